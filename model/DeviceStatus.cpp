@@ -1,0 +1,48 @@
+#include "DeviceStatus.h"
+
+#include "ByteOrder.h"
+#include "DeviceModel.h"
+
+#include <span>
+
+void StatusFromDevice(std::uint8_t* bytes, int model)
+{
+    if (bytes == nullptr) {
+        return;
+    }
+    const std::span<std::uint8_t> b(bytes, kDeviceStatusSize);
+    Swap32At(b, 0);
+    Swap16At(b, 4);
+    if (model == DeviceLQ535) {
+        for (const std::size_t off : {6u, 10u, 12u}) {
+            Swap16At(b, off);
+        }
+        return;
+    }
+    for (const std::size_t off : {6u, 8u, 10u, 12u, 14u, 16u, 23u, 25u, 27u}) {
+        Swap16At(b, off);
+    }
+    if (model != DeviceLQ6000) {
+        Swap16At(b, 29);
+    }
+}
+
+void StatusFromDevice(DeviceStatus* status, int model)
+{
+    StatusFromDevice(reinterpret_cast<std::uint8_t*>(status), model);
+}
+
+void StatusToDevice(DeviceStatus* status, int model)
+{
+    StatusFromDevice(status, model);
+}
+
+std::uint8_t SampleLevelByte(const DeviceStatus& s)
+{
+    return reinterpret_cast<const std::uint8_t*>(&s)[14];
+}
+
+std::uint8_t NoiseLevelByte(const DeviceStatus& s)
+{
+    return reinterpret_cast<const std::uint8_t*>(&s)[15];
+}

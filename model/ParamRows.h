@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ParamTexts.h"
+#include "Texts.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+// One row of a two-column parameter list: its name and the text it shows.
+struct ParamRow
+{
+    TextId name;
+    std::string ParamTexts::*field;
+};
+
+// The rows a parameter list shows for a model, in order; none for model 0.
+std::vector<ParamRow> ParamRowsFor(int model);
+
+struct ParamListLine
+{
+    std::string name;
+    std::string content;
+};
+// Names (current edition) and contents of the rows shown for a model.
+std::vector<ParamListLine> ParamListLines(const ParamTexts& texts, int model);

@@ -1,0 +1,164 @@
+#include "TestParam.h"
+
+#include "ByteOrder.h"
+#include "DeviceModel.h"
+
+#include <cstring>
+
+namespace {
+
+enum class Direction { ToDevice, FromDevice };
+
+// The two directions differ on purpose: StartTime and TestRec are written
+// only by the instrument, and the flow words go out only for model 5 while
+// they come back swapped for every model but 6 and 7.
+void ConvertBlock(std::span<std::uint8_t> b, int model, Direction dir)
+{
+    Swap16At(b, 51);
+    Swap32At(b, 66);
+    if (dir == Direction::FromDevice) {
+        Swap32At(b, 71);
+        Swap16At(b, 75);
+    }
+    if (model == DeviceLQ535) {
+        Swap16At(b, 49);
+        Swap16At(b, 57);
+        Swap16At(b, 59);
+    } else {
+        for (const std::size_t off : {57u, 59u, 61u, 63u}) {
+            Swap16At(b, off);
+        }
+    }
+    if (model == DeviceLQ6000) {
+        Swap16At(b, 49);
+        Swap16At(b, 79);
+    }
+    const bool flowWords = dir == Direction::ToDevice
+                               ? model == DeviceLQ4720
+                               : (model != DeviceLQ535 && model != DeviceLQ6000);
+    if (flowWords) {
+        for (const std::size_t off : {81u, 83u, 85u}) {
+            Swap16At(b, off);
+        }
+    }
+}
+
+// Truncates toward zero; out-of-range and NaN inputs saturate instead of
+// being undefined, since typed values reach here.
+std::int32_t TruncToInt(float v)
+{
+    if (!(v == v)) {
+        return 0;
+    }
+    if (v >= 2147483647.0f) {
+        return 2147483647;
+    }
+    if (v <= -2147483648.0f) {
+        return -2147483647 - 1;
+    }
+    return static_cast<std::int32_t>(v);
+}
+
+// Sign-extends a 20-bit two's-complement number.
+std::int32_t SignExtend20(std::uint32_t v)
+{
+    v &= 0xFFFFF;
+    return (v & 0x80000) ? static_cast<std::int32_t>(v) - 0x100000 : static_cast<std::int32_t>(v);
+}
+
+} // namespace
+
+void ToDeviceOrder(std::uint8_t* dest, const TestParam* src, int model)
+{
+    if (dest == nullptr || src == nullptr) {
+        return;
+    }
+    std::memcpy(dest, src, kTestParamSize);
+    ConvertBlock({dest, kTestParamSize}, model, Direction::ToDevice);
+}
+
+void FromDeviceOrder(std::uint8_t* block, int model)
+{
+    if (block == nullptr) {
+        return;
+    }
+    ConvertBlock({block, kTestParamSize}, model, Direction::FromDevice);
+}
+
+void FromDeviceOrder(TestParam* block, int model)
+{
+    if (block == nullptr) {
+        return;
+    }
+    FromDeviceOrder(BytesOf(*block).data(), model);
+}
+
+FlowParams GetFlowParams(const TestParam* block)
+{
+    if (block == nullptr) {
+        return {};
+    }
+    const std::uint8_t hi = block->FlowParamHi;
+    const std::int32_t b = SignExtend20((static_cast<std::uint32_t>(hi & 0x0F) << 16) | block->FlowParamB);
+    const std::int32_t c = SignExtend20((static_cast<std::uint32_t>(hi >> 4) << 16) | block->FlowParamC);
+    FlowParams f;
+    f.A = static_cast<float>(block->FlowParamA) / 1000.0f;
+    f.B = static_cast<float>(b) / 10000.0f;
+    f.C = static_cast<float>(c) / 1000.0f;
+    return f;
+}
+
+void SetFlowParams(TestParam* block, float a, float b, float c)
+{
+    if (block == nullptr) {
+        return;
+    }
+    // Truncation toward zero, as the instrument's own firmware stores them.
+    const auto ia = TruncToInt(a * 1000.0f);
+    const auto ib = static_cast<std::uint32_t>(TruncToInt(b * 10000.0f)) & 0xFFFFF;
+    const auto ic = static_cast<std::uint32_t>(TruncToInt(c * 1000.0f)) & 0xFFFFF;
+    block->FlowParamA = static_cast<std::int16_t>(static_cast<std::uint16_t>(ia));
+    block->FlowParamB = static_cast<std::uint16_t>(ib);
+    block->FlowParamC = static_cast<std::uint16_t>(ic);
+    block->FlowParamHi = static_cast<std::uint8_t>(((ib >> 16) & 0x0F) | (((ic >> 16) & 0x0F) << 4));
+}
+
+TempAlarmLimits GetTempAlarmLimits(const TestParam& block)
+{
+    TempAlarmLimits t;
+    t.low = static_cast<float>(block.AlarmLow) / 10.0f - 40.0f;
+    t.high = static_cast<float>(block.AlarmHigh) / 10.0f - 40.0f;
+    if ((block.UnitFlags & 0x0F) == 1) {
+        t.low = t.low * 1.8f + 32.0f;
+        t.high = t.high * 1.8f + 32.0f;
+        t.unit = 1;
+    }
+    return t;
+}
+
+std::uint16_t Co2AlarmOf(const TestParam& block)
+{
+    return LoadLE16(BytesOf(block).data() + 79);
+}
+
+void SetCo2Alarm(TestParam& block, std::uint16_t ppm)
+{
+    StoreLE16(BytesOf(block).data() + 79, ppm);
+}
+
+std::uint8_t NoiseLevelOf(const TestParam& block)
+{
+    return BytesOf(block)[61];
+}
+
+std::span<const std::uint8_t, kTestParamSize> BytesOf(const TestParam& block)
+{
+    return std::span<const std::uint8_t, kTestParamSize>(
+        reinterpret_cast<const std::uint8_t*>(&block), kTestParamSize);
+}
+
+std::span<std::uint8_t, kTestParamSize> BytesOf(TestParam& block)
+{
+    return std::span<std::uint8_t, kTestParamSize>(reinterpret_cast<std::uint8_t*>(&block),
+                                                   kTestParamSize);
+}

@@ -1,0 +1,62 @@
+#include "Texts.h"
+
+#include <array>
+#include <atomic>
+
+namespace {
+
+struct TextEntry
+{
+    std::string_view english;
+    std::string_view chinese;
+};
+
+constexpr std::array<TextEntry, static_cast<std::size_t>(TextId::Count)> kTexts{{
+#define QUORVEL_TEXT(id, english, chinese) {english, chinese},
+#include "texts/model.inc"
+#include "texts/device.inc"
+#include "texts/app.inc"
+#include "texts/live.inc"
+#include "texts/browser.inc"
+#include "texts/chart.inc"
+#include "texts/cli.inc"
+#undef QUORVEL_TEXT
+}};
+
+std::atomic<Edition> g_edition{Edition::English};
+
+} // namespace
+
+void SetEdition(Edition edition)
+{
+    g_edition.store(edition);
+}
+
+Edition CurrentEdition()
+{
+    return g_edition.load();
+}
+
+std::string_view Text(TextId id, Edition edition)
+{
+    const auto index = static_cast<std::size_t>(id);
+    if (index >= kTexts.size()) {
+        return {};
+    }
+    return edition == Edition::Chinese ? kTexts[index].chinese : kTexts[index].english;
+}
+
+std::string_view Text(TextId id)
+{
+    return Text(id, CurrentEdition());
+}
+
+std::size_t TextCount()
+{
+    return kTexts.size();
+}
+
+std::string_view TextAt(std::size_t index, Edition edition)
+{
+    return Text(static_cast<TextId>(index), edition);
+}

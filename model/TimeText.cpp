@@ -1,0 +1,141 @@
+#include "TimeText.h"
+
+#include <ctime>
+
+namespace {
+
+// Days since 1970-01-01 to a proleptic Gregorian date (H. Hinnant's method).
+void CivilFromDays(std::int64_t z, int& y, int& m, int& d)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0));
+}
+
+std::int64_t DaysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2 ? 1 : 0;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 +
+                         static_cast<unsigned>(d) - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void AppendNumber(std::string& out, int value, int width)
+{
+    char buffer[16];
+    const int n = std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
+    out.append(buffer, static_cast<std::size_t>(n > 0 ? n : 0));
+}
+
+} // namespace
+
+CivilTime BreakDownUtc(std::int64_t seconds)
+{
+    std::int64_t days = seconds / 86400;
+    std::int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    CivilTime t;
+    CivilFromDays(days, t.year, t.month, t.day);
+    t.hour = static_cast<int>(rest / 3600);
+    t.minute = static_cast<int>(rest / 60 % 60);
+    t.second = static_cast<int>(rest % 60);
+    return t;
+}
+
+CivilTime LocalTimeOf(std::int64_t secondsUtc)
+{
+    const auto tt = static_cast<std::time_t>(secondsUtc);
+    std::tm tm{};
+    if (localtime_r(&tt, &tm) == nullptr) {
+        return BreakDownUtc(secondsUtc);
+    }
+    CivilTime t;
+    t.year = tm.tm_year + 1900;
+    t.month = tm.tm_mon + 1;
+    t.day = tm.tm_mday;
+    t.hour = tm.tm_hour;
+    t.minute = tm.tm_min;
+    t.second = tm.tm_sec;
+    return t;
+}
+
+std::int64_t CivilToSeconds(const CivilTime& t)
+{
+    return DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+std::int64_t LocalToUtc(const CivilTime& local)
+{
+    std::tm tm{};
+    tm.tm_year = local.year - 1900;
+    tm.tm_mon = local.month - 1;
+    tm.tm_mday = local.day;
+    tm.tm_hour = local.hour;
+    tm.tm_min = local.minute;
+    tm.tm_sec = local.second;
+    tm.tm_isdst = -1;
+    const std::time_t tt = std::mktime(&tm);
+    if (tt == static_cast<std::time_t>(-1)) {
+        return CivilToSeconds(local);
+    }
+    return static_cast<std::int64_t>(tt);
+}
+
+std::string FormatCivilTime(const CivilTime& t, std::string_view format)
+{
+    std::string out;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 == format.size()) {
+            out += format[i];
+            continue;
+        }
+        switch (format[++i]) {
+        case 'Y':
+            AppendNumber(out, t.year, 4);
+            break;
+        case 'y':
+            AppendNumber(out, ((t.year % 100) + 100) % 100, 2);
+            break;
+        case 'm':
+            AppendNumber(out, t.month, 2);
+            break;
+        case 'd':
+            AppendNumber(out, t.day, 2);
+            break;
+        case 'H':
+            AppendNumber(out, t.hour, 2);
+            break;
+        case 'M':
+            AppendNumber(out, t.minute, 2);
+            break;
+        case 'S':
+            AppendNumber(out, t.second, 2);
+            break;
+        case '%':
+            out += '%';
+            break;
+        default:
+            out += '%';
+            out += format[i];
+            break;
+        }
+    }
+    return out;
+}
+
+std::string FormatLocalTime(std::int64_t secondsUtc, std::string_view format)
+{
+    return FormatCivilTime(LocalTimeOf(secondsUtc), format);
+}
