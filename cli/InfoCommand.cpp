@@ -1,4 +1,4 @@
-#include "InfoCommand.h"
+#include "Commands.h"
 
 #include "DeviceModel.h"
 #include "ParamRows.h"

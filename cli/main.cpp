@@ -1,5 +1,5 @@
 #include "CliContext.h"
-#include "InfoCommand.h"
+#include "Commands.h"
 #include "Texts.h"
 
 #include <CLI/CLI.hpp>

@@ -4,5 +4,5 @@
 
 #include <CLI/CLI.hpp>
 
-// `info FILE`: what a record file holds, as the parameter list shows it.
+// Every verb registers itself here; main() calls each in turn.
 void AddInfoCommand(CLI::App& app, CliContext& context, CliAction& action);
