@@ -85,7 +85,8 @@ ParamTexts FormatParams(const TestParam* block, int model)
         t.AddressText = FormatPrintf("%d", static_cast<int>(p.Address));
     }
     t.SerialText = BytesToUtf8(p.SerialNo, sizeof p.SerialNo);
-    t.NameText = Utf16ToUtf8(p.TestName, 18);
+    const std::u16string name = TestNameOf(p);
+    t.NameText = Utf16ToUtf8(name.data(), name.size());
     t.TotalRecText = FormatPrintf("%d", static_cast<int>(p.TotalRec));
     t.TestRecText = FormatPrintf("%d", static_cast<int>(p.TestRec));
     const std::string_view unit = IntervalUnitWord(p.IntervalUnit);

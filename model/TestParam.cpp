@@ -3,6 +3,7 @@
 #include "ByteOrder.h"
 #include "DeviceModel.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -149,6 +150,28 @@ void SetCo2Alarm(TestParam& block, std::uint16_t ppm)
 std::uint8_t NoiseLevelOf(const TestParam& block)
 {
     return BytesOf(block)[61];
+}
+
+std::u16string TestNameOf(const TestParam& block)
+{
+    std::u16string name;
+    for (std::size_t i = 0; i + 1 < sizeof block.TestName; i += 2) {
+        const char16_t unit = static_cast<char16_t>(LoadLE16(block.TestName + i));
+        if (unit == 0) {
+            break;
+        }
+        name += unit;
+    }
+    return name;
+}
+
+void SetTestName(TestParam& block, std::u16string_view name)
+{
+    std::memset(block.TestName, 0, sizeof block.TestName);
+    const std::size_t units = std::min<std::size_t>(name.size(), sizeof block.TestName / 2);
+    for (std::size_t i = 0; i < units; ++i) {
+        StoreLE16(block.TestName + 2 * i, name[i]);
+    }
 }
 
 std::span<const std::uint8_t, kTestParamSize> BytesOf(const TestParam& block)

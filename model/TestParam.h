@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 static_assert(std::endian::native == std::endian::little,
               "record files and in-memory blocks are little-endian; a big-endian host needs "
@@ -16,7 +18,7 @@ struct TestParam
 {
     std::uint8_t Address;       // 1..254, 0xFF = none
     std::uint8_t SerialNo[10];  // one byte per character, NUL-terminated when shorter
-    char16_t TestName[18];      // UTF-16LE, never byte-swapped
+    std::uint8_t TestName[36];  // 18 UTF-16LE units, never byte-swapped; see TestNameOf
     std::uint8_t Reserved[2];
     std::int16_t TzBias;        // models 6 and 7: UTC = local + bias, minutes
     std::uint16_t TotalRec;
@@ -106,6 +108,11 @@ std::uint16_t Co2AlarmOf(const TestParam& block);
 void SetCo2Alarm(TestParam& block, std::uint16_t ppm);
 // Model 6 keeps its frequency weighting in byte 61.
 std::uint8_t NoiseLevelOf(const TestParam& block);
+
+// The test name as text. The field sits at an odd offset, so it is only ever
+// read and written bytewise through these.
+std::u16string TestNameOf(const TestParam& block);
+void SetTestName(TestParam& block, std::u16string_view name);
 
 std::span<const std::uint8_t, kTestParamSize> BytesOf(const TestParam& block);
 std::span<std::uint8_t, kTestParamSize> BytesOf(TestParam& block);

@@ -14,8 +14,7 @@ TestParam Block()
     TestParam p{};
     p.Address = 1;
     std::memcpy(p.SerialNo, "SN12345678", 10); // all ten bytes, no NUL
-    const std::u16string name = u"Cold room 3";
-    std::memcpy(p.TestName, name.data(), name.size() * 2);
+    SetTestName(p, u"Cold room 3");
     p.TotalRec = 100;
     p.TestRec = 42;
     p.Interval = 5;
@@ -133,9 +132,7 @@ TEST(FormatParamsTest, ChineseEditionTextsAndDateFormat)
 TEST(FormatParamsTest, LongTextsAreCutToTheirFieldCapacity)
 {
     TestParam p{};
-    for (auto& c : p.TestName) {
-        c = u'测';
-    }
+    SetTestName(p, std::u16string(18, u'测'));
     const ParamTexts t = FormatParams(&p, 1);
     EXPECT_EQ(CountCodePoints(t.NameText), 18u);
 }
