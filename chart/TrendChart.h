@@ -231,8 +231,6 @@ public:
     static constexpr ChartColor CrossHairColor = ChartRgb(128, 128, 127);
 
 private:
-    struct CurveState;
-
     ChartChannel* ChannelAt(int nChannel);
     bool IsChannel(int nChannel) const { return nChannel >= 0 && nChannel < m_nChannels; }
     int ClampToWindow(int nIndex) const;
@@ -242,6 +240,7 @@ private:
     std::string XLabelText(float v) const;
     int XLabelWidth(const std::string& text) const;
     void SyncScrollBar();
+    void CheckXOrder();
 
     void DrawFrame(ChartCanvas& canvas);
     void DrawBackgrounds(ChartCanvas& canvas);
@@ -332,4 +331,9 @@ private:
     ChartScrollBar m_bar;
     float m_scrollScale = 1.0f;
     int m_nDrawCount = 0;
+
+    // Whether the x positions of the samples ascend, so the window and hit
+    // searches may bisect; found again after the x values change.
+    bool m_xOrderKnown = false;
+    bool m_xAscending = false;
 };

@@ -1,0 +1,49 @@
+#include "ChartText.h"
+
+#include <cmath>
+
+#include "ChartTypes.h"
+#include "TextFormat.h"
+
+std::string TrimZeros(std::string_view text)
+{
+    std::string out(text);
+    if (out.find('.') == std::string::npos) {
+        return out;
+    }
+    while (!out.empty() && out.back() == '0') {
+        out.pop_back();
+    }
+    if (!out.empty() && out.back() == '.') {
+        out.pop_back();
+    }
+    return out;
+}
+
+std::string FormatScaleValue(double value, int decimals)
+{
+    return TrimZeros(decimals > 0 ? FormatFixed(value, decimals) : FormatGeneral(value));
+}
+
+int TruncToPixel(double value)
+{
+    constexpr double limit = 1.0e9;
+    if (!(value == value)) {
+        return 0;
+    }
+    if (value > limit) {
+        return static_cast<int>(limit);
+    }
+    if (value < -limit) {
+        return -static_cast<int>(limit);
+    }
+    return static_cast<int>(value);
+}
+
+ChartPenStyle PenStyleOf(int style)
+{
+    if (style < 0 || style > static_cast<int>(ChartPenStyle::Null)) {
+        return ChartPenStyle::Solid;
+    }
+    return static_cast<ChartPenStyle>(style);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Drops trailing zero digits after a decimal point, then a bare point:
+// "12.50" -> "12.5", "3.000" -> "3"; a text without a point is kept.
+std::string TrimZeros(std::string_view text);
+
+// Scale label of a value: fixed-point with the given decimals, or "%g" for 0.
+std::string FormatScaleValue(double value, int decimals);
+
+// Float-to-pixel conversion: truncation toward zero, saturated so that huge
+// or non-finite values cannot overflow.
+int TruncToPixel(double value);

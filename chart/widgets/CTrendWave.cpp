@@ -1,0 +1,160 @@
+#include "CTrendWave.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+CTrendWave::CTrendWave(QWidget* parent) : QWidget(parent)
+{
+    m_scrollBar = new QScrollBar(Qt::Horizontal, this);
+    m_scrollBar->setObjectName(QStringLiteral("1231"));
+    m_scrollBar->setProperty("controlId", ScrollBarId);
+    m_scrollBar->setGeometry(0, 0, 100, ScrollBarHeight);
+    m_scrollBar->hide();
+    connect(m_scrollBar, &QScrollBar::actionTriggered, this, &CTrendWave::OnScrollAction);
+
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    SetHost(this);
+    SetNotifyHandler([this](int channel, int sample, int code) {
+        emit ownerNotify(channel, sample, code);
+        return 0;
+    });
+    OnSize(width(), height());
+}
+
+CTrendWave::~CTrendWave()
+{
+    SetNotifyHandler({});
+    SetHost(nullptr);
+}
+
+ChartCanvas* CTrendWave::BeginDrawing(int width, int height)
+{
+    return m_canvas.Begin(width, height) ? &m_canvas : nullptr;
+}
+
+void CTrendWave::EndDrawing()
+{
+    m_canvas.End();
+}
+
+void CTrendWave::Invalidate(const ChartRect* area)
+{
+    if (area == nullptr) {
+        update();
+    } else {
+        update(QRect(area->left, area->top, area->Width(), area->Height()));
+    }
+}
+
+bool CTrendWave::HasFocus() const
+{
+    return hasFocus();
+}
+
+void CTrendWave::ScrollBarChanged(const ChartScrollBar& bar)
+{
+    // The chart keeps the bar in window-system terms (maximum = last unit of
+    // the range); a QScrollBar's maximum is the last thumb position.
+    const int lastThumb = std::max(bar.minimum, bar.maximum - std::max(bar.page - 1, 0));
+    const QSignalBlocker blocker(m_scrollBar);
+    m_scrollBar->setRange(bar.minimum, lastThumb);
+    m_scrollBar->setPageStep(std::max(bar.page, 1));
+    m_scrollBar->setSingleStep(std::max(1, ScrollLineStep()));
+    m_scrollBar->setSliderPosition(bar.position);
+    m_scrollBar->setValue(bar.position);
+    m_scrollBar->setGeometry(bar.rect.left, bar.rect.top, bar.rect.Width(), bar.rect.Height());
+    m_scrollBar->setVisible(bar.visible);
+}
+
+void CTrendWave::InvalidateScrollBar()
+{
+    m_scrollBar->update();
+}
+
+void CTrendWave::OnScrollAction(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        OnHScroll(ChartScrollCode::LineRight, 0);
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        OnHScroll(ChartScrollCode::LineLeft, 0);
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        OnHScroll(ChartScrollCode::PageRight, 0);
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        OnHScroll(ChartScrollCode::PageLeft, 0);
+        break;
+    case QAbstractSlider::SliderMove:
+        OnHScroll(ChartScrollCode::ThumbTrack, m_scrollBar->sliderPosition());
+        break;
+    default:
+        break;
+    }
+    // The chart decided where the thumb stands; keep the bar from applying its own step.
+    m_scrollBar->setSliderPosition(ScrollBar().position);
+}
+
+void CTrendWave::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    const QImage& image = m_canvas.Image();
+    if (PlotWidth() >= 32 && PlotHeight() >= 32 && image.width() * image.height() > 1) {
+        painter.drawImage(0, 0, image);
+    } else {
+        painter.fillRect(rect(), palette().window());
+    }
+}
+
+void CTrendWave::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    OnSize(width(), height());
+}
+
+void CTrendWave::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (OnMouseMove(p.x(), p.y()) && cursor().shape() != Qt::ArrowCursor) {
+        setCursor(Qt::ArrowCursor);
+    }
+}
+
+void CTrendWave::mousePressEvent(QMouseEvent* event)
+{
+    if (!hasFocus()) {
+        setFocus(Qt::MouseFocusReason);
+    }
+    if (event->button() == Qt::LeftButton) {
+        const QPoint p = event->position().toPoint();
+        OnLButtonDown(p.x(), p.y());
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CTrendWave::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!hasFocus()) {
+        setFocus(Qt::MouseFocusReason);
+    }
+    if (event->button() == Qt::LeftButton) {
+        const QPoint p = event->position().toPoint();
+        OnLButtonDblClk(p.x(), p.y());
+    }
+}
+
+void CTrendWave::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    OnSetFocus();
+}
+
+void CTrendWave::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    OnKillFocus();
+}

@@ -1,0 +1,244 @@
+#include "QtChartCanvas.h"
+
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QPoint>
+#include <QVarLengthArray>
+
+namespace {
+
+QRect ToQRect(const ChartRect& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+QString ToQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+Qt::PenStyle ToQtStyle(ChartPenStyle style)
+{
+    switch (style) {
+    case ChartPenStyle::Dash:
+        return Qt::DashLine;
+    case ChartPenStyle::Dot:
+        return Qt::DotLine;
+    case ChartPenStyle::DashDot:
+        return Qt::DashDotLine;
+    case ChartPenStyle::DashDotDot:
+        return Qt::DashDotDotLine;
+    case ChartPenStyle::Null:
+        return Qt::NoPen;
+    default:
+        return Qt::SolidLine;
+    }
+}
+
+int ToQtAlign(unsigned align)
+{
+    int flags = Qt::TextSingleLine | Qt::TextDontClip;
+    flags |= (align & AlignHCenter) ? Qt::AlignHCenter : (align & AlignRight) ? Qt::AlignRight : Qt::AlignLeft;
+    flags |= (align & AlignVCenter) ? Qt::AlignVCenter : (align & AlignBottom) ? Qt::AlignBottom : Qt::AlignTop;
+    return flags;
+}
+
+} // namespace
+
+QtChartCanvas::~QtChartCanvas()
+{
+    End();
+}
+
+QColor QtChartCanvas::ToQColor(ChartColor color)
+{
+    return QColor(ChartRed(color), ChartGreen(color), ChartBlue(color));
+}
+
+QFont QtChartCanvas::ToQFont(const ChartFont& font)
+{
+    QFont f;
+    // The chart's face is rarely installed here; similar faces stand in at the same pixel size.
+    f.setFamilies({QString::fromStdString(font.face), QStringLiteral("Noto Sans CJK SC"),
+                   QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans"),
+                   QStringLiteral("Sans Serif")});
+    f.setStyleHint(QFont::SansSerif);
+    // The nominal height is the whole character cell; the face's em is a little smaller.
+    f.setPixelSize(std::max(1, font.charHeight * 6 / 7));
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 100, 900)));
+    return f;
+}
+
+bool QtChartCanvas::Begin(int width, int height)
+{
+    End();
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    if (m_image.width() != width || m_image.height() != height) {
+        m_image = QImage(width, height, QImage::Format_RGB32);
+        m_image.fill(Qt::white);
+    }
+    if (!m_painter.begin(&m_image)) {
+        return false;
+    }
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_painter.setFont(m_font);
+    m_pen = ChartPen{0xFFFFFFFFu, -1, ChartPenStyle::Null};
+    return true;
+}
+
+void QtChartCanvas::End()
+{
+    if (m_painter.isActive()) {
+        m_painter.end();
+    }
+}
+
+void QtChartCanvas::ApplyPen(const ChartPen& pen)
+{
+    if (pen == m_pen) {
+        return;
+    }
+    m_pen = pen;
+    QPen qpen(ToQColor(pen.color));
+    qpen.setWidth(pen.width <= 1 ? 0 : pen.width);
+    qpen.setStyle(ToQtStyle(pen.style));
+    // Flat caps leave out a 1-pixel line's end point, as the chart's paths expect.
+    qpen.setCapStyle(Qt::FlatCap);
+    qpen.setJoinStyle(Qt::MiterJoin);
+    m_painter.setPen(qpen);
+}
+
+void QtChartCanvas::FillRect(const ChartRect& rect, ChartColor color)
+{
+    if (rect.Width() > 0 && rect.Height() > 0) {
+        m_painter.fillRect(ToQRect(rect), ToQColor(color));
+    }
+}
+
+void QtChartCanvas::OutlineRect(const ChartRect& rect, ChartColor color)
+{
+    if (rect.Width() <= 0 || rect.Height() <= 0) {
+        return;
+    }
+    const QColor c = ToQColor(color);
+    m_painter.fillRect(QRect(rect.left, rect.top, rect.Width(), 1), c);
+    m_painter.fillRect(QRect(rect.left, rect.bottom - 1, rect.Width(), 1), c);
+    m_painter.fillRect(QRect(rect.left, rect.top, 1, rect.Height()), c);
+    m_painter.fillRect(QRect(rect.right - 1, rect.top, 1, rect.Height()), c);
+}
+
+void QtChartCanvas::Line(ChartPoint from, ChartPoint to, const ChartPen& pen)
+{
+    if (pen.style == ChartPenStyle::Null) {
+        return;
+    }
+    ApplyPen(pen);
+    m_painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+}
+
+void QtChartCanvas::Pixels(std::span<const ChartPoint> points, ChartColor color)
+{
+    ApplyPen(ChartPen{color, 1, ChartPenStyle::Solid});
+    QVarLengthArray<QPoint, 1024> qpoints;
+    qpoints.reserve(static_cast<qsizetype>(points.size()));
+    for (const ChartPoint& p : points) {
+        qpoints.append(QPoint(p.x, p.y));
+    }
+    m_painter.drawPoints(qpoints.constData(), static_cast<int>(qpoints.size()));
+}
+
+void QtChartCanvas::Ellipse(const ChartRect& box, const ChartPen& pen)
+{
+    if (pen.style == ChartPenStyle::Null) {
+        return;
+    }
+    ApplyPen(pen);
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawEllipse(QRect(box.left, box.top, box.Width() - 1, box.Height() - 1));
+}
+
+void QtChartCanvas::SetFont(const ChartFont& font)
+{
+    if (font == m_chartFont && m_painter.font() == m_font) {
+        return;
+    }
+    m_chartFont = font;
+    m_font = ToQFont(font);
+    m_painter.setFont(m_font);
+}
+
+void QtChartCanvas::SetTextColor(ChartColor color)
+{
+    m_textColor = ToQColor(color);
+}
+
+void QtChartCanvas::SetTextBackground(bool opaque, ChartColor color)
+{
+    m_opaqueText = opaque;
+    m_textBk = ToQColor(color);
+}
+
+void QtChartCanvas::Text(const ChartRect& rect, std::string_view text, unsigned align)
+{
+    if (text.empty()) {
+        return;
+    }
+    const QString qtext = ToQString(text);
+    const int flags = ToQtAlign(align);
+    const QRect box = ToQRect(rect);
+    if (m_opaqueText) {
+        m_painter.fillRect(m_painter.boundingRect(box, flags, qtext), m_textBk);
+    }
+    m_painter.setPen(m_textColor);
+    m_pen = ChartPen{0xFFFFFFFFu, -1, ChartPenStyle::Null};
+    m_painter.drawText(box, flags, qtext);
+}
+
+void QtChartCanvas::RotatedText(ChartPoint origin, std::string_view text)
+{
+    if (text.empty()) {
+        return;
+    }
+    const QString qtext = ToQString(text);
+    const QFontMetrics metrics(m_font);
+    m_painter.save();
+    m_painter.translate(origin.x, origin.y);
+    m_painter.rotate(-90.0);
+    // In the turned frame x runs up the screen and y to the right: the text's
+    // top edge lies on the origin's column.
+    const QRect cell(0, 0, metrics.horizontalAdvance(qtext), metrics.height());
+    if (m_opaqueText) {
+        m_painter.fillRect(cell, m_textBk);
+    }
+    m_painter.setPen(m_textColor);
+    m_painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, qtext);
+    m_painter.restore();
+    m_pen = ChartPen{0xFFFFFFFFu, -1, ChartPenStyle::Null};
+}
+
+int QtChartCanvas::TextWidth(std::string_view text)
+{
+    return QFontMetrics(m_font).horizontalAdvance(ToQString(text));
+}
+
+void QtChartCanvas::SetClip(const ChartRect& rect)
+{
+    m_painter.setClipRect(ToQRect(rect));
+}
+
+void QtChartCanvas::ClearClip()
+{
+    m_painter.setClipping(false);
+}
+
+void QtChartCanvas::XorLine(ChartPoint from, ChartPoint to, ChartColor color)
+{
+    m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    ApplyPen(ChartPen{color, 1, ChartPenStyle::Solid});
+    m_painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
