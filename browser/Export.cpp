@@ -1,0 +1,89 @@
+#include "Export.h"
+
+#include "CsvExport.h"
+#include "ExcelExport.h"
+#include "TextExport.h"
+#include "TextFormat.h"
+#include "Texts.h"
+
+#include <algorithm>
+
+namespace {
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix)
+{
+    if (text.size() < suffix.size()) {
+        return false;
+    }
+    return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                      [](char a, char b) {
+                          auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+                          return lower(a) == lower(b);
+                      });
+}
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+std::string TrimmedPath(std::string_view path)
+{
+    while (!path.empty() && IsSpace(path.front())) {
+        path.remove_prefix(1);
+    }
+    while (!path.empty() && IsSpace(path.back())) {
+        path.remove_suffix(1);
+    }
+    return std::string(path);
+}
+
+ExportKind ExportKindOf(std::string_view path)
+{
+    const std::string trimmed = TrimmedPath(path);
+    const auto dot = trimmed.rfind('.');
+    if (dot == std::string::npos || dot == 0) {
+        return ExportKind::None;
+    }
+    if (EndsWithNoCase(trimmed, ".xlsx") || EndsWithNoCase(trimmed, ".xls")) {
+        return ExportKind::Workbook;
+    }
+    if (EndsWithNoCase(trimmed, ".csv")) {
+        return ExportKind::Csv;
+    }
+    return ExportKind::Text;
+}
+
+bool ExportLists(const std::filesystem::path& path, ExportKind kind, const RecordTable& data,
+                 const ParamTable& params)
+{
+    switch (kind) {
+    case ExportKind::Workbook: {
+        std::vector<ColumnType> types;
+        for (const ListColumn& column : data.Columns()) {
+            types.push_back(column.type);
+        }
+        return ExportExcel(path, data, types, params);
+    }
+    case ExportKind::Csv:
+        return ExportCsv(path, params, data);
+    case ExportKind::Text:
+        return ExportText(path, params, data);
+    case ExportKind::None:
+        break;
+    }
+    return false;
+}
+
+std::string DefaultExportPath(const std::string& dataFolder, const std::string& recordPath)
+{
+    const auto slash = recordPath.find_last_of("/\\");
+    std::string title = slash == std::string::npos ? recordPath : recordPath.substr(slash + 1);
+    const auto dot = title.rfind('.');
+    if (dot != std::string::npos) {
+        title.resize(dot);
+    }
+    return FormatPrintf(Text(TextId::BrowserExportDefaultName).data(), dataFolder.c_str(), title.c_str());
+}
