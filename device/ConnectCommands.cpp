@@ -1,0 +1,106 @@
+#include "DeviceController.h"
+#include "ModelIdentify.h"
+#include "ParamTexts.h"
+#include "Texts.h"
+
+DeviceController::DeviceController(DeviceLink& link, DeviceState& state, Clock& clock, DeviceUi ui)
+    : m_link(link), m_state(state), m_clock(clock), m_ui(ui)
+{
+}
+
+bool DeviceController::Warn(std::string_view text)
+{
+    return m_ui.prompts.ShowMessage(MessageKind::Warning, text);
+}
+
+bool DeviceController::Inform(std::string_view text)
+{
+    return m_ui.prompts.ShowMessage(MessageKind::Information, text);
+}
+
+bool DeviceController::Ask(std::string_view text)
+{
+    return m_ui.prompts.ShowMessage(MessageKind::Question, text);
+}
+
+void DeviceController::FillList(ParamList list, const TestParam* block)
+{
+    m_ui.live.FillParamList(list, FormatParams(block, m_state.DevType), m_state.DevType);
+}
+
+bool DeviceController::Connect()
+{
+    m_link.Close();
+    m_link.Connected = false;
+    m_link.SelectedIndex = -1;
+    m_state.DevType = DeviceNone;
+
+    m_link.Scan();
+    const auto& list = m_link.DeviceList;
+    if (list.empty()) {
+        return false;
+    }
+    std::size_t chosen = 0;
+    if (list.size() > 1) {
+        std::vector<std::string> names;
+        for (const DeviceEntry& e : list) {
+            names.push_back(e.product);
+        }
+        const std::optional<int> pick = m_ui.prompts.SelectDevice(names);
+        if (!pick || *pick < 0 || static_cast<std::size_t>(*pick) >= list.size()) {
+            return false;
+        }
+        chosen = static_cast<std::size_t>(*pick);
+    }
+    m_link.SelectedIndex = list[chosen].index;
+    m_link.ProductName = list[chosen].product;
+    m_state.DevType = IdentifyModel(m_link.ProductName);
+    m_link.Connected = true;
+    return true;
+}
+
+CommandResult DeviceController::OnConnect()
+{
+    const bool connected = Connect();
+    if (connected) {
+        OnReadParameters();
+    }
+    m_ui.live.UpdataControl();
+    if (!connected) {
+        Warn(Text(TextId::DeviceNotFound));
+        return CommandResult::Failed;
+    }
+    if (!m_ui.frame.IsLiveViewShown()) {
+        m_ui.frame.ShowLiveView();
+    }
+    Inform(Text(TextId::DeviceConnected));
+    return CommandResult::Done;
+}
+
+void DeviceController::OnDisconnect()
+{
+    m_link.Close();
+    m_link.Connected = false;
+    m_link.SelectedIndex = -1;
+    m_state.StatusValid = false;
+    m_ui.live.UpdataControl();
+    m_ui.live.Repaint();
+}
+
+bool DeviceController::IsCommandEnabled(int commandId) const
+{
+    switch (commandId) {
+    case CmdConnect:
+        return !m_link.Connected;
+    case CmdDisconnect:
+    case CmdReadParameters:
+    case CmdSetTime:
+    case CmdDataDownload:
+    case CmdRefresh:
+        return m_link.Connected;
+    case CmdSetParameters:
+        return m_link.Connected && m_state.StatusValid;
+    default:
+        return true;
+    }
+}

@@ -1,0 +1,149 @@
+#include "DeviceController.h"
+#include "DeviceStatus.h"
+#include "Texts.h"
+
+#include <cstring>
+
+bool DeviceController::ReadStatus()
+{
+    std::array<std::uint8_t, kDeviceStatusSize> bytes{};
+    if (!m_link.ReadStatusReport(bytes)) {
+        return false;
+    }
+    DeviceStatus status{};
+    std::memcpy(&status, bytes.data(), bytes.size());
+    StatusFromDevice(&status, m_state.DevType);
+    m_state.TestCtrl.StoreStatus(status);
+    m_ui.live.RefreshDisp();
+    return true;
+}
+
+CommandResult DeviceController::OnRefresh()
+{
+    if (!m_link.Connected) {
+        return CommandResult::NotConnected;
+    }
+    m_state.StatusValid = ReadStatus();
+    return m_state.StatusValid ? CommandResult::Done : CommandResult::Failed;
+}
+
+CommandResult DeviceController::OnReadParameters()
+{
+    if (!m_link.Connected) {
+        return CommandResult::NotConnected;
+    }
+    m_state.StatusValid = ReadStatus();
+    if (!m_state.StatusValid) {
+        return CommandResult::Failed;
+    }
+    const std::uint8_t flags = m_state.TestCtrl.Status.ParamFlags;
+    switch (flags) {
+    case kParamFlagSetting:
+        FillList(ParamList::Record, nullptr);
+        break;
+    case kParamFlagRecord:
+        FillList(ParamList::Setting, nullptr);
+        break;
+    case 0:
+        Warn(Text(TextId::DeviceNoParameters));
+        return CommandResult::Refused;
+    default:
+        break;
+    }
+    CTestCtrl& ctrl = m_state.TestCtrl;
+    if (flags & kParamFlagSetting) {
+        // Read into a scratch block so a failed read keeps the previous one.
+        TestParam block{};
+        if (!m_link.ReadParams(ParamBlock::Setting, false, m_state.DevType, block)) {
+            return CommandResult::Failed;
+        }
+        ctrl.SettingParam = block;
+        FillList(ParamList::Setting, &ctrl.SettingParam);
+    }
+    if (flags & kParamFlagRecord) {
+        TestParam block{};
+        if (!m_link.ReadParams(ParamBlock::Record, false, m_state.DevType, block)) {
+            return CommandResult::Failed;
+        }
+        ctrl.RecordParam = block;
+        FillList(ParamList::Record, &ctrl.RecordParam);
+    }
+    return CommandResult::Done;
+}
+
+CommandResult DeviceController::OnSetParameters()
+{
+    if (!m_link.Connected) {
+        return CommandResult::NotConnected;
+    }
+    CommandResult result = CommandResult::Cancelled;
+    std::optional<TestParam> edited =
+        m_ui.prompts.EditSettingParams(m_state.TestCtrl.SettingParam, m_state.DevType);
+    if (edited) {
+        result = CommandResult::Failed;
+        if (m_link.WriteParams(*edited, m_state.DevType)) {
+            CTestCtrl& ctrl = m_state.TestCtrl;
+            ctrl.SettingParam = *edited;
+            FillList(ParamList::Setting, &ctrl.SettingParam);
+            if (ctrl.SettingParam.StartMode != 0) {
+                ctrl.RecordParam = ctrl.SettingParam;
+                FillList(ParamList::Record, &ctrl.RecordParam);
+                Inform(Text(TextId::DeviceMeterRecording));
+            } else {
+                Inform(Text(TextId::DevicePressMeterButton));
+            }
+            result = CommandResult::Done;
+        }
+    }
+    m_state.PollingAllowed = true;
+    return result;
+}
+
+CommandResult DeviceController::OnSetTime()
+{
+    if (!m_link.Connected) {
+        return CommandResult::NotConnected;
+    }
+    if (!ReadStatus()) {
+        return CommandResult::Failed;
+    }
+    if (m_state.TestCtrl.Status.Recording != 0) {
+        Warn(Text(TextId::DeviceSamplingNoSetTime));
+        return CommandResult::Refused;
+    }
+    if (m_link.SendTime(m_state.DevType, m_state.TzBiasMinutes)) {
+        Inform(Text(TextId::DeviceSetTimeOk));
+        return CommandResult::Done;
+    }
+    Warn(Text(TextId::DeviceSetTimeFailed));
+    return CommandResult::Failed;
+}
+
+CommandResult DeviceController::OnStopRecording()
+{
+    if (!m_link.Connected) {
+        return CommandResult::NotConnected;
+    }
+    CommandResult result = CommandResult::Done;
+    m_state.StatusValid = ReadStatus();
+    if (!m_state.StatusValid) {
+        result = CommandResult::Failed;
+    } else {
+        const DeviceStatus& s = m_state.TestCtrl.Status;
+        if ((s.ParamFlags & kParamFlagRecord) && s.Recording != 0) {
+            if (Ask(Text(TextId::DeviceConfirmStop))) {
+                TestParam scratch{};
+                if (!m_link.ReadParams(ParamBlock::Record, true, m_state.DevType, scratch)) {
+                    result = CommandResult::Failed;
+                }
+            } else {
+                result = CommandResult::Cancelled;
+            }
+        } else {
+            Warn(Text(TextId::DeviceNotRecording));
+            result = CommandResult::Refused;
+        }
+    }
+    m_state.PollingAllowed = true;
+    return result;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Clock.h"
+#include "DeviceLink.h"
+#include "DeviceState.h"
+#include "DeviceUi.h"
+
+#include <string_view>
+
+// How a command ended, for callers that must tell more than the message boxes
+// did (the command-line tool's exit code).
+enum class CommandResult
+{
+    NotConnected, // nothing was done
+    Done,
+    Cancelled, // the user said no, or cancelled a dialog
+    Refused,   // the instrument's state forbids it; a warning said why
+    Failed,    // an exchange or a file failed
+};
+
+// The main frame's device commands, its timers and its device-change
+// handling, free of any toolkit. The frame forwards its commands, timer ticks
+// and device notices here; the ports carry the results back to the screen.
+class DeviceController
+{
+public:
+    DeviceController(DeviceLink& link, DeviceState& state, Clock& clock, DeviceUi ui);
+
+    // Connection.
+    bool Connect();
+    CommandResult OnConnect();
+    void OnDisconnect();
+    bool IsCommandEnabled(int commandId) const;
+
+    // Commands.
+    bool ReadStatus();
+    CommandResult OnRefresh();
+    CommandResult OnReadParameters();
+    CommandResult OnSetParameters();
+    CommandResult OnSetTime();
+    CommandResult OnStopRecording();
+
+    // Download: the confirmation, then the worker that timer 3 posts.
+    CommandResult OnDataDownload();
+    CommandResult OnRecvTestData();
+
+    // Timers 1 to 3, the lamp and plug notices.
+    void OnTimer(int timerId);
+    void UpdateLamp();
+    void ShowLamp(int k);
+    void OnDeviceChange(DeviceChangeKind kind, std::string_view path);
+
+    DeviceLink& Link() { return m_link; }
+    DeviceState& State() { return m_state; }
+
+private:
+    void FillList(ParamList list, const TestParam* block);
+    bool Warn(std::string_view text);
+    bool Inform(std::string_view text);
+    bool Ask(std::string_view text);
+    CommandResult TransferPages(const TestParam& run);
+    CommandResult SaveRecord();
+    void PublishRecord(const TestParam& run);
+
+    DeviceLink& m_link;
+    DeviceState& m_state;
+    Clock& m_clock;
+    DeviceUi m_ui;
+};

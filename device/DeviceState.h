@@ -1,0 +1,39 @@
+#pragma once
+
+#include "DeviceModel.h"
+#include "RecordFile.h"
+#include "TestCtrl.h"
+#include "TestRecord.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+// What the program knows and decides about the connected instrument beyond
+// the link itself. The main window owns one and hands it to DeviceController;
+// its settings members keep the names of their stored values.
+struct DeviceState
+{
+    // Application members and settings.
+    int DevType = DeviceNone;
+    int ReadParamInterval = 5;      // seconds between polls
+    bool EnAutoReadParam = true;    // auto refresh
+    std::int16_t TzBiasMinutes = 0; // UTC = local + bias, read once at start
+    std::filesystem::path DataFolder;
+    bool StatusValid = false;
+    CTestCtrl TestCtrl;
+
+    // Main-frame members.
+    bool PollingAllowed = true;
+    bool DownloadPending = false;
+    RawRecord Raw = RawRecord(kRawRecordCapacity, 0);
+    TestRecord CurrentRecord;
+    std::string RecordPath; // from the "DatRecFile" setting at start
+    bool RecordLoaded = false;
+
+    // Poll and lamp timing, processor-clock milliseconds.
+    std::int64_t LastPoll = -1;
+    int LampIndex = -1;
+    std::int64_t GreenSince = -1;
+    std::int64_t DarkSince = -1;
+};

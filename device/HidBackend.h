@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr std::uint16_t kInstrumentVendorId = 0x10C4;
+inline constexpr std::uint16_t kInstrumentProductId = 0x82CD;
+
+// One attached HID device as enumeration reports it.
+struct HidDeviceInfo
+{
+    std::string path;
+    std::string product; // UTF-8; empty when productRead is false
+    bool productRead = false;
+};
+
+using HidHandle = int;
+
+// The few HID operations the instruments need. Every call reports success as
+// true; a handle is only valid between a successful Open and Close.
+class HidBackend
+{
+public:
+    virtual ~HidBackend() = default;
+
+    // Attached devices with the ids, in index order; an index is valid for Open
+    // until the next change of the attached set.
+    virtual std::vector<HidDeviceInfo> Enumerate(std::uint16_t vendorId,
+                                                 std::uint16_t productId) = 0;
+    virtual bool Open(int index, std::uint16_t vendorId, std::uint16_t productId,
+                      HidHandle& handle) = 0;
+    virtual void Close(HidHandle handle) = 0;
+    virtual bool IsOpened(HidHandle handle) = 0;
+    virtual bool DevicePath(HidHandle handle, std::string& path) = 0;
+    virtual bool SetTimeouts(HidHandle handle, unsigned getReportMs, unsigned setReportMs) = 0;
+    // Report lengths in bytes, the report id included; 0 when unknown.
+    virtual std::size_t InputReportLength(HidHandle handle) = 0;
+    virtual std::size_t OutputReportLength(HidHandle handle) = 0;
+    // buffer[0] holds the report id; the reply fills at most `length` bytes.
+    virtual bool GetInputReport(HidHandle handle, std::uint8_t* buffer, std::size_t length) = 0;
+    virtual bool SetOutputReport(HidHandle handle, const std::uint8_t* buffer,
+                                 std::size_t length) = 0;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "HidBackend.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+struct hid_device_;
+
+// Real instruments through hidapi's hidraw backend. Input reports over the
+// control pipe need Linux 5.11 or later.
+class HidapiBackend final : public HidBackend
+{
+public:
+    HidapiBackend();
+    ~HidapiBackend() override;
+    HidapiBackend(const HidapiBackend&) = delete;
+    HidapiBackend& operator=(const HidapiBackend&) = delete;
+
+    std::vector<HidDeviceInfo> Enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
+    bool Open(int index, std::uint16_t vendorId, std::uint16_t productId,
+              HidHandle& handle) override;
+    void Close(HidHandle handle) override;
+    bool IsOpened(HidHandle handle) override;
+    bool DevicePath(HidHandle handle, std::string& path) override;
+    bool SetTimeouts(HidHandle handle, unsigned getReportMs, unsigned setReportMs) override;
+    std::size_t InputReportLength(HidHandle handle) override;
+    std::size_t OutputReportLength(HidHandle handle) override;
+    bool GetInputReport(HidHandle handle, std::uint8_t* buffer, std::size_t length) override;
+    bool SetOutputReport(HidHandle handle, const std::uint8_t* buffer, std::size_t length) override;
+
+private:
+    struct Opened
+    {
+        hid_device_* device = nullptr;
+        std::string path;
+        std::size_t inputLength = 0;
+        std::size_t outputLength = 0;
+    };
+    Opened* Find(HidHandle handle);
+
+    bool m_initialised = false;
+    std::map<HidHandle, Opened> m_open;
+    HidHandle m_next = 1;
+};

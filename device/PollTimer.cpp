@@ -1,0 +1,87 @@
+#include "DeviceController.h"
+
+namespace {
+
+constexpr int kLampGreen = 1;
+constexpr int kLampDark = 7;
+constexpr int kLampLight = 8;
+constexpr int kLampCount = 10;
+constexpr std::int64_t kGreenMs = 500;
+constexpr std::int64_t kDarkMs = 300;
+
+} // namespace
+
+void DeviceController::OnTimer(int timerId)
+{
+    if (timerId == TimerLamp && m_state.EnAutoReadParam) {
+        UpdateLamp();
+        return;
+    }
+    if (!m_link.Connected) {
+        return;
+    }
+    if (timerId == TimerDownload) {
+        m_ui.frame.KillTimer(TimerDownload);
+        if (m_state.DownloadPending) {
+            m_state.PollingAllowed = false;
+            m_ui.frame.PostRecvTestData();
+        }
+        return;
+    }
+    if (timerId == TimerPoll && m_state.EnAutoReadParam && m_state.PollingAllowed) {
+        const std::int64_t now = m_clock.TickMs();
+        if (m_state.LastPoll != -1 && (now - m_state.LastPoll) / 1000 < m_state.ReadParamInterval) {
+            return;
+        }
+        m_state.LastPoll = now;
+        m_state.StatusValid = ReadStatus();
+        m_ui.live.UpdataControl();
+    }
+}
+
+void DeviceController::UpdateLamp()
+{
+    const std::int64_t now = m_clock.TickMs();
+    DeviceState& s = m_state;
+    if (!s.StatusValid) {
+        s.GreenSince = s.DarkSince = -1;
+        ShowLamp(m_link.Connected ? kLampDark : kLampLight);
+        return;
+    }
+    if (s.GreenSince == -1) {
+        if (s.DarkSince != -1 && now - s.DarkSince <= kDarkMs) {
+            ShowLamp(kLampDark);
+        } else {
+            s.GreenSince = now;
+            s.DarkSince = -1;
+            ShowLamp(kLampGreen);
+        }
+    } else if (now - s.GreenSince <= kGreenMs) {
+        ShowLamp(kLampGreen);
+    } else {
+        s.DarkSince = now;
+        s.GreenSince = -1;
+        ShowLamp(kLampDark);
+    }
+}
+
+void DeviceController::ShowLamp(int k)
+{
+    if (k >= kLampCount || k == m_state.LampIndex) {
+        return;
+    }
+    m_state.LampIndex = k;
+    m_ui.frame.SetLampImage(k, m_ui.frame.IsLiveViewShown());
+}
+
+void DeviceController::OnDeviceChange(DeviceChangeKind kind, std::string_view path)
+{
+    if (!m_link.Connected || !SameDevicePath(path, m_link.DevicePath())) {
+        return;
+    }
+    if (kind == DeviceChangeKind::Arrival) {
+        OnConnect();
+    } else {
+        m_link.Close();
+    }
+}

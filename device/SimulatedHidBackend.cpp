@@ -1,0 +1,170 @@
+#include "SimulatedHidBackend.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <vector>
+
+namespace {
+constexpr std::size_t kMaxReport = 256;
+}
+
+SimulatedHidBackend::SimulatedHidBackend(Clock& clock) : m_clock(clock) {}
+
+SimulatedInstrument& SimulatedHidBackend::Add(const std::string& product)
+{
+    const std::string path = "/dev/hidraw-sim" + std::to_string(m_devices.size());
+    m_devices.push_back({std::make_unique<SimulatedInstrument>(product, path, m_clock)});
+    return *m_devices.back().instrument;
+}
+
+void SimulatedHidBackend::Unplug(std::size_t i)
+{
+    m_devices[i].plugged = false;
+    ++m_devices[i].generation;
+}
+
+void SimulatedHidBackend::Replug(std::size_t i)
+{
+    m_devices[i].plugged = true;
+}
+
+void SimulatedHidBackend::SetReportLengths(std::size_t input, std::size_t output)
+{
+    m_inputLength = std::min(input, kMaxReport);
+    m_outputLength = std::min(output, kMaxReport);
+}
+
+bool SimulatedHidBackend::InjectFailure()
+{
+    ++m_calls;
+    bool fail = false;
+    if (m_failNext > 0) {
+        --m_failNext;
+        fail = true;
+    } else if (m_failEvery > 0 && m_calls % m_failEvery == 0) {
+        fail = true;
+    }
+    if (fail) {
+        ++m_injectedFailures;
+    }
+    return fail;
+}
+
+SimulatedInstrument* SimulatedHidBackend::Live(HidHandle handle)
+{
+    const auto it = m_handles.find(handle);
+    if (it == m_handles.end()) {
+        return nullptr;
+    }
+    Device& d = m_devices[it->second.device];
+    if (!d.plugged || d.generation != it->second.generation) {
+        return nullptr;
+    }
+    return d.instrument.get();
+}
+
+std::vector<HidDeviceInfo> SimulatedHidBackend::Enumerate(std::uint16_t vendorId,
+                                                          std::uint16_t productId)
+{
+    std::vector<HidDeviceInfo> out;
+    if (vendorId != kInstrumentVendorId || productId != kInstrumentProductId || InjectFailure()) {
+        return out;
+    }
+    for (const Device& d : m_devices) {
+        if (d.plugged) {
+            const SimulatedInstrument& s = *d.instrument;
+            out.push_back({s.Path(), s.ProductReadable ? s.Product() : "", s.ProductReadable});
+        }
+    }
+    return out;
+}
+
+bool SimulatedHidBackend::Open(int index, std::uint16_t vendorId, std::uint16_t productId,
+                               HidHandle& handle)
+{
+    if (InjectFailure() || vendorId != kInstrumentVendorId || productId != kInstrumentProductId) {
+        return false;
+    }
+    int seen = 0;
+    for (std::size_t i = 0; i < m_devices.size(); ++i) {
+        if (!m_devices[i].plugged) {
+            continue;
+        }
+        if (seen++ == index) {
+            handle = m_nextHandle++;
+            m_handles[handle] = {i, m_devices[i].generation};
+            m_devices[i].instrument->ResetExchange();
+            ++m_openCount;
+            return true;
+        }
+    }
+    return false;
+}
+
+void SimulatedHidBackend::Close(HidHandle handle)
+{
+    m_handles.erase(handle);
+}
+
+bool SimulatedHidBackend::IsOpened(HidHandle handle)
+{
+    return !InjectFailure() && Live(handle) != nullptr;
+}
+
+bool SimulatedHidBackend::DevicePath(HidHandle handle, std::string& path)
+{
+    SimulatedInstrument* s = InjectFailure() ? nullptr : Live(handle);
+    if (s == nullptr) {
+        return false;
+    }
+    path = s->Path();
+    return true;
+}
+
+bool SimulatedHidBackend::SetTimeouts(HidHandle handle, unsigned, unsigned)
+{
+    return !InjectFailure() && Live(handle) != nullptr;
+}
+
+std::size_t SimulatedHidBackend::InputReportLength(HidHandle handle)
+{
+    return (!InjectFailure() && Live(handle) != nullptr) ? m_inputLength : 0;
+}
+
+std::size_t SimulatedHidBackend::OutputReportLength(HidHandle handle)
+{
+    return (!InjectFailure() && Live(handle) != nullptr) ? m_outputLength : 0;
+}
+
+bool SimulatedHidBackend::GetInputReport(HidHandle handle, std::uint8_t* buffer, std::size_t length)
+{
+    m_clock.SleepMs(m_latencyMs);
+    SimulatedInstrument* s = InjectFailure() ? nullptr : Live(handle);
+    if (s == nullptr || length == 0 || length > m_inputLength) {
+        return false;
+    }
+    // The instrument builds a whole report; the caller gets what fits.
+    std::array<std::uint8_t, kMaxReport> storage{};
+    const std::span<std::uint8_t> report(storage.data(), std::max<std::size_t>(m_inputLength, 61));
+    report[0] = buffer[0];
+    if (!s->HandleInput(report)) {
+        return false;
+    }
+    std::copy_n(report.begin(), length, buffer);
+    return true;
+}
+
+bool SimulatedHidBackend::SetOutputReport(HidHandle handle, const std::uint8_t* buffer,
+                                          std::size_t length)
+{
+    m_clock.SleepMs(m_latencyMs);
+    SimulatedInstrument* s = InjectFailure() ? nullptr : Live(handle);
+    if (s == nullptr || length != m_outputLength) {
+        return false;
+    }
+    std::array<std::uint8_t, kMaxReport> storage{};
+    const std::span<std::uint8_t> report(storage.data(), std::max<std::size_t>(length, 61));
+    std::copy_n(buffer, length, report.begin());
+    return s->HandleOutput(report);
+}

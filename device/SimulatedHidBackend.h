@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Clock.h"
+#include "HidBackend.h"
+#include "SimulatedInstrument.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// HID backend of virtual instruments, for tests, the command-line tool's
+// --simulate option, benchmarks and fuzzing.
+class SimulatedHidBackend final : public HidBackend
+{
+public:
+    explicit SimulatedHidBackend(Clock& clock);
+
+    // Attaches an instrument named by its product string ("LQ310", "LQ4720",
+    // "LQ999"...). Paths are stable: an instrument keeps its path across an
+    // unplug and replug.
+    SimulatedInstrument& Add(const std::string& product);
+    SimulatedInstrument& Instrument(std::size_t i) { return *m_devices[i].instrument; }
+    std::size_t InstrumentCount() const { return m_devices.size(); }
+
+    // Gone from enumeration and every call on its handles fails until Replug.
+    void Unplug(std::size_t i);
+    void Replug(std::size_t i);
+
+    // Delay of each input or output report (1 ms as a real instrument).
+    void SetLatencyMs(int ms) { m_latencyMs = ms; }
+    void SetReportLengths(std::size_t input, std::size_t output);
+    // The next n calls fail; or every n-th call fails (0 stops it).
+    void FailNextCalls(int n) { m_failNext = n; }
+    void FailEvery(int n) { m_failEvery = n; }
+    int InjectedFailures() const { return m_injectedFailures; }
+    int OpenHandles() const { return static_cast<int>(m_handles.size()); }
+    int OpenCount() const { return m_openCount; }
+
+    std::vector<HidDeviceInfo> Enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
+    bool Open(int index, std::uint16_t vendorId, std::uint16_t productId,
+              HidHandle& handle) override;
+    void Close(HidHandle handle) override;
+    bool IsOpened(HidHandle handle) override;
+    bool DevicePath(HidHandle handle, std::string& path) override;
+    bool SetTimeouts(HidHandle handle, unsigned getReportMs, unsigned setReportMs) override;
+    std::size_t InputReportLength(HidHandle handle) override;
+    std::size_t OutputReportLength(HidHandle handle) override;
+    bool GetInputReport(HidHandle handle, std::uint8_t* buffer, std::size_t length) override;
+    bool SetOutputReport(HidHandle handle, const std::uint8_t* buffer, std::size_t length) override;
+
+private:
+    struct Device
+    {
+        std::unique_ptr<SimulatedInstrument> instrument;
+        bool plugged = true;
+        int generation = 0; // bumped by an unplug: older handles are dead
+    };
+    struct OpenHandle
+    {
+        std::size_t device;
+        int generation;
+    };
+
+    bool InjectFailure();
+    // The instrument behind a live handle, or null.
+    SimulatedInstrument* Live(HidHandle handle);
+
+    Clock& m_clock;
+    std::vector<Device> m_devices;
+    std::map<HidHandle, OpenHandle> m_handles;
+    HidHandle m_nextHandle = 1;
+    int m_latencyMs = 1;
+    std::size_t m_inputLength = 65;
+    std::size_t m_outputLength = 65;
+    int m_failNext = 0;
+    int m_failEvery = 0;
+    long m_calls = 0;
+    int m_injectedFailures = 0;
+    int m_openCount = 0;
+};

@@ -1,0 +1,348 @@
+#include "SimulatedInstrument.h"
+
+#include "DeviceModel.h"
+#include "DeviceStatus.h"
+#include "ModelIdentify.h"
+#include "TestRecord.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr int kDefaultRun = 500;
+
+int Raw(double value, double scale, int low, int high)
+{
+    return std::clamp(static_cast<int>(std::lround(value * scale)), low, high);
+}
+
+void PutLE16(std::uint8_t* p, int v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void PackTempHumi(std::uint8_t* p, double celsius, double rh)
+{
+    const int t = Raw(celsius + 40, 10, 0, 0xFFF);
+    const int h = Raw(rh, 10, 0, 0xFFF);
+    p[0] = static_cast<std::uint8_t>(t);
+    p[1] = static_cast<std::uint8_t>(h);
+    p[2] = static_cast<std::uint8_t>(((t >> 8) & 0x0F) | (((h >> 8) & 0x0F) << 4));
+}
+
+// Smooth daily-looking curves with a little short-period ripple.
+struct Reading
+{
+    double temp, humi, press, diffP, noise, sound, co2;
+};
+
+Reading ReadingAt(double i)
+{
+    return {21 + 4 * std::sin(kTwoPi * i / 288) + 0.4 * std::sin(i / 7),
+            50 + 15 * std::cos(kTwoPi * i / 288),
+            1013.2 + 2.5 * std::sin(i / 100),
+            1.5 + 0.5 * std::sin(i / 30),
+            48 + 6 * std::sin(i / 11),
+            55 + 15 * std::fabs(std::sin(i / 23)),
+            650 + 250 * std::sin(i / 50)};
+}
+
+void SetText(TestParam& p, const char* serial, const char16_t* name)
+{
+    std::memset(p.SerialNo, 0, sizeof p.SerialNo);
+    std::memcpy(p.SerialNo, serial, std::min(std::strlen(serial), sizeof p.SerialNo));
+    std::memset(p.TestName, 0, sizeof p.TestName);
+    for (std::size_t i = 0; name[i] != 0 && i < std::size(p.TestName); ++i) {
+        p.TestName[i] = name[i];
+    }
+}
+
+} // namespace
+
+std::vector<std::uint8_t> MakeSampleRun(int model, int count)
+{
+    const std::size_t b = BytesPerSample(model);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(std::max(count, 0)) * b);
+    for (int i = 0; i < count; ++i) {
+        std::uint8_t* p = out.data() + static_cast<std::size_t>(i) * b;
+        const Reading r = ReadingAt(i);
+        switch (model) {
+        case DeviceLQ310B:
+            PutLE16(p, Raw(r.temp + 40, 10, 0, 0xFFFF));
+            break;
+        case DeviceLQ535:
+            PutLE16(p, Raw(r.sound, 10, 0, 0xFFFF));
+            break;
+        case DeviceLQ313:
+            PackTempHumi(p, r.temp, r.humi);
+            PutLE16(p + 3, Raw(r.press, 10, 0, 0xFFFF));
+            break;
+        case DeviceLQ6000:
+            PackTempHumi(p, r.temp, r.humi);
+            PutLE16(p + 3, Raw(r.co2, 1, 0, 0xFFFF));
+            break;
+        case DeviceLQ4720:
+            PackTempHumi(p, r.temp, r.humi);
+            PutLE16(p + 3, Raw(r.press, 10, 0, 0xFFFF));
+            PutLE16(p + 5, Raw(r.diffP, 100, -32768, 32767));
+            PutLE16(p + 7, Raw(r.noise, 10, 0, 0xFFFF));
+            break;
+        default:
+            PackTempHumi(p, r.temp, r.humi);
+            break;
+        }
+    }
+    return out;
+}
+
+SimulatedInstrument::SimulatedInstrument(std::string product, std::string path, Clock& clock)
+    : m_product(std::move(product)), m_path(std::move(path)), m_clock(clock),
+      m_model(IdentifyModel(m_product))
+{
+    TestParam& s = Setting;
+    s.Address = 1;
+    SetText(s, "SIM0001", u"Simulated run");
+    s.TotalRec = static_cast<std::uint16_t>(std::min(2000, MaxTestRec(m_model)));
+    s.Interval = 10;
+    s.WorkLed = 5;
+    s.AlarmMode = 1;
+    s.StartMode = 0;
+    if (m_model == DeviceLQ535) {
+        s.AlarmLow = 400;  // 40 dB
+        s.AlarmHigh = 850; // 85 dB
+    } else {
+        s.AlarmLow = 300;  // -10 C
+        s.AlarmHigh = 800; // 40 C
+        s.HumiAlarmLow = 200;
+        s.HumiAlarmHigh = 800;
+    }
+    if (m_model == DeviceLQ6000) {
+        SetCo2Alarm(s, 1000);
+    }
+    if (m_model == DeviceLQ4720) {
+        SetFlowParams(&s, 0.25f, 1.5f, -0.125f);
+    }
+    const auto now = static_cast<std::uint32_t>(m_clock.UtcSeconds());
+    s.SettingTime = now - 3 * 86400;
+    ParamFlags = kParamFlagSetting;
+    Record = Setting;
+    Record.StartTime = s.SettingTime + 60;
+    SetRecordedRun(kDefaultRun);
+}
+
+void SimulatedInstrument::SetRecordedRun(int count)
+{
+    Samples = MakeSampleRun(m_model, count);
+    Record.TestRec = static_cast<std::uint16_t>(std::max(count, 0));
+    if (Record.TotalRec < Record.TestRec) {
+        Record.TotalRec = Record.TestRec;
+    }
+    Record.IsHighAlarm = count > 100 ? 1 : 0;
+    ParamFlags |= kParamFlagRecord;
+    Recording = false;
+}
+
+void SimulatedInstrument::MakeBlank()
+{
+    Setting = TestParam{};
+    Record = TestParam{};
+    Samples.clear();
+    ParamFlags = 0;
+    Recording = false;
+}
+
+void SimulatedInstrument::PressButton()
+{
+    Record = Setting;
+    Record.StartTime = static_cast<std::uint32_t>(m_clock.UtcSeconds());
+    Record.TestRec = 0;
+    Samples.clear();
+    ParamFlags |= kParamFlagRecord;
+    Recording = true;
+    m_runStartTick = m_clock.TickMs();
+}
+
+void SimulatedInstrument::StopRun()
+{
+    if (!Recording) {
+        return;
+    }
+    const std::int64_t interval = std::max<std::int64_t>(IntervalSeconds(Record), 1);
+    const std::int64_t taken = (m_clock.TickMs() - m_runStartTick) / 1000 / interval + 1;
+    SetRecordedRun(static_cast<int>(std::min<std::int64_t>(taken, Record.TotalRec)));
+}
+
+std::uint32_t SimulatedInstrument::InstrumentClock() const
+{
+    std::int64_t t = m_clock.UtcSeconds() + m_clockOffset;
+    if (m_model == DeviceLQ535 || m_model == DeviceLQ6000) {
+        t -= TzBias; // UTC = local + bias
+    }
+    return static_cast<std::uint32_t>(t);
+}
+
+bool SimulatedInstrument::HandleOutput(std::span<const std::uint8_t> report)
+{
+    if (report.size() < 8) {
+        return false;
+    }
+    const std::uint8_t id = report[0];
+    if (OnOutputReport) {
+        OnOutputReport(id, report);
+    }
+    switch (id) {
+    case 1: {
+        const std::uint32_t t = (std::uint32_t{report[1]} << 24) |
+                                (std::uint32_t{report[2]} << 16) | (std::uint32_t{report[3]} << 8) |
+                                report[4];
+        m_clockOffset = static_cast<std::int64_t>(t) - m_clock.UtcSeconds();
+        if (m_model == DeviceLQ535 || m_model == DeviceLQ6000) {
+            TzBias = static_cast<std::int16_t>((report[5] << 8) | report[6]);
+        }
+        LastTimeReport.assign(report.begin(), report.begin() + 8);
+        ++TimeReports;
+        return true;
+    }
+    case 2: {
+        if (report.size() < 61) {
+            return false;
+        }
+        if (report[1] == 0) {
+            std::memcpy(m_pendingChunk0, report.data() + 2, 59);
+            m_haveChunk0 = true;
+            return true;
+        }
+        if (report[1] != 1 || !m_haveChunk0) {
+            return true;
+        }
+        std::uint8_t stream[118]{};
+        std::memcpy(stream, m_pendingChunk0, 59);
+        std::memcpy(stream + 59, report.data() + 2, 59);
+        m_haveChunk0 = false;
+        // The host's conversion only exchanges bytes, so it undoes itself.
+        TestParam wire{};
+        std::memcpy(&wire, stream, kTestParamSize);
+        ToDeviceOrder(reinterpret_cast<std::uint8_t*>(&Setting), &wire, m_model);
+        ParamFlags |= kParamFlagSetting;
+        ++ParamWrites;
+        if (Setting.StartMode != 0) {
+            PressButton();
+        }
+        return true;
+    }
+    case 3:
+        ++StopReports;
+        StopRun();
+        return true;
+    case 4:
+        m_page = (report[1] << 8) | report[2];
+        ++PageRequests;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SimulatedInstrument::HandleInput(std::span<std::uint8_t> report)
+{
+    if (report.size() < 61) {
+        return false;
+    }
+    const std::uint8_t id = report[0];
+    switch (id) {
+    case 5:
+        FillStatus(report);
+        break;
+    case 6:
+        FillParams(Setting, report);
+        break;
+    case 7:
+        FillParams(Record, report);
+        break;
+    case 8:
+        FillPage(report);
+        break;
+    default:
+        return false;
+    }
+    if (OnInputReport) {
+        OnInputReport(id, report);
+    }
+    return true;
+}
+
+void SimulatedInstrument::FillStatus(std::span<std::uint8_t> reply) const
+{
+    const double phase = static_cast<double>(m_clock.UtcSeconds() % 86400) / 300.0;
+    const Reading r = ReadingAt(phase);
+    DeviceStatus s{};
+    s.Clock = InstrumentClock();
+    s.RecCount = (ParamFlags & kParamFlagRecord) ? Record.TestRec : 0;
+    s.UnitFlags = Setting.UnitFlags;
+    s.ParamFlags = ParamFlags;
+    s.Recording = Recording ? 1 : 0;
+    s.AlarmLow = Setting.AlarmLow;
+    s.AlarmHigh = Setting.AlarmHigh;
+    if (m_model == DeviceLQ535) {
+        s.Reading = static_cast<std::uint16_t>(Raw(r.sound, 10, 0, 0xFFFF));
+        const std::uint8_t level[2]{static_cast<std::uint8_t>(Setting.UnitFlags != 0 ? 1 : 0),
+                                    static_cast<std::uint8_t>(NoiseLevelOf(Setting) != 0 ? 1 : 0)};
+        std::memcpy(&s.HumiAlarmLow, level, 2);
+    } else {
+        s.Reading = static_cast<std::uint16_t>(Raw(r.temp + 40, 10, 0, 0xFFFF));
+        s.Humi = static_cast<std::uint16_t>(Raw(r.humi, 10, 0, 0xFFFF));
+        s.HumiAlarmLow = Setting.HumiAlarmLow;
+        s.HumiAlarmHigh = Setting.HumiAlarmHigh;
+    }
+    if (m_model == DeviceLQ313 || m_model == DeviceLQ4720) {
+        s.Press = static_cast<std::uint16_t>(Raw(r.press, 10, 0, 0xFFFF));
+    }
+    if (m_model == DeviceLQ4720) {
+        s.DiffP = static_cast<std::int16_t>(Raw(r.diffP, 100, -32768, 32767));
+        s.Noise = static_cast<std::uint16_t>(Raw(r.noise, 10, 0, 0xFFFF));
+        s.Flow = 1234;
+    }
+    if (m_model == DeviceLQ6000) {
+        s.Press = static_cast<std::uint16_t>(Raw(r.co2, 1, 0, 0xFFFF));
+        s.Noise = Co2AlarmOf(Setting);
+    }
+    StatusToDevice(&s, m_model);
+    std::memcpy(reply.data() + 1, &s, sizeof s);
+}
+
+void SimulatedInstrument::FillParams(const TestParam& block, std::span<std::uint8_t> reply)
+{
+    std::uint8_t stream[118]{};
+    std::memcpy(stream, &block, kTestParamSize);
+    FromDeviceOrder(stream, m_model); // a pure byte exchange: host to wire here
+    int chunk = m_nextChunk;
+    m_nextChunk ^= 1;
+    if (WrongChunkReplies > 0) {
+        --WrongChunkReplies;
+        chunk = 7;
+        m_nextChunk ^= 1;
+    }
+    reply[1] = static_cast<std::uint8_t>(chunk);
+    std::memcpy(reply.data() + 2, stream + (chunk == 1 ? 59 : 0), 59);
+}
+
+void SimulatedInstrument::FillPage(std::span<std::uint8_t> reply)
+{
+    std::fill(reply.begin() + 1, reply.begin() + 61, std::uint8_t{0xFF});
+    if (BlankPageReplies > 0) {
+        --BlankPageReplies;
+        return;
+    }
+    const std::size_t b = BytesPerSample(m_model);
+    const std::size_t pageBytes = (60 / b) * b;
+    const std::size_t offset = static_cast<std::size_t>(m_page) * pageBytes;
+    if (offset < Samples.size()) {
+        const std::size_t n = std::min(pageBytes, Samples.size() - offset);
+        std::memcpy(reply.data() + 1, Samples.data() + offset, n);
+    }
+}
