@@ -76,7 +76,7 @@ TEST(DecodeRecordTest, NeverReadsPastTheImageAndLowersTestRecToWhatItHolds)
     std::vector<std::uint8_t> samples(22, 0x11);
     const TestRecord r = DecodeRecord(Image(5, 10, samples), 5);
     EXPECT_EQ(r.SampleCount(), 2);
-    EXPECT_EQ(r.Header.Param.TestRec, 2);
+    EXPECT_EQ(+r.Header.Param.TestRec, 2);
 
     const TestRecord tooShort = DecodeRecord(std::vector<std::uint8_t>(40, 0xFF), 1);
     EXPECT_EQ(tooShort.SampleCount(), 0);

@@ -99,9 +99,9 @@ TEST(ByteOrder, StartTimeAndTestRecOfABlockBeingSentStayInHostOrder)
     ToDeviceOrder(report.data(), &p, DeviceLQ310);
     TestParam sent{};
     std::memcpy(&sent, report.data(), 88);
-    EXPECT_EQ(sent.StartTime, 0x11223344u);
-    EXPECT_EQ(sent.TestRec, 0x5566);
-    EXPECT_EQ(sent.TotalRec, 0x0201);
+    EXPECT_EQ(+sent.StartTime, 0x11223344u);
+    EXPECT_EQ(+sent.TestRec, 0x5566);
+    EXPECT_EQ(+sent.TotalRec, 0x0201);
     EXPECT_EQ(report[88], 0) << "only the first 88 bytes are written";
 }
 
@@ -120,7 +120,7 @@ TEST(FlowParamsTest, NegativeBIsA20BitTwosComplementSplitAcrossByte87)
     TestParam p{};
     p.FlowParamHi = 0xA5;
     SetFlowParams(&p, 0.0f, -0.5f, 0.0f);
-    EXPECT_EQ(p.FlowParamB, static_cast<std::uint16_t>(-5000 & 0xFFFF));
+    EXPECT_EQ(+p.FlowParamB, -5000 & 0xFFFF);
     EXPECT_EQ(p.FlowParamHi & 0x0F, 0x0F);
     EXPECT_EQ(p.FlowParamHi >> 4, 0) << "byte 87 is overwritten, not merged";
     EXPECT_FLOAT_EQ(GetFlowParams(&p).B, -0.5f);
@@ -130,7 +130,7 @@ TEST(FlowParamsTest, TruncatesTowardZeroAndRoundTripsTheRangeEnds)
 {
     TestParam p{};
     SetFlowParams(&p, 1.9999f, 0.0f, 0.0f);
-    EXPECT_EQ(p.FlowParamA, 1999);
+    EXPECT_EQ(+p.FlowParamA, 1999);
 
     SetFlowParams(&p, -32.768f, 52.4287f, -524.288f);
     const FlowParams f = GetFlowParams(&p);
@@ -149,7 +149,7 @@ TEST(FlowParamsTest, NonFiniteInputStoresZeroInsteadOfUndefinedConversion)
 {
     TestParam p{};
     SetFlowParams(&p, std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f);
-    EXPECT_EQ(p.FlowParamA, 0);
+    EXPECT_EQ(+p.FlowParamA, 0);
 }
 
 TEST(TempAlarmLimitsTest, OnlyUnitNibbleOneMeansFahrenheit)
