@@ -117,7 +117,7 @@ void TrendChart::DrawXAxis(ChartCanvas& canvas)
         const std::size_t count = labels.size();
         for (std::size_t j = 0; j < count; ++j) {
             const bool wanted = count < 2 || !overlap || j == 0 || j + 1 == count;
-            if (wanted && labels[j].text != lastDrawn) {
+            if (wanted && !labels[j].text.empty() && labels[j].text != lastDrawn) {
                 DrawXLabel(canvas, ChartRect{labels[j].left, top, labels[j].right, bottom}, labels[j].text);
                 lastDrawn = labels[j].text;
             }

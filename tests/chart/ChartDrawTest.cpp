@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ChartFixture.h"
+
+namespace {
+
+constexpr ChartColor Red = ChartRgb(255, 0, 0);
+
+int Index(int i) { return i; }
+
+std::size_t Count(const std::vector<DrawCall>& calls, DrawCall::Kind kind, ChartColor color)
+{
+    return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), [&](const DrawCall& c) {
+        return c.kind == kind && c.color == color;
+    }));
+}
+
+TEST(ChartDraw, SamplesInOnePixelColumnDrawOnlyTheSelectedOne)
+{
+    ChartFixture f;
+    f.Load(1, 10, Index, [](int, int i) { return static_cast<float>(i * 10); });
+    f.Show(0, 100000, 100000);
+    ASSERT_EQ(f.chart.VisibleCount(), 10);
+    EXPECT_TRUE(f.host.canvas.LinesIn(Red).empty());
+
+    f.host.Clear();
+    f.chart.SelectSample(5);
+    const auto lines = f.host.canvas.LinesIn(Red);
+    ASSERT_EQ(lines.size(), 1u);
+    const int x = f.chart.PlotRect().left;
+    EXPECT_EQ(lines[0].from, (ChartPoint{x, f.chart.ValueToY(0, 0.0f)}));
+    EXPECT_EQ(lines[0].to, (ChartPoint{x, f.chart.ValueToY(0, 50.0f)}));
+}
+
+TEST(ChartDraw, CurvesDrawOnePointPerPixelColumn)
+{
+    ChartFixture f(487, 346);
+    f.chart.ShowAxisTitles(false);
+    f.Load(1, 4001, Index, [](int, int i) { return static_cast<float>(i % 7); });
+    f.Show(0, 4000, 4000); // 401-pixel plot: ten samples per column
+    ASSERT_EQ(f.chart.PlotWidth(), 401);
+    EXPECT_EQ(f.host.canvas.LinesIn(Red).size(), 400u);
+}
+
+TEST(ChartDraw, NodeTagsOnlyWhereThePointsAreFartherApartThanTheRadius)
+{
+    const struct
+    {
+        int span;
+        std::size_t ellipses;
+    } cases[] = {{200, 0}, {100, 100}}; // 2 and 4 pixels apart
+    for (const auto& c : cases) {
+        ChartFixture f(487, 346);
+        f.chart.ShowAxisTitles(false);
+        f.chart.SetNodeTagSize(3);
+        f.Load(1, 101, Index, [](int, int) { return 0.0f; });
+        f.Show(0, 100, c.span);
+        ASSERT_EQ(f.chart.PlotWidth(), 401);
+        const auto ellipses = f.host.canvas.Of(DrawCall::Ellipse);
+        EXPECT_EQ(ellipses.size(), c.ellipses) << c.span;
+        if (!ellipses.empty()) {
+            const int left = f.chart.PlotRect().left;
+            const int y = f.chart.ValueToY(0, 0.0f);
+            EXPECT_EQ(ellipses.front().rect, (ChartRect{left + 4 - 3, y - 3, left + 4 + 3, y + 3}));
+        }
+    }
+}
+
+TEST(ChartDraw, SelectedSampleCarriesADarkerTriangleOfFourPaths)
+{
+    ChartFixture f(487, 346);
+    f.chart.ShowAxisTitles(false);
+    f.Load(2, 101, Index, [](int, int) { return 10.0f; });
+    f.chart.SetChannelVisible(1, false);
+    f.Show(0, 100, 100);
+    f.host.Clear();
+    f.chart.SelectSample(50);
+    const int sx = f.chart.PlotRect().left + 200;
+    const int sy = f.chart.ValueToY(0, 10.0f);
+    std::vector<std::pair<ChartPoint, ChartPoint>> expected;
+    for (int k = 0; k < 4; ++k) {
+        const ChartPoint tip{sx, sy - k}, left{sx - 4 + k, sy - 8 + k}, right{sx + 4 - k, sy - 8 + k};
+        expected.insert(expected.end(), {{tip, left}, {left, right}, {right, tip}});
+    }
+    std::vector<std::pair<ChartPoint, ChartPoint>> drawn;
+    for (const DrawCall& line : f.host.canvas.LinesIn(ChartRgb(127, 0, 0))) {
+        EXPECT_EQ(line.pen.width, 1);
+        drawn.emplace_back(line.from, line.to);
+    }
+    EXPECT_EQ(drawn, expected);
+    // A selection beyond the window draws no triangle.
+    f.chart.SetXSpan(20);
+    f.host.Clear();
+    f.chart.EnableRefresh(true);
+    EXPECT_TRUE(f.host.canvas.LinesIn(ChartRgb(127, 0, 0)).empty());
+}
+
+TEST(ChartDraw, LimitLinesOnlyInsideTheYRange)
+{
+    ChartFixture f;
+    f.Load(1, 10, Index, [](int, int) { return 0.0f; });
+    f.chart.SetYRange(0, 0, 100);
+    const float values[2] = {50.0f, 150.0f};
+    const ChartColor colors[2] = {ChartRgb(0, 0, 255), ChartRgb(0, 128, 128)};
+    const int styles[2] = {1, 4};
+    f.chart.SetLimitLines(0, values, colors, styles);
+    f.chart.ShowLimitLines(0, true, true);
+    f.Show(0, 9, 100);
+    const auto low = f.host.canvas.LinesIn(colors[0]);
+    ASSERT_EQ(low.size(), 1u);
+    const ChartRect pane = f.chart.Channel(0).pane;
+    const int y = f.chart.ValueToY(0, 50.0f);
+    EXPECT_EQ(low[0].from, (ChartPoint{pane.left, y}));
+    EXPECT_EQ(low[0].to, (ChartPoint{pane.right, y}));
+    EXPECT_EQ(low[0].pen.style, ChartPenStyle::Dash);
+    EXPECT_TRUE(f.host.canvas.LinesIn(colors[1]).empty());
+}
+
+TEST(ChartDraw, ReadoutRowOnlyWithVisibleChannels)
+{
+    ChartFixture f;
+    f.Load(2, 10, Index, [](int c, int i) { return static_cast<float>(c + i); });
+    f.chart.SetChannelName(1, "Hum", "%RH");
+    f.chart.SetReadoutDecimals(1, 1);
+    f.Show(0, 9, 100);
+    const auto& calls = f.host.canvas.calls;
+    EXPECT_EQ(Count(calls, DrawCall::Fill, TrendChart::ReadoutNameColor), 3u);
+    const auto texts = f.host.canvas.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "1"), texts.end()); // unnamed channel: its number
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "1.0 %RH"), texts.end());
+    // The row ends at the plot's right edge.
+    EXPECT_EQ(f.chart.Channel(1).readoutValueBox.right, f.chart.PlotRect().right);
+
+    f.chart.SetChannelVisible(0, false);
+    f.chart.SetChannelVisible(1, false);
+    f.host.Clear();
+    f.chart.EnableRefresh(true);
+    EXPECT_EQ(Count(f.host.canvas.calls, DrawCall::Fill, TrendChart::ReadoutNameColor), 0u);
+    EXPECT_TRUE(f.host.canvas.Of(DrawCall::Line).empty());
+    EXPECT_FALSE(f.host.canvas.Of(DrawCall::Outline).empty()); // the frame is still drawn
+}
+
+TEST(ChartDraw, StackedPanesGetSeparatorsScalesAndTitles)
+{
+    ChartFixture f;
+    f.Load(3, 10, Index, [](int, int) { return 0.0f; });
+    f.chart.SetChannelName(0, "Temp", "C");
+    f.chart.SetStacked(true);
+    f.Show(0, 9, 100);
+    EXPECT_EQ(f.host.canvas.LinesIn(TrendChart::SeparatorColor).size(), 4u); // two under each upper pane
+    const auto titles = f.host.canvas.Of(DrawCall::RotatedText);
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[0].text, "Temp(C)");
+    EXPECT_EQ(titles[0].color, Red);
+    EXPECT_EQ(titles[0].from.x, 2);
+
+    // Overlaid with more than one visible channel: no titles.
+    f.chart.SetStacked(false);
+    f.host.Clear();
+    f.chart.EnableRefresh(true);
+    EXPECT_TRUE(f.host.canvas.Of(DrawCall::RotatedText).empty());
+    EXPECT_TRUE(f.host.canvas.LinesIn(TrendChart::SeparatorColor).empty());
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "ChartFixture.h"
+#include "ChartText.h"
+
+namespace {
+
+float Flat(int, int) { return 0.0f; }
+int Index(int i) { return i; }
+
+TEST(ChartLayout, ThreeStackedPanesShareThePlotHeightWithTwoPixelGaps)
+{
+    ChartFixture f(800, 346);
+    f.Load(3, 10, Index, Flat);
+    f.chart.SetStacked(true);
+    f.Show(0, 5, 100);
+    ASSERT_EQ(f.chart.PlotHeight(), 300);
+    const int top = f.chart.PlotRect().top;
+    const int expected[3][2] = {{0, 98}, {100, 199}, {201, 300}};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(f.chart.Channel(c).pane.top - top, expected[c][0]) << c;
+        EXPECT_EQ(f.chart.Channel(c).pane.bottom - top, expected[c][1]) << c;
+    }
+    // A hidden channel keeps the whole curve area and the others share it.
+    f.chart.SetChannelVisible(1, false);
+    EXPECT_EQ(f.chart.Channel(1).pane.top - top, 0);
+    EXPECT_EQ(f.chart.Channel(1).pane.bottom - top, 300);
+    EXPECT_EQ(f.chart.Channel(2).pane.top - top, f.chart.Channel(0).pane.bottom - top + 2);
+}
+
+TEST(ChartLayout, LargeXRangeScalesTheScrollBar)
+{
+    ChartFixture f;
+    f.Load(1, 100, Index, Flat);
+    f.Show(0, 65534, 1000);
+    EXPECT_FLOAT_EQ(f.chart.ScrollScale(), 2.0f);
+    const ChartScrollBar& bar = f.host.bar;
+    EXPECT_TRUE(bar.visible);
+    EXPECT_EQ(bar.minimum, 0);
+    EXPECT_EQ(bar.maximum, 32766);
+    EXPECT_EQ(bar.page, 500);
+    // The bar takes the foot of the plot, and the curves end above it.
+    EXPECT_EQ(bar.rect.bottom, f.chart.PlotRect().bottom);
+    EXPECT_EQ(f.chart.PlotHeight(), f.chart.PlotRect().Height() - 16);
+}
+
+TEST(ChartLayout, ScrollLineStepIsATwentiethOfTheSpan)
+{
+    const struct
+    {
+        int span;
+        int step;
+    } cases[] = {{100, 5}, {10, 1}, {19, 1}, {1000, 50}};
+    for (const auto& c : cases) {
+        ChartFixture f;
+        f.Load(1, 100, Index, Flat);
+        f.Show(0, 10000, c.span);
+        EXPECT_EQ(f.chart.ScrollLineStep(), c.step) << c.span;
+    }
+}
+
+TEST(ChartLayout, SpanWiderThanTheRangeNeedsNoScrollBarAndShowsBothEdges)
+{
+    ChartFixture f;
+    f.Load(1, 150, Index, Flat);
+    f.Show(0, 50, 100);
+    EXPECT_FALSE(f.host.bar.visible);
+    EXPECT_EQ(f.chart.ScrollPos(), 0);
+    EXPECT_EQ(f.chart.FirstVisible(), 0);
+    EXPECT_EQ(f.chart.VisibleCount(), 101); // x 0..100, both edges included
+}
+
+// Labels sit in the row under the plot; grid lines are dotted columns of pixels.
+struct XAxisDrawn
+{
+    std::vector<std::string> labels;
+    std::set<int> gridColumns;
+};
+
+XAxisDrawn DrawnXAxis(const ChartFixture& f)
+{
+    XAxisDrawn out;
+    const int labelTop = f.chart.PlotRect().bottom + 2;
+    for (const DrawCall& call : f.host.canvas.Of(DrawCall::Text)) {
+        if (call.rect.top == labelTop) {
+            out.labels.push_back(call.text);
+        }
+    }
+    for (const DrawCall& call : f.host.canvas.Of(DrawCall::Pixels)) {
+        if (call.points.size() > 1 && call.points.front().x == call.points.back().x) {
+            out.gridColumns.insert(call.points.front().x);
+        }
+    }
+    return out;
+}
+
+TEST(ChartLayout, XGridCoversEveryStepMultipleInsideTheWindow)
+{
+    const struct
+    {
+        int span;
+        std::vector<std::string> labels;
+        std::size_t gridLines;
+    } cases[] = {
+        {30, {"100", "110", "120"}, 3}, // v_end 125
+        {25, {"100", "110", "120"}, 2}, // 120 == v_end: labelled, no grid line
+    };
+    for (const auto& c : cases) {
+        ChartFixture f(1000, 346);
+        f.Load(1, 400, Index, Flat);
+        f.chart.SetXGridStep(10.0f);
+        f.Show(95, 400, c.span);
+        ASSERT_EQ(f.chart.ScrollPos(), 95);
+        const XAxisDrawn drawn = DrawnXAxis(f);
+        EXPECT_EQ(drawn.labels, c.labels) << c.span;
+        EXPECT_EQ(drawn.gridColumns.size(), c.gridLines) << c.span;
+    }
+}
+
+TEST(ChartLayout, OverlappingXLabelsLeaveOnlyTheFirstAndTheLast)
+{
+    ChartFixture f(300, 346);
+    f.Load(1, 400, Index, Flat);
+    f.chart.SetXGridStep(10.0f);
+    f.Show(0, 400, 300);
+    const XAxisDrawn drawn = DrawnXAxis(f);
+    EXPECT_EQ(drawn.labels, (std::vector<std::string>{"0", "300"}));
+}
+
+TEST(ChartLayout, TwoLineTimeLabelsPutTheTimeAboveTheDate)
+{
+    ChartFixture f(1000, 346);
+    f.chart.m_nTimeLabelLines = 2;
+    f.chart.m_nBottomMargin = 2 * f.chart.GetCharHeight() + 4;
+    f.Load(1, 10, [](int i) { return 86400 * 365 + 3600 * i; }, Flat);
+    f.chart.SetTimeFormat(true, "%m-%d-%y %H:%M:%S");
+    f.chart.SetXGridStep(5.0f);
+    f.Show(0, 9, 20);
+    std::vector<DrawCall> parts;
+    const int labelTop = f.chart.PlotRect().bottom + 2;
+    for (const DrawCall& call : f.host.canvas.Of(DrawCall::Text)) {
+        if (call.rect.top == labelTop) {
+            parts.push_back(call);
+        }
+    }
+    ASSERT_EQ(parts.size(), 4u); // samples 0 and 5, two lines each
+    EXPECT_EQ(parts[0].text.size(), 8u);
+    EXPECT_NE(parts[0].text.find(':'), std::string::npos);
+    EXPECT_EQ(parts[0].align & AlignBottom, 0u);
+    EXPECT_NE(parts[1].text.find('-'), std::string::npos);
+    EXPECT_NE(parts[1].align & AlignBottom, 0u);
+    EXPECT_EQ(parts[0].rect.Width(), 8 * 7); // the wider part, not the whole text
+}
+
+TEST(ChartLayout, TrimZerosAndScaleTexts)
+{
+    const struct
+    {
+        const char* in;
+        const char* out;
+    } trims[] = {{"12.50", "12.5"}, {"3.000", "3"}, {"100", "100"}, {"0.0", "0"}, {"-2.10", "-2.1"}, {"", ""}};
+    for (const auto& t : trims) {
+        EXPECT_EQ(TrimZeros(t.in), t.out) << t.in;
+    }
+    EXPECT_EQ(FormatScaleValue(1500, 0), "1500");
+    EXPECT_EQ(FormatScaleValue(0.8, 0), "0.8");
+    EXPECT_EQ(FormatScaleValue(-20, 0), "-20");
+    EXPECT_EQ(FormatScaleValue(12.5, 2), "12.5");
+    EXPECT_EQ(FormatScaleValue(3, 3), "3");
+}
+
+TEST(ChartLayout, YScaleOnATallPaneKeepsEdgeLabelsInsideTheStrip)
+{
+    // Two stacked panes in a 404-pixel plot: the first is 201 pixels high.
+    ChartFixture f(800, 450);
+    f.Load(2, 10, Index, Flat);
+    f.chart.SetStacked(true);
+    f.chart.SetYRange(0, 0, 100);
+    f.chart.SetYGridStep(0, 10);
+    f.Show(0, 5, 100);
+    const ChartRect pane = f.chart.Channel(0).pane;
+    ASSERT_EQ(pane.Height(), 201);
+    std::set<int> rows;
+    for (const DrawCall& call : f.host.canvas.Of(DrawCall::Pixels)) {
+        const int y = call.points.front().y;
+        if (call.points.size() > 1 && call.points.back().y == y && y >= pane.top && y < pane.bottom) {
+            rows.insert(y);
+        }
+    }
+    std::set<int> expectedRows;
+    for (int k = 1; k <= 9; ++k) {
+        expectedRows.insert(pane.bottom - 1 - 20 * k);
+    }
+    EXPECT_EQ(rows, expectedRows);
+    std::vector<DrawCall> labels;
+    for (const DrawCall& call : f.host.canvas.Of(DrawCall::Text)) {
+        if (call.rect.right < pane.left && call.rect.top >= pane.top - 7 && call.rect.bottom <= pane.bottom + 7) {
+            labels.push_back(call);
+        }
+    }
+    ASSERT_EQ(labels.size(), 11u);
+    EXPECT_EQ(labels.front().text, "0");
+    EXPECT_EQ(labels.front().rect.bottom, pane.bottom + 3);
+    EXPECT_NE(labels.front().align & AlignBottom, 0u);
+    EXPECT_EQ(labels.back().text, "100");
+    EXPECT_EQ(labels.back().rect.top, pane.top - 3);
+    EXPECT_EQ(labels.back().align & (AlignVCenter | AlignBottom), 0u);
+}
+
+} // namespace

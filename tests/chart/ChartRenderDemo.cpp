@@ -1,0 +1,95 @@
+// Renders a three-channel chart, stacked and overlaid, to PNG files so the
+// drawing can be checked by eye: chart_render_demo <folder>
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTest>
+#include <cmath>
+#include <cstdio>
+
+#include "CTrendWave.h"
+
+namespace {
+
+void Fill(CTrendWave& wave)
+{
+    constexpr int points = 600;
+    const int types[3] = {ChartTypeFloat, ChartTypeFloat, ChartTypeFloat};
+    wave.EnableRefresh(false);
+    wave.m_nTimeLabelLines = 2;
+    wave.m_nBottomMargin = 2 * wave.GetCharHeight() + 4;
+    wave.SetDataSize(3, points, types);
+    for (int i = 0; i < points; ++i) {
+        wave.SetXValue(i, 1700000000 + 60 * i);
+    }
+    for (int c = 0; c < 3; ++c) {
+        wave.SelectChannel(c);
+        for (int i = 0; i < points; ++i) {
+            const float t = static_cast<float>(i);
+            const float v = c == 0   ? 22.0f + 6.0f * std::sin(t / 40.0f)
+                            : c == 1 ? 55.0f + 20.0f * std::sin(t / 25.0f + 1.0f)
+                                     : 1010.0f + 8.0f * std::cos(t / 60.0f);
+            wave.SetValue(i, v);
+        }
+    }
+    wave.SetChannelName(0, "Temp", "C");
+    wave.SetChannelName(1, "Hum", "%RH");
+    wave.SetChannelName(2, "Press", "hPa");
+    wave.SetChannelName(-1, "Time", nullptr);
+    wave.SetYRange(0, 10, 40);
+    wave.SetYGridStep(0, 5);
+    wave.SetYRange(1, 0, 100);
+    wave.SetYGridStep(1, 20);
+    wave.SetYRange(2, 990, 1030);
+    wave.SetYGridStep(2, 10);
+    wave.SetReadoutDecimals(0, 1);
+    wave.SetReadoutDecimals(1, 1);
+    wave.SetReadoutDecimals(2, 1);
+    const float limits[2] = {18.0f, 27.0f};
+    const ChartColor colors[2] = {ChartRgb(0, 0, 255), ChartRgb(255, 0, 0)};
+    const int styles[2] = {1, 4};
+    wave.SetLimitLines(0, limits, colors, styles);
+    wave.ShowLimitLines(0, true, true);
+    wave.SetTimeFormat(true, "%m-%d-%y %H:%M:%S");
+    wave.SetNodeTagSize(2);
+    wave.SetXRange(0, points - 1);
+    wave.SetXSpan(150);
+    wave.SetXGridStep(30);
+    wave.SetDefaultYRange(0, 100);
+    wave.SetDefaultYRange(0, 1100);
+    wave.SelectSample(60);
+    wave.EnableRefresh(true);
+}
+
+bool Save(CTrendWave& wave, const QString& path)
+{
+    QApplication::processEvents();
+    const bool ok = wave.grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    CTrendWave wave;
+    wave.resize(900, 520);
+    wave.show();
+    Fill(wave);
+    bool ok = true;
+    wave.SetStacked(true);
+    QTest::mouseMove(&wave, QPoint(wave.SampleToX(100) + 1, wave.Channel(1).pane.top + 20));
+    ok = Save(wave, folder + "/chart-stacked.png") && ok;
+    wave.SetStacked(false);
+    wave.SetDualScale(true);
+    wave.SetScaleChannel(0, 0);
+    wave.SetScaleChannel(1, 2);
+    QTest::mouseMove(&wave, QPoint(wave.SampleToX(90) + 1, wave.PlotRect().top + 40));
+    ok = Save(wave, folder + "/chart-overlaid.png") && ok;
+    wave.SetDualScale(false);
+    ok = Save(wave, folder + "/chart-overlaid-shared.png") && ok;
+    return ok ? 0 : 1;
+}
