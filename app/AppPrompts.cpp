@@ -1,0 +1,83 @@
+#include "AppPrompts.h"
+
+#include "QtText.h"
+#include "SelectDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+bool CAppPrompts::Message(QWidget* parent, BoxKind kind, const QString& text)
+{
+    const QString title = QText(TextId::AppTitle);
+    switch (kind) {
+    case BoxKind::Warning:
+        QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+        return true;
+    case BoxKind::Information:
+        QMessageBox::information(parent, title, text, QMessageBox::Ok);
+        return true;
+    case BoxKind::Question:
+        return QMessageBox::question(parent, title, text,
+                                     QMessageBox::Ok | QMessageBox::Cancel,
+                                     QMessageBox::Ok) == QMessageBox::Ok;
+    }
+    return false;
+}
+
+std::optional<int> CAppPrompts::SelectDevice(QWidget* parent, const QStringList& names)
+{
+    CSelectDialog dialog(names, parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.SelectedIndex() >= 0 ? std::optional<int>(dialog.SelectedIndex())
+                                       : std::nullopt;
+}
+
+QString CAppPrompts::OpenFileName(QWidget* parent, const QString& title, const QString& proposed,
+                                  const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, proposed, QtFileFilter(filter));
+}
+
+QString CAppPrompts::SaveFileName(QWidget* parent, const QString& title, const QString& proposed,
+                                  const QString& filter, const QString& extension)
+{
+    QFileDialog dialog(parent, title, proposed, QtFileFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(extension);
+    if (QFileInfo(proposed).isDir()) {
+        dialog.setDirectory(proposed);
+    } else {
+        dialog.setDirectory(QFileInfo(proposed).absolutePath());
+        dialog.selectFile(QFileInfo(proposed).fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtFileFilter(const QString& programFilter)
+{
+    const QStringList fields = programFilter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        const QString name = fields[i].trimmed();
+        const QString patterns = fields[i + 1].trimmed();
+        if (name.isEmpty() || patterns.isEmpty()) {
+            break;
+        }
+        QString shown = name;
+        // The program's names already end in "(*.ext)"; Qt reads the last
+        // parentheses as the patterns, so the name is cut before them.
+        if (const qsizetype open = shown.lastIndexOf(u'('); open > 0 && shown.endsWith(u')')) {
+            shown = shown.left(open).trimmed();
+        }
+        QString list = patterns;
+        list.replace(u';', u' ');
+        filters.append(QStringLiteral("%1 (%2)").arg(shown, list));
+    }
+    return filters.join(QStringLiteral(";;"));
+}

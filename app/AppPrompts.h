@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+enum class BoxKind { Warning, Information, Question };
+
+// Everything the shell asks or tells the user through a modal window. The
+// program uses the real boxes and dialogs; tests put in answers of their own.
+class CAppPrompts
+{
+public:
+    virtual ~CAppPrompts() = default;
+    // Warning and information boxes have OK; a question has OK and Cancel.
+    // True for OK.
+    virtual bool Message(QWidget* parent, BoxKind kind, const QString& text);
+    // The Select Device dialog: position of the chosen name, nothing on Cancel.
+    virtual std::optional<int> SelectDevice(QWidget* parent, const QStringList& names);
+    // File dialogs with the program's filters ("Name(*.ext) |*.ext||").
+    virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& proposed,
+                                 const QString& filter);
+    virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& proposed,
+                                 const QString& filter, const QString& extension);
+};
+
+// Turns "Record File(*.LQRec) |*.LQRec||" into Qt's "Record File (*.LQRec)".
+QString QtFileFilter(const QString& programFilter);

@@ -1,0 +1,47 @@
+#include "AppSettings.h"
+
+#include <QSettings>
+
+namespace {
+
+int ReadInt(QSettings& store, const char* key, int fallback)
+{
+    bool ok = false;
+    const int value = store.value(QLatin1String(key)).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+} // namespace
+
+void LoadSettings(QSettings& store, AppSettings& settings)
+{
+    settings.Cx = ReadInt(store, "WINSIZE/Cx", 1000);
+    settings.Cy = ReadInt(store, "WINSIZE/Cy", 700);
+    settings.DevType = ReadInt(store, "READPARAM/DevType", 5);
+    settings.ReadParamInterval = ReadInt(store, "READPARAM/ReadParamInterval", 1);
+    settings.EnAutoReadParam = 1;
+    settings.TrendPos = ReadInt(store, "TREND/TrendPos", 1);
+    settings.DatRecFile = store.value(QStringLiteral("RECORD/DatRecFile"), QString()).toString();
+}
+
+void SaveSettings(QSettings& store, const AppSettings& settings)
+{
+    store.setValue(QStringLiteral("WINSIZE/Cx"), settings.Cx);
+    store.setValue(QStringLiteral("WINSIZE/Cy"), settings.Cy);
+    store.setValue(QStringLiteral("READPARAM/DevType"), settings.DevType);
+    store.setValue(QStringLiteral("READPARAM/ReadParamInterval"), settings.ReadParamInterval);
+    store.setValue(QStringLiteral("READPARAM/EnAutoReadParam"), settings.EnAutoReadParam);
+    store.setValue(QStringLiteral("RECORD/DatRecFile"), settings.DatRecFile);
+    store.setValue(QStringLiteral("TREND/TrendPos"), settings.TrendPos);
+}
+
+int LoadApplicationLook(QSettings& store)
+{
+    const int look = ReadInt(store, "ApplicationLook", kDefaultApplicationLook);
+    return look >= 210 && look <= 218 ? look : kDefaultApplicationLook;
+}
+
+void SaveApplicationLook(QSettings& store, int look)
+{
+    store.setValue(QStringLiteral("ApplicationLook"), look);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class QSettings;
+
+// The program's own persistent settings. Members bear the names of their
+// stored values; the values before loading are those of a freshly created
+// application object.
+struct AppSettings
+{
+    int Cx = 0;
+    int Cy = 0;
+    int DevType = 5;
+    int ReadParamInterval = 0;
+    int EnAutoReadParam = 0;
+    int TrendPos = 0;
+    QString DatRecFile;
+};
+
+// The look used when none was saved (Office 2007, blue).
+inline constexpr int kDefaultApplicationLook = 215;
+
+// Reads the settings, taking the defaults for absent values. Auto refresh is
+// switched on at every start whatever was stored.
+void LoadSettings(QSettings& store, AppSettings& settings);
+void SaveSettings(QSettings& store, const AppSettings& settings);
+
+int LoadApplicationLook(QSettings& store);
+void SaveApplicationLook(QSettings& store, int look);

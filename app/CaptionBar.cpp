@@ -1,0 +1,38 @@
+#include "CaptionBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+CCaptionBar::CCaptionBar(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("CaptionBar"));
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::AlternateBase);
+    m_image = new QLabel(this);
+    m_image->setFixedSize(16, 16);
+    m_text = new QLabel(this);
+    QFont bold = m_text->font();
+    bold.setBold(true);
+    m_text->setFont(bold);
+    m_text->setTextFormat(Qt::PlainText);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 3, 6, 3);
+    layout->addWidget(m_image);
+    layout->addWidget(m_text, 1);
+}
+
+void CCaptionBar::SetText(const QString& text)
+{
+    m_text->setText(text);
+}
+
+void CCaptionBar::SetImage(const QPixmap& image)
+{
+    m_image->setPixmap(image);
+}
+
+QString CCaptionBar::Text() const
+{
+    return m_text->text();
+}

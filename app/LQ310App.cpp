@@ -1,0 +1,154 @@
+#include "LQ310App.h"
+
+#include "AboutDlg.h"
+#include "AppFolders.h"
+#include "AppLooks.h"
+#include "FrameDevice.h"
+#include "HelpView.h"
+#include "MainFrame.h"
+#include "PlaceholderViews.h"
+#include "QtText.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimeZone>
+
+namespace {
+
+CLQ310App* g_app = nullptr;
+
+// UTC = local time + bias, in minutes, as the instrument clocks are set.
+std::int16_t CurrentTimeZoneBias()
+{
+    const int offsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
+    return static_cast<std::int16_t>(-offsetSeconds / 60);
+}
+
+QString OrganisationPath()
+{
+    return CurrentEdition() == Edition::Chinese ? QStringLiteral("Norvant/LQ_CHN")
+                                                : QStringLiteral("Norvant/LQ_ENU");
+}
+
+// The help document lies next to the program, or in the shared data folder
+// of an installed program.
+QString HelpFolder(const QString& programFolder)
+{
+    const QString fileName = QText(TextId::AppHelpFileName);
+    const QString shared = programFolder + QStringLiteral("/../share/quorvel");
+    if (!QFileInfo::exists(programFolder + u'/' + fileName) &&
+        QFileInfo::exists(shared + u'/' + fileName)) {
+        return QFileInfo(shared).canonicalFilePath();
+    }
+    return programFolder;
+}
+
+} // namespace
+
+CLQ310App& TheApp()
+{
+    return *g_app;
+}
+
+CLQ310App::CLQ310App(Options options)
+    : TimeZoneBias(CurrentTimeZoneBias()), m_options(std::move(options)),
+      m_prompts(std::make_unique<CAppPrompts>())
+{
+    g_app = this;
+    if (m_options.settingsFile.isEmpty()) {
+        m_store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                              OrganisationPath(), QStringLiteral("Quorvel"));
+    } else {
+        m_store = std::make_unique<QSettings>(m_options.settingsFile, QSettings::IniFormat);
+    }
+}
+
+CLQ310App::~CLQ310App()
+{
+    m_frame.reset();
+    m_device.reset();
+    if (g_app == this) {
+        g_app = nullptr;
+    }
+}
+
+void CLQ310App::SetPrompts(std::unique_ptr<CAppPrompts> prompts)
+{
+    m_prompts = std::move(prompts);
+}
+
+void CLQ310App::SetFrameDevice(std::unique_ptr<CFrameDevice> device)
+{
+    m_device = std::move(device);
+}
+
+bool CLQ310App::Start(const CommandLine& commandLine)
+{
+    Recent.Load(*m_store);
+    LoadSettings(*m_store, Settings);
+    ApplicationLook = LoadApplicationLook(*m_store);
+    ApplyAppLook(ApplicationLook);
+
+    const QString programPath = m_options.programPath.isEmpty()
+                                    ? QCoreApplication::applicationFilePath()
+                                    : m_options.programPath;
+    ProgramFolder = ProgramFolderOf(programPath);
+    const QString userData =
+        m_options.userDataLocation.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+            : m_options.userDataLocation;
+    DataFolder = PrepareDataFolder(ProgramFolder, userData);
+
+    m_frame = std::make_unique<CMainFrame>(*this);
+    auto* live = new CLivePlaceholder;
+    auto* records = new CRecordPlaceholder;
+    auto* help = new CHelpView(HelpAddress(HelpFolder(ProgramFolder),
+                                           QText(TextId::AppHelpFileName)));
+    m_frame->CreateViews(live, records, help);
+    m_frame->show();
+    m_frame->repaint();
+
+    if (!commandLine.recordFile.isEmpty() && m_frame->OpenRecord(commandLine.recordFile)) {
+        AddRecentFile(commandLine.recordFile);
+    }
+    return true;
+}
+
+void CLQ310App::Exit()
+{
+    SaveSettings(*m_store, Settings);
+    Recent.Save(*m_store);
+    m_store->sync();
+}
+
+void CLQ310App::OpenRecentFile(int k)
+{
+    if (!m_frame || k < 0 || k >= Recent.Entries().size()) {
+        return;
+    }
+    const QString path = Recent.Entries()[k];
+    if (m_frame->OpenRecord(path)) {
+        Recent.Add(path);
+    } else {
+        Recent.Remove(k);
+    }
+    m_frame->RebuildRecentMenu();
+}
+
+void CLQ310App::AddRecentFile(const QString& path)
+{
+    Recent.Add(path);
+    if (m_frame) {
+        m_frame->RebuildRecentMenu();
+    }
+}
+
+void CLQ310App::ShowAbout()
+{
+    CAboutDlg dialog(m_frame.get());
+    dialog.exec();
+}

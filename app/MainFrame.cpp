@@ -1,0 +1,352 @@
+#include "MainFrame.h"
+
+#include "AppIcons.h"
+#include "AppLooks.h"
+#include "AppSettings.h"
+#include "CaptionBar.h"
+#include "CommandIds.h"
+#include "DlgWaitInfo.h"
+#include "FrameDevice.h"
+#include "HelpView.h"
+#include "LQ310App.h"
+#include "QtText.h"
+#include "ViewPorts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace {
+
+std::filesystem::path NativePath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CLQ310App& app, QWidget* parent) : QMainWindow(parent), m_app(app)
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(ProgramIcon());
+    resize(m_app.Settings.Cx, m_app.Settings.Cy);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    CreateShortcutsBar();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_caption = new CCaptionBar(central);
+    m_caption->SetText(QText(TextId::AppCaptionBarInitial));
+    m_stack = new QStackedWidget(central);
+    layout->addWidget(m_caption);
+    layout->addWidget(m_stack, 1);
+    setCentralWidget(central);
+    connect(m_actions[IdViewCaptionBar], &QAction::toggled, m_caption, &QWidget::setVisible);
+
+    m_waitDialog = new CDlgWaitInfo(this);
+    m_app.WaitDialog = m_waitDialog;
+
+    // Timer 1 polls the instrument, timer 2 blinks the lamp.
+    m_pollTimer = new QTimer(this);
+    m_pollTimer->setInterval(500);
+    connect(m_pollTimer, &QTimer::timeout, this, [this] { OnTimer(1); });
+    m_lampTimer = new QTimer(this);
+    m_lampTimer->setInterval(100);
+    connect(m_lampTimer, &QTimer::timeout, this, [this] { OnTimer(2); });
+    m_pollTimer->start();
+    m_lampTimer->start();
+
+    setAcceptDrops(true);
+    RebuildRecentMenu();
+    UpdateCommandStates();
+    UpdateDevicePane();
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_pollTimer->stop();
+    m_lampTimer->stop();
+    if (CFrameDevice* device = Device()) {
+        device->Close();
+    }
+    m_app.WaitDialog = nullptr;
+}
+
+CFrameDevice* CMainFrame::Device() const
+{
+    return m_app.FrameDevice();
+}
+
+void CMainFrame::CreateViews(QWidget* liveView, CRecordPage* recordPage, CHelpView* helpView)
+{
+    m_views = {liveView, recordPage, helpView};
+    m_recordPage = recordPage;
+    for (QWidget* view : m_views) {
+        if (view != nullptr) {
+            m_stack->addWidget(view);
+        }
+    }
+    if (recordPage != nullptr) {
+        connect(recordPage, &CRecordPage::StatusTextChanged, this, &CMainFrame::UpdateCaption);
+    }
+    if (helpView != nullptr) {
+        helpView->InitialUpdate();
+    }
+    m_activeView = 0;
+    if (liveView != nullptr) {
+        m_stack->setCurrentWidget(liveView);
+    }
+    UpdateCaption();
+    UpdateCommandStates();
+}
+
+void CMainFrame::SwitchView(int commandId)
+{
+    const int n = commandId - IdViewCommunication;
+    if (n < 0 || n >= kViewCount || m_views[static_cast<std::size_t>(n)] == nullptr ||
+        n == m_activeView) {
+        return;
+    }
+    m_activeView = n;
+    QWidget* view = m_views[static_cast<std::size_t>(n)];
+    m_stack->setCurrentWidget(view);
+    view->setFocus();
+    UpdateCaption();
+    UpdateCommandStates();
+}
+
+QString CMainFrame::ViewName(int index) const
+{
+    static constexpr std::array kNames{TextId::AppViewCommunication, TextId::AppViewDataView,
+                                       TextId::AppViewHelp};
+    return QText(kNames[static_cast<std::size_t>(index)]);
+}
+
+QPixmap CMainFrame::CaptionImage(int index) const
+{
+    if (index == 0) {
+        // Before any lamp was shown the caption takes the light grey one.
+        return LampPixmap(m_lampIndex >= 0 ? m_lampIndex : 8);
+    }
+    return ShortcutIcon(index).pixmap(16, 16);
+}
+
+void CMainFrame::UpdateCaption()
+{
+    const QWidget* view = m_views[static_cast<std::size_t>(m_activeView)];
+    const QString name = ViewName(m_activeView);
+    m_caption->SetText(
+        QStringLiteral("%1  %2").arg(name, view != nullptr ? view->windowTitle() : QString()));
+    if (m_activeView == 1 && RecordLoaded) {
+        m_documentTitle =
+            QStringLiteral("%1[%2]").arg(name, QFileInfo(RecordPath).completeBaseName());
+    } else {
+        m_documentTitle = name;
+    }
+    setWindowTitle(QStringLiteral("%1 - %2").arg(m_documentTitle, QText(TextId::AppTitle)));
+    m_caption->SetImage(CaptionImage(m_activeView));
+    for (int i = 0; i < kViewCount; ++i) {
+        if (QToolButton* button = m_shortcutButtons[static_cast<std::size_t>(i)]) {
+            button->setChecked(i == m_activeView);
+        }
+    }
+}
+
+QString CMainFrame::CaptionText() const
+{
+    return m_caption->Text();
+}
+
+bool CMainFrame::OpenRecord(const QString& path)
+{
+    const int model = ReadRecordFile(Raw, NativePath(path));
+    if (model == 0) {
+        m_app.Prompts().Message(this, BoxKind::Warning,
+                                QTextArgs(TextId::AppCannotOpenFile, {path}));
+        return false;
+    }
+    DecodeRecord(Raw, model, CurrentRecord);
+    RecordPath = path;
+    m_app.Settings.DatRecFile = path;
+    RecordLoaded = true;
+    if (m_recordPage != nullptr) {
+        m_recordPage->LoadRecord(CurrentRecord);
+    }
+    if (m_activeView == 0) {
+        SwitchView(IdViewDataView);
+    } else {
+        UpdateCaption();
+    }
+    UpdateCommandStates();
+    return true;
+}
+
+void CMainFrame::OnOpen()
+{
+    const QString proposed = RecordPath.isEmpty() ? m_app.DataFolder : RecordPath;
+    const QString path = m_app.Prompts().OpenFileName(
+        this, QText(TextId::AppOpenRecordTitle), proposed, QText(TextId::DeviceRecordFilter));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (OpenRecord(path)) {
+        m_app.AddRecentFile(path);
+    }
+}
+
+void CMainFrame::ShowLamp(int k)
+{
+    if (k < 0 || k > 9 || k == m_lampIndex) {
+        return;
+    }
+    m_lampIndex = k;
+    m_lampLabel->setPixmap(LampPixmap(k));
+    if (m_activeView == 0) {
+        m_caption->SetImage(LampPixmap(k));
+    }
+}
+
+void CMainFrame::OnTimer(int timerId)
+{
+    if (CFrameDevice* device = Device()) {
+        device->OnTimer(timerId);
+    } else if (timerId == 2 && m_app.Settings.EnAutoReadParam != 0) {
+        ShowLamp(8);
+    }
+    if (timerId == 2) {
+        // The frame's idle update: command states and the device pane.
+        UpdateCommandStates();
+        UpdateDevicePane();
+    }
+}
+
+QString CMainFrame::DevicePaneText() const
+{
+    return m_deviceLabel->text();
+}
+
+void CMainFrame::UpdateDevicePane()
+{
+    const CFrameDevice* device = Device();
+    QString text;
+    if (device != nullptr && device->IsConnected()) {
+        text = QTextArgs(TextId::AppPaneDeviceFormat,
+                         {device->DeviceName(), QText(device->StatusValid()
+                                                          ? TextId::AppPaneConnected
+                                                          : TextId::AppPaneDisconnected)});
+    } else {
+        text = QText(TextId::AppPaneNoDevice);
+    }
+    if (text.compare(m_lastPaneText, Qt::CaseInsensitive) != 0) {
+        m_lastPaneText = text;
+        m_deviceLabel->setText(text);
+    }
+}
+
+void CMainFrame::OnCommand(int commandId)
+{
+    if (commandId >= IdRecentFileFirst && commandId <= IdRecentFileLast) {
+        m_app.OpenRecentFile(commandId - IdRecentFileFirst);
+        return;
+    }
+    if (commandId >= IdAppLookFirst && commandId <= IdAppLookLast) {
+        OnAppLook(commandId);
+        return;
+    }
+    switch (commandId) {
+    case IdFileOpen:
+        OnOpen();
+        return;
+    case IdAppExit:
+        close();
+        return;
+    case IdAppAbout:
+        m_app.ShowAbout();
+        return;
+    case IdViewCommunication:
+    case IdViewDataView:
+    case IdViewHelp:
+        SwitchView(commandId);
+        return;
+    case IdExport:
+        if (m_recordPage != nullptr) {
+            m_recordPage->Export();
+        }
+        return;
+    case IdCopyTrend:
+        if (m_recordPage != nullptr) {
+            m_recordPage->CopyTrend();
+        }
+        return;
+    default:
+        break;
+    }
+    if (CFrameDevice* device = Device()) {
+        if (device->IsCommandEnabled(commandId)) {
+            device->RunCommand(commandId);
+        }
+    }
+    UpdateCommandStates();
+    UpdateDevicePane();
+}
+
+void CMainFrame::OnAppLook(int id)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_app.ApplicationLook = id;
+    ApplyAppLook(id);
+    SaveApplicationLook(m_app.Store(), id);
+    UpdateCommandStates();
+    update();
+    QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!m_app.Prompts().Message(this, BoxKind::Question, QText(TextId::AppExitQuestion))) {
+        event->ignore();
+        return;
+    }
+    m_app.Settings.Cx = width();
+    m_app.Settings.Cy = height();
+    if (CFrameDevice* device = Device()) {
+        device->Close();
+    }
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    raise();
+    activateWindow();
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile() && OpenRecord(url.toLocalFile())) {
+            m_app.AddRecentFile(url.toLocalFile());
+        }
+    }
+    event->acceptProposedAction();
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "RecordFile.h"
+#include "TestRecord.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+
+#include <array>
+
+class CCaptionBar;
+class CDlgWaitInfo;
+class CFrameDevice;
+class CHelpView;
+class CLQ310App;
+class CRecordPage;
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+// The program's single top-level window: menus, toolbar, status bar, the
+// "Shortcuts" bar, the caption bar and the three views, one shown at a time.
+class CMainFrame : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int kViewCount = 3;
+
+    explicit CMainFrame(CLQ310App& app, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Puts the pages in place (live view, record browser, help); called once.
+    void CreateViews(QWidget* liveView, CRecordPage* recordPage, CHelpView* helpView);
+    void SwitchView(int commandId);
+    void UpdateCaption();
+    bool OpenRecord(const QString& path);
+    void ShowLamp(int k);
+    // Enables and checks the actions by the current state.
+    void UpdateCommandStates();
+    void UpdateDevicePane();
+    void RebuildRecentMenu();
+    void OnCommand(int commandId);
+
+    QAction* Action(int commandId) const { return m_actions.value(commandId); }
+    int ActiveView() const { return m_activeView; }
+    QWidget* View(int index) const { return m_views[static_cast<std::size_t>(index)]; }
+    QString DocumentTitle() const { return m_documentTitle; }
+    QString CaptionText() const;
+    QString DevicePaneText() const;
+    int LampIndex() const { return m_lampIndex; }
+    CDlgWaitInfo* WaitDialog() const { return m_waitDialog; }
+    QToolBar* StandardToolBar() const { return m_toolBar; }
+    QDockWidget* ShortcutsBar() const { return m_shortcuts; }
+    CCaptionBar* CaptionBar() const { return m_caption; }
+    QMenu* FileMenu() const { return m_fileMenu; }
+
+    // The record state.
+    RawRecord Raw = RawRecord(kRawRecordCapacity, 0);
+    TestRecord CurrentRecord;
+    QString RecordPath;
+    bool RecordLoaded = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // Built in MainFrameBars.cpp.
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void CreateShortcutsBar();
+    QAction* AddAction(int id, const QString& text, const QString& prompt);
+
+    void OnOpen();
+    void OnAppLook(int id);
+    void OnTimer(int timerId);
+    QString ViewName(int index) const;
+    QPixmap CaptionImage(int index) const;
+    CFrameDevice* Device() const;
+
+    CLQ310App& m_app;
+    QMap<int, QAction*> m_actions;
+    QActionGroup* m_lookGroup = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_recentPlaceholder = nullptr;
+    QAction* m_recentEnd = nullptr;
+    QList<QAction*> m_recentActions;
+    QToolBar* m_toolBar = nullptr;
+    QDockWidget* m_shortcuts = nullptr;
+    std::array<QToolButton*, kViewCount> m_shortcutButtons{};
+    CCaptionBar* m_caption = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    std::array<QWidget*, kViewCount> m_views{};
+    CRecordPage* m_recordPage = nullptr;
+    int m_activeView = 0;
+    QString m_documentTitle;
+    QLabel* m_lampLabel = nullptr;
+    QLabel* m_deviceLabel = nullptr;
+    QString m_lastPaneText;
+    int m_lampIndex = -1;
+    CDlgWaitInfo* m_waitDialog = nullptr;
+    QTimer* m_pollTimer = nullptr;
+    QTimer* m_lampTimer = nullptr;
+};

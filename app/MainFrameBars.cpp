@@ -1,0 +1,273 @@
+// The main window's actions, menus, toolbar, status bar and "Shortcuts" bar.
+#include "AppIcons.h"
+#include "AppLooks.h"
+#include "CommandIds.h"
+#include "FrameDevice.h"
+#include "LQ310App.h"
+#include "MainFrame.h"
+#include "QtText.h"
+#include "ViewPorts.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace {
+
+struct CommandText
+{
+    int id;
+    TextId menu;   // menu text
+    TextId prompt; // "prompt\ntooltip"
+};
+
+constexpr std::array kCommands{
+    CommandText{IdFileOpen, TextId::AppMenuOpen, TextId::AppPromptOpen},
+    CommandText{IdExport, TextId::AppMenuExport, TextId::AppPromptExport},
+    CommandText{IdCopyTrend, TextId::AppMenuCopyTrend, TextId::AppPromptCopyTrend},
+    CommandText{IdAppExit, TextId::AppMenuExit, TextId::AppPromptExit},
+    CommandText{IdConnect, TextId::AppMenuConnect, TextId::AppPromptConnect},
+    CommandText{IdDisconnect, TextId::AppMenuDisconnect, TextId::AppPromptDisconnect},
+    CommandText{IdReadParameters, TextId::AppMenuReadParameters, TextId::AppPromptReadParameters},
+    CommandText{IdSetParameters, TextId::AppMenuSetParameters, TextId::AppPromptSetParameters},
+    CommandText{IdSetTime, TextId::AppMenuSetTime, TextId::AppPromptSetTime},
+    CommandText{IdDataDownload, TextId::AppMenuDataDownload, TextId::AppPromptDataDownload},
+    CommandText{IdViewToolBar, TextId::AppMenuToolBar, TextId::AppPromptToolBar},
+    CommandText{IdViewStatusBar, TextId::AppMenuStatusBar, TextId::AppPromptStatusBar},
+    CommandText{IdViewCaptionBar, TextId::AppMenuCaptionBar, TextId::AppPromptCaptionBar},
+    CommandText{IdAppAbout, TextId::AppMenuAbout, TextId::AppPromptAbout},
+};
+
+// Device commands: enabled only by the device link's rules.
+constexpr std::array kDeviceCommands{IdConnect,     IdDisconnect,   IdReadParameters,
+                                     IdSetParameters, IdSetTime,    IdDataDownload,
+                                     IdRefresh,     IdStopRecording};
+
+// Menu texts carry their shortcut after a tab, as the program's menus do;
+// Qt takes the shortcut from the action instead.
+QString MenuTextOnly(const QString& text)
+{
+    const qsizetype tab = text.indexOf(u'\t');
+    return tab < 0 ? text : text.left(tab);
+}
+
+} // namespace
+
+QAction* CMainFrame::AddAction(int id, const QString& text, const QString& prompt)
+{
+    auto* action = new QAction(MenuTextOnly(text), this);
+    action->setData(id);
+    const qsizetype cut = prompt.indexOf(u'\n');
+    action->setStatusTip(cut < 0 ? prompt : prompt.left(cut));
+    action->setToolTip(cut < 0 ? MenuTextOnly(text).remove(u'&') : prompt.mid(cut + 1));
+    action->setIcon(CommandIcon(id));
+    action->setIconVisibleInMenu(false);
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    m_actions.insert(id, action);
+    return action;
+}
+
+void CMainFrame::CreateActions()
+{
+    for (const CommandText& command : kCommands) {
+        AddAction(command.id, QText(command.menu), QText(command.prompt));
+    }
+    // Refresh is on the toolbar and in the live view; Stop Recording only in the live view.
+    const QString refresh = QText(TextId::AppPromptRefresh);
+    AddAction(IdRefresh, refresh.mid(refresh.indexOf(u'\n') + 1), refresh);
+    AddAction(IdStopRecording, QText(TextId::AppStopRecording), QString());
+    m_actions[IdFileOpen]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_actions[IdAppExit]->setMenuRole(QAction::QuitRole);
+    m_actions[IdAppAbout]->setMenuRole(QAction::AboutRole);
+
+    for (int id : {IdViewToolBar, IdViewStatusBar, IdViewCaptionBar}) {
+        m_actions[id]->setCheckable(true);
+        m_actions[id]->setChecked(true);
+    }
+    // These toggle bars directly rather than through OnCommand.
+    for (int id : {IdViewToolBar, IdViewStatusBar, IdViewCaptionBar}) {
+        disconnect(m_actions[id], &QAction::triggered, this, nullptr);
+    }
+
+    m_lookGroup = new QActionGroup(this);
+    m_lookGroup->setExclusive(true);
+    for (int i = 0; i < kAppLookCount; ++i) {
+        const AppLook& look = AppLooks()[i];
+        QAction* action = AddAction(look.id, QText(look.name), QString());
+        action->setStatusTip(QString());
+        action->setCheckable(true);
+        m_lookGroup->addAction(action);
+    }
+
+    const std::array names{TextId::AppViewCommunication, TextId::AppViewDataView,
+                           TextId::AppViewHelp};
+    for (int i = 0; i < kViewCount; ++i) {
+        QAction* action = AddAction(IdViewCommunication + i, QText(names[static_cast<std::size_t>(i)]),
+                                    QString());
+        action->setCheckable(true);
+        action->setIcon(ShortcutIcon(i));
+    }
+}
+
+void CMainFrame::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    m_fileMenu = bar->addMenu(QText(TextId::AppMenuFile));
+    m_fileMenu->addAction(m_actions[IdFileOpen]);
+    m_fileMenu->addAction(m_actions[IdExport]);
+    m_fileMenu->addAction(m_actions[IdCopyTrend]);
+    m_fileMenu->addSeparator();
+    m_recentPlaceholder = m_fileMenu->addAction(QText(TextId::AppMenuRecentFile));
+    m_recentPlaceholder->setData(IdRecentFileFirst);
+    m_recentPlaceholder->setEnabled(false);
+    m_recentEnd = m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_actions[IdAppExit]);
+
+    QMenu* communication = bar->addMenu(QText(TextId::AppMenuCommunication));
+    communication->addAction(m_actions[IdConnect]);
+    communication->addAction(m_actions[IdDisconnect]);
+    communication->addSeparator();
+    communication->addAction(m_actions[IdReadParameters]);
+    communication->addAction(m_actions[IdSetParameters]);
+    communication->addAction(m_actions[IdSetTime]);
+    communication->addSeparator();
+    communication->addAction(m_actions[IdDataDownload]);
+
+    QMenu* view = bar->addMenu(QText(TextId::AppMenuView));
+    view->addAction(m_actions[IdViewToolBar]);
+    view->addAction(m_actions[IdViewStatusBar]);
+    view->addAction(m_actions[IdViewCaptionBar]);
+    view->addSeparator();
+    QMenu* looks = view->addMenu(QText(TextId::AppMenuApplicationLook));
+    looks->addActions(m_lookGroup->actions());
+
+    QMenu* help = bar->addMenu(QText(TextId::AppMenuHelp));
+    help->addAction(m_actions[IdAppAbout]);
+}
+
+void CMainFrame::CreateToolBar()
+{
+    m_toolBar = new QToolBar(QText(TextId::AppToolbarStandard), this);
+    m_toolBar->setObjectName(QStringLiteral("StandardToolBar"));
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    const std::array<std::array<int, 2>, 4> groups{{{IdConnect, IdDisconnect},
+                                                     {IdFileOpen, IdExport},
+                                                     {IdDataDownload, IdSetParameters},
+                                                     {IdSetTime, IdRefresh}}};
+    for (const auto& group : groups) {
+        for (int id : group) {
+            m_toolBar->addAction(m_actions[id]);
+        }
+        m_toolBar->addSeparator();
+    }
+    m_toolBar->addAction(m_actions[IdAppAbout]);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    QAction* toggle = m_actions[IdViewToolBar];
+    connect(toggle, &QAction::toggled, m_toolBar, &QToolBar::setVisible);
+    connect(m_toolBar, &QToolBar::visibilityChanged, toggle, &QAction::setChecked);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    auto* ready = new QLabel(QText(TextId::AppReady), bar);
+    bar->addWidget(ready, 1);
+
+    auto* pane = new QWidget(bar);
+    pane->setObjectName(QStringLiteral("DevicePane"));
+    auto* layout = new QHBoxLayout(pane);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(4);
+    m_lampLabel = new QLabel(pane);
+    m_lampLabel->setFixedSize(16, 16);
+    m_deviceLabel = new QLabel(pane);
+    // The pane is as wide as a run of blanks, wider in the English edition.
+    const int blanks = CurrentEdition() == Edition::Chinese ? 17 : 33;
+    m_deviceLabel->setMinimumWidth(
+        m_deviceLabel->fontMetrics().horizontalAdvance(QString(blanks, u' ')));
+    layout->addWidget(m_lampLabel);
+    layout->addWidget(m_deviceLabel, 1);
+    bar->addPermanentWidget(pane);
+
+    QAction* toggle = m_actions[IdViewStatusBar];
+    connect(toggle, &QAction::toggled, bar, &QStatusBar::setVisible);
+}
+
+void CMainFrame::CreateShortcutsBar()
+{
+    m_shortcuts = new QDockWidget(QText(TextId::AppShortcuts), this);
+    m_shortcuts->setObjectName(QStringLiteral("ShortcutsBar"));
+    m_shortcuts->setAllowedAreas(Qt::AllDockWidgetAreas);
+    auto* pane = new QWidget(m_shortcuts);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+    for (int i = 0; i < kViewCount; ++i) {
+        auto* button = new QToolButton(pane);
+        button->setDefaultAction(m_actions[IdViewCommunication + i]);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(32, 32));
+        button->setAutoRaise(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setMinimumHeight(64);
+        layout->addWidget(button);
+        m_shortcutButtons[static_cast<std::size_t>(i)] = button;
+    }
+    layout->addStretch(1);
+    m_shortcuts->setWidget(pane);
+    m_shortcuts->setMinimumWidth(150);
+    addDockWidget(Qt::LeftDockWidgetArea, m_shortcuts);
+    resizeDocks({m_shortcuts}, {150}, Qt::Horizontal);
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    const CFrameDevice* device = Device();
+    for (int id : kDeviceCommands) {
+        m_actions[id]->setEnabled(device != nullptr && device->IsCommandEnabled(id));
+    }
+    const bool canExport = m_recordPage != nullptr && m_recordPage->CanExport();
+    m_actions[IdExport]->setEnabled(canExport);
+    m_actions[IdCopyTrend]->setEnabled(canExport);
+    for (int i = 0; i < kViewCount; ++i) {
+        QAction* action = m_actions[IdViewCommunication + i];
+        action->setEnabled(m_views[static_cast<std::size_t>(i)] != nullptr);
+        action->setChecked(i == m_activeView);
+    }
+    if (QAction* look = m_actions.value(m_app.ApplicationLook)) {
+        look->setChecked(true);
+    }
+}
+
+void CMainFrame::RebuildRecentMenu()
+{
+    for (QAction* action : m_recentActions) {
+        m_fileMenu->removeAction(action);
+        delete action;
+    }
+    m_recentActions.clear();
+    const QStringList& entries = m_app.Recent.Entries();
+    m_recentPlaceholder->setVisible(entries.isEmpty());
+    for (int k = 0; k < entries.size(); ++k) {
+        const QString shown = QDir::toNativeSeparators(entries[k]);
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(k + 1).arg(shown), m_fileMenu);
+        action->setData(IdRecentFileFirst + k);
+        action->setStatusTip(QText(TextId::AppPromptRecentFile));
+        connect(action, &QAction::triggered, this, [this, k] { OnCommand(IdRecentFileFirst + k); });
+        m_fileMenu->insertAction(m_recentEnd, action);
+        m_recentActions.append(action);
+    }
+}

@@ -1,0 +1,47 @@
+// The program: the English edition, or the Chinese one when built with
+// QUORVEL_CHINESE_EDITION.
+#include "CommandLine.h"
+#include "LQ310App.h"
+#include "QtText.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+#ifdef QUORVEL_CHINESE_EDITION
+    SetEdition(Edition::Chinese);
+#else
+    SetEdition(Edition::English);
+#endif
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QApplication::setOrganizationName(CurrentEdition() == Edition::Chinese
+                                          ? QStringLiteral("Norvant/LQ_CHN")
+                                          : QStringLiteral("Norvant/LQ_ENU"));
+
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    const CommandLine commandLine = ParseCommandLine(arguments);
+    if (!commandLine.ok) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(commandLine.error),
+                     qPrintable(QTextArgs(TextId::AppUsage, {QApplication::applicationName()})));
+        return 2;
+    }
+
+    CLQ310App app;
+    if (!app.Start(commandLine)) {
+        return 1;
+    }
+    if (commandLine.quitAfterShow) {
+        // The start-up measurement ends at the first paint; nothing is saved.
+        QTimer::singleShot(0, &application, [] { QApplication::exit(0); });
+        return QApplication::exec();
+    }
+    QApplication::setQuitOnLastWindowClosed(true);
+    const int status = QApplication::exec();
+    app.Exit();
+    return status;
+}
