@@ -1,0 +1,70 @@
+#include "RecordFixture.h"
+
+#include "BrowseRange.h"
+#include "RecordBrowser.h"
+#include "TimeText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::int64_t Local(int y, int mo, int d, int h, int mi, int s)
+{
+    return LocalToUtc(CivilTime{y, mo, d, h, mi, s});
+}
+
+TEST(BrowseRangeTest, ForwardDaysMonthsAndWholeDays)
+{
+    ScopedTimeZone zone("Asia/Shanghai");
+    const std::int64_t now = Local(2023, 5, 31, 10, 0, 0);
+
+    const BrowseRange days = BrowseForwardDays(now, 3);
+    EXPECT_EQ(days.from, now - 3 * 86400);
+    EXPECT_EQ(days.to, now);
+    EXPECT_EQ(days.text, "Current date[2023-05-31],forward 3 days");
+
+    // 31 April does not exist: it rolls over to 1 May, same time of day.
+    const BrowseRange months = BrowseForwardMonths(now, 1);
+    EXPECT_EQ(months.from, Local(2023, 5, 1, 10, 0, 0));
+    EXPECT_EQ(months.text, "Current date[2023-05-31],forward 1 months");
+    EXPECT_EQ(BrowseForwardMonths(Local(2024, 1, 15, 8, 0, 0), 14).from, Local(2022, 11, 15, 8, 0, 0));
+
+    const BrowseRange day = BrowseFromTo(Local(2013, 12, 21, 15, 30, 0), Local(2013, 12, 21, 9, 0, 0));
+    EXPECT_EQ(day.from, Local(2013, 12, 21, 0, 0, 0));
+    EXPECT_EQ(day.to, Local(2013, 12, 21, 23, 59, 59));
+    EXPECT_EQ(day.text, "Date from[2013-12-21] to [2013-12-21]");
+
+    EXPECT_EQ(BrowseAll().from, -1);
+    EXPECT_EQ(BrowseAll().text, "All");
+}
+
+TEST(BrowseRangeTest, RowsOfARangeNumberFromOneAndEndsAreInclusive)
+{
+    ScopedTimeZone zone("UTC");
+    const TestRecord r = MakeRecord(3, {Sample(20.0f), Sample(21.0f), Sample(22.0f), Sample(23.0f)});
+    const std::int64_t t0 = r.Header.Param.StartTime;
+    RecordBrowser b;
+    b.LoadRecord(&r);
+    EXPECT_EQ(b.ShownRecords(), 4);
+
+    b.FillRecords(t0 + 60, t0 + 120);
+    EXPECT_EQ(b.ShownRecords(), 2);
+    EXPECT_EQ(b.Data().RowCells(0), (std::vector<std::string>{"1", "12-21-13 10:01:00", "21.0"}));
+    EXPECT_EQ(b.Data().RowCells(1)[2], "22.0");
+    EXPECT_EQ(b.Feed().values[0], (std::vector<float>{21.0f, 22.0f}));
+
+    EXPECT_EQ(SelectSamples(r, t0 + 61, kOpenEnd).first, 2);
+    EXPECT_EQ(SelectSamples(r, kOpenEnd, t0 + 59).count, 1);
+    EXPECT_EQ(SelectSamples(r, t0 + 500, kOpenEnd).count, 0);
+
+    BrowseInput input;
+    input.mode = BrowseMode::FromTo;
+    input.rangeStart = t0 + 3600 * 5;
+    input.rangeEnd = t0;
+    b.Browse(input, t0);
+    EXPECT_EQ(b.ShownRecords(), 4);
+    EXPECT_EQ(b.StatusText(), "SN: Test Name:  Total Records:4 Browse:Date from[2013-12-21] to "
+                              "[2013-12-21] Records:4");
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "DeviceModel.h"
+#include "TestRecord.h"
+#include "Texts.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+// A decoded record built directly: model, units, limits and samples as the
+// test needs them. Samples start 2013-12-21 10:00:00 UTC, one minute apart.
+inline TestRecord MakeRecord(int model, std::initializer_list<TestSample> samples,
+                             std::uint8_t unitFlags = 0)
+{
+    TestRecord r;
+    r.DeviceType = model;
+    r.Header.Magic = RecordMagic(model);
+    r.Header.Param.UnitFlags = unitFlags;
+    r.Header.Param.Interval = 1;
+    r.Header.Param.IntervalUnit = 1;
+    r.Header.Param.StartTime = 1387620000;
+    r.Header.Param.Address = 1;
+    r.Samples.assign(samples.begin(), samples.end());
+    r.Header.Param.TestRec = static_cast<std::uint16_t>(r.Samples.size());
+    r.Header.Param.TotalRec = r.Header.Param.TestRec;
+    return r;
+}
+
+inline TestSample Sample(float t, float rh = 0, float p = 0, float diff = 0, float noise = 0,
+                         float flow = 0, float co2 = 0)
+{
+    return TestSample{{t, rh, p, diff, noise, flow, co2}};
+}
+
+// Sets TZ (and the edition) for one test and puts both back afterwards.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const char* tz)
+    {
+        if (const char* old = std::getenv("TZ")) {
+            m_old = old;
+        }
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_old) {
+            ::setenv("TZ", m_old->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::optional<std::string> m_old;
+};
+
+class ScopedEdition
+{
+public:
+    explicit ScopedEdition(Edition e) : m_old(CurrentEdition()) { SetEdition(e); }
+    ~ScopedEdition() { SetEdition(m_old); }
+    ScopedEdition(const ScopedEdition&) = delete;
+    ScopedEdition& operator=(const ScopedEdition&) = delete;
+
+private:
+    Edition m_old;
+};

@@ -1,0 +1,137 @@
+#include "RecordFixture.h"
+
+#include "CsvExport.h"
+#include "Export.h"
+#include "ParamRows.h"
+#include "RecordBrowser.h"
+#include "TextExport.h"
+#include "TextFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string Utf16Le(const std::string& utf8)
+{
+    std::string out;
+    for (const char16_t unit : Utf8ToUtf16(utf8)) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    }
+    return out;
+}
+
+class ExportFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("quorvel-browser-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    fs::path m_dir;
+};
+
+// A list whose cells the test spells out.
+class FixedList : public ListSource
+{
+public:
+    FixedList(std::vector<std::string> titles, std::vector<std::vector<std::string>> rows)
+        : m_titles(std::move(titles)), m_rows(std::move(rows))
+    {
+    }
+    int ColumnCount() const override { return static_cast<int>(m_titles.size()); }
+    int RowCount() const override { return static_cast<int>(m_rows.size()); }
+    std::string Title(int c) const override { return m_titles[static_cast<std::size_t>(c)]; }
+    std::string Cell(int r, int c) const override
+    {
+        return m_rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+    }
+
+private:
+    std::vector<std::string> m_titles;
+    std::vector<std::vector<std::string>> m_rows;
+};
+
+TEST_F(ExportFileTest, TextExportOfATemperatureRecordByteForByte)
+{
+    ScopedTimeZone zone("UTC");
+    TestRecord r = MakeRecord(3, {Sample(23.5f), Sample(-0.3f)});
+    const char16_t name[] = u"Cold, room";
+    std::memcpy(reinterpret_cast<unsigned char*>(&r.Header.Param) + offsetof(TestParam, TestName), name,
+                sizeof name);
+    RecordBrowser b;
+    b.LoadRecord(&r);
+    const fs::path path = m_dir / "out.txt";
+    std::ofstream(path) << "an older export that must disappear";
+    ASSERT_TRUE(ExportLists(path, ExportKindOf(path.string()), b.Data(), b.Params()));
+
+    std::string expected = "\xFF\xFE";
+    for (const ParamListLine& line : ParamListLines(FormatParams(&r.Header.Param, 3), 3)) {
+        expected += Utf16Le(line.name + "," + line.content + "\r\n");
+    }
+    expected += Utf16Le("\"Record\",\"Time\",\"Temp(℃)\"\r\n"
+                        "1,12-21-13 10:00:00,23.5\r\n"
+                        "2,12-21-13 10:01:00,-0.3\r\n");
+    const std::string written = Slurp(path);
+    EXPECT_EQ(written, expected);
+    // The comma of the test name is written as it stands.
+    EXPECT_NE(written.find(Utf16Le("Test Name,Cold, room\r\n")), std::string::npos);
+}
+
+TEST_F(ExportFileTest, TextExportCutsCellsAndTitlesAndWritesAnEmptyList)
+{
+    const std::string longTitle(130, 'T');
+    const std::string longCell = std::string(48, 'c') + "温度";
+    const FixedList params({"a", "b"}, {});
+    const FixedList data({longTitle, "x"}, {{longCell, "1"}});
+    const fs::path path = m_dir / "cut.txt";
+    ASSERT_TRUE(ExportText(path, params, data));
+    EXPECT_EQ(Slurp(path), "\xFF\xFE" + Utf16Le("\"" + std::string(127, 'T') + "\",\"x\"\r\n" +
+                                                 std::string(48, 'c') + "温,1\r\n"));
+
+    const FixedList empty({"Record", "Time"}, {});
+    ASSERT_TRUE(ExportText(path, params, empty));
+    EXPECT_EQ(Slurp(path), "\xFF\xFE" + Utf16Le("\"Record\",\"Time\"\r\n"));
+
+    EXPECT_FALSE(ExportText(m_dir / "missing-folder" / "x.txt", params, data));
+}
+
+TEST_F(ExportFileTest, CsvQuotesWhereNeeded)
+{
+    const FixedList params({"Record Parameters", "Content"}, {{"Test Name", "Say \"hi\", twice"}});
+    const FixedList data({"Record", "Temp(℃)"}, {{"1", "23.5"}});
+    const fs::path path = m_dir / "out.csv";
+    ASSERT_TRUE(ExportCsv(path, params, data));
+    EXPECT_EQ(Slurp(path), "\xEF\xBB\xBFTest Name,\"Say \"\"hi\"\", twice\"\r\nRecord,Temp(℃)\r\n1,23.5\r\n");
+}
+
+TEST(ExportKindTest, ChosenByTheNamesEnding)
+{
+    const std::vector<std::pair<std::string, ExportKind>> cases{
+        {"/d/run.xlsx", ExportKind::Workbook}, {"/d/RUN.XLS", ExportKind::Workbook},
+        {"  /d/run.Xlsx  ", ExportKind::Workbook}, {"/d/run.txt", ExportKind::Text},
+        {"/d/run.dat", ExportKind::Text},      {"/d/run.CSV", ExportKind::Csv},
+        {"/d.x/run", ExportKind::Text},        {"/d/run", ExportKind::None},
+        {".xlsx", ExportKind::None},           {"", ExportKind::None}};
+    for (const auto& [name, kind] : cases) {
+        EXPECT_EQ(ExportKindOf(name), kind) << name;
+    }
+    EXPECT_EQ(DefaultExportPath("/home/u/DAT", "/x/y/run.1.LQRec"), "/home/u/DAT/run.1.xlsx");
+}
+
+} // namespace
