@@ -39,7 +39,9 @@ bool SimulatedHidBackend::InjectFailure()
 {
     ++m_calls;
     bool fail = false;
-    if (m_failNext > 0) {
+    if (m_failNext > 0 && m_failAfter > 0) {
+        --m_failAfter;
+    } else if (m_failNext > 0) {
         --m_failNext;
         fail = true;
     } else if (m_failEvery > 0 && m_calls % m_failEvery == 0) {

@@ -30,8 +30,13 @@ public:
     // Delay of each input or output report (1 ms as a real instrument).
     void SetLatencyMs(int ms) { m_latencyMs = ms; }
     void SetReportLengths(std::size_t input, std::size_t output);
-    // The next n calls fail; or every n-th call fails (0 stops it).
-    void FailNextCalls(int n) { m_failNext = n; }
+    // The next n calls fail, after `after` calls that succeed; or every n-th
+    // call fails (0 stops it).
+    void FailNextCalls(int n, int after = 0)
+    {
+        m_failNext = n;
+        m_failAfter = after;
+    }
     void FailEvery(int n) { m_failEvery = n; }
     int InjectedFailures() const { return m_injectedFailures; }
     int OpenHandles() const { return static_cast<int>(m_handles.size()); }
@@ -74,6 +79,7 @@ private:
     std::size_t m_inputLength = 65;
     std::size_t m_outputLength = 65;
     int m_failNext = 0;
+    int m_failAfter = 0;
     int m_failEvery = 0;
     long m_calls = 0;
     int m_injectedFailures = 0;

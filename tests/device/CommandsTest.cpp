@@ -1,0 +1,175 @@
+#include "DeviceFixture.h"
+#include "DeviceModel.h"
+#include "Texts.h"
+
+#include <cstring>
+
+namespace {
+
+class CommandsTest : public DeviceFixture
+{
+protected:
+    void SetUp() override { ConnectTo({"LQ310"}); }
+};
+
+TEST_F(CommandsTest, ReadParametersFollowsTheParamFlags)
+{
+    struct Case
+    {
+        std::uint8_t flags;
+        int settingFills, recordFills;
+        bool settingEmpty, recordEmpty;
+        CommandResult result;
+    };
+    const Case cases[]{
+        {3, 1, 1, false, false, CommandResult::Done},
+        {1, 1, 1, false, true, CommandResult::Done},
+        {2, 1, 1, true, false, CommandResult::Done},
+        {0, 0, 0, true, true, CommandResult::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.flags});
+        ui = FakeUi{};
+        Sim().ParamFlags = c.flags;
+        EXPECT_EQ(controller.OnReadParameters(), c.result);
+        EXPECT_EQ(ui.fills[0], c.settingFills);
+        EXPECT_EQ(ui.fills[1], c.recordFills);
+        EXPECT_EQ(ui.lists[0].TotalRecText.empty(), c.settingEmpty);
+        EXPECT_EQ(ui.lists[1].TotalRecText.empty(), c.recordEmpty);
+        EXPECT_EQ(ui.SawMessage(Text(TextId::DeviceNoParameters)), c.flags == 0);
+        EXPECT_TRUE(state.StatusValid);
+    }
+}
+
+TEST_F(CommandsTest, AFailedSettingReadSkipsTheRecordReadAndKeepsTheBlocks)
+{
+    ASSERT_EQ(controller.OnReadParameters(), CommandResult::Done);
+    const TestParam before = state.TestCtrl.RecordParam;
+    ui = FakeUi{};
+    Sim().Record.TestRec = 9;
+    Sim().WrongChunkReplies = 4;
+    EXPECT_EQ(controller.OnReadParameters(), CommandResult::Failed);
+    EXPECT_EQ(ui.fills[0], 0);
+    EXPECT_EQ(ui.fills[1], 0);
+    EXPECT_EQ(state.TestCtrl.RecordParam.TestRec, before.TestRec);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(link.IsOpen());
+
+    Sim().ParamFlags = 3;
+    backend.FailNextCalls(1);
+    EXPECT_EQ(controller.OnReadParameters(), CommandResult::Failed);
+    EXPECT_FALSE(state.StatusValid) << "a failed status clears StatusValid";
+}
+
+TEST_F(CommandsTest, SetParametersWritesTheDialogsBlock)
+{
+    TestParam edited = Sim().Setting;
+    edited.TotalRec = 1234;
+    edited.StartMode = 1;
+    ui.editedBlock = edited;
+    clock.Advance(60000);
+    state.PollingAllowed = false;
+    EXPECT_EQ(controller.OnSetParameters(), CommandResult::Done);
+    EXPECT_TRUE(state.PollingAllowed);
+    const TestParam& written = state.TestCtrl.SettingParam;
+    EXPECT_EQ(written.TotalRec, 1234);
+    EXPECT_EQ(written.SettingTime, static_cast<std::uint32_t>(clock.UtcSeconds()));
+    EXPECT_EQ(std::memcmp(&state.TestCtrl.RecordParam, &written, sizeof written), 0)
+        << "StartMode 1 copies the written block, SettingTime included";
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceMeterRecording)));
+    EXPECT_TRUE(Sim().Recording);
+
+    edited.StartMode = 0;
+    ui = FakeUi{};
+    ui.editedBlock = edited;
+    EXPECT_EQ(controller.OnSetParameters(), CommandResult::Done);
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DevicePressMeterButton)));
+    EXPECT_EQ(ui.fills[1], 0);
+
+    ui = FakeUi{};
+    state.PollingAllowed = false;
+    EXPECT_EQ(controller.OnSetParameters(), CommandResult::Cancelled);
+    EXPECT_TRUE(state.PollingAllowed);
+
+    ui.editedBlock = edited;
+    edited.TotalRec = 55;
+    ui.editedBlock = edited;
+    backend.FailNextCalls(1);
+    EXPECT_EQ(controller.OnSetParameters(), CommandResult::Failed);
+    EXPECT_NE(state.TestCtrl.SettingParam.TotalRec, 55) << "a failed write keeps the block";
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(CommandsTest, SetTimeRefusesWhileRecordingAndReportsFailures)
+{
+    Sim().Recording = true;
+    EXPECT_EQ(controller.OnSetTime(), CommandResult::Refused);
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceSamplingNoSetTime)));
+    EXPECT_EQ(Sim().TimeReports, 0);
+
+    Sim().Recording = false;
+    clock.Advance(3000);
+    EXPECT_EQ(controller.OnSetTime(), CommandResult::Done);
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceSetTimeOk)));
+    EXPECT_EQ(Sim().InstrumentClock(), static_cast<std::uint32_t>(clock.UtcSeconds()));
+
+    // Status read fine, then the clock report is lost: the warning, the
+    // handle closed, and StatusValid untouched by this command.
+    state.StatusValid = true;
+    ui.Clear();
+    Sim().OnInputReport = [&](std::uint8_t id, std::span<std::uint8_t>) {
+        if (id == ReportStatus) {
+            backend.FailNextCalls(1, 1); // IsOpened passes, the report fails
+        }
+    };
+    EXPECT_EQ(controller.OnSetTime(), CommandResult::Failed);
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceSetTimeFailed)));
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_TRUE(state.StatusValid);
+    Sim().OnInputReport = nullptr;
+    backend.Unplug(0);
+
+    ui.Clear();
+    EXPECT_EQ(controller.OnSetTime(), CommandResult::Failed) << "status fails while unplugged";
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(state.StatusValid);
+}
+
+TEST_F(CommandsTest, StopRecordingAsksThenStops)
+{
+    Sim().PressButton();
+    clock.Advance(100000);
+    ui.answerOk = false;
+    state.PollingAllowed = false;
+    EXPECT_EQ(controller.OnStopRecording(), CommandResult::Cancelled);
+    EXPECT_EQ(Sim().StopReports, 0);
+    EXPECT_TRUE(state.PollingAllowed);
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceConfirmStop)));
+
+    ui.answerOk = true;
+    EXPECT_EQ(controller.OnStopRecording(), CommandResult::Done);
+    EXPECT_EQ(Sim().StopReports, 1);
+    EXPECT_FALSE(Sim().Recording);
+    EXPECT_EQ(Sim().Record.TestRec, 11) << "100 s at 10 s per sample, the first at once";
+
+    ui.Clear();
+    EXPECT_EQ(controller.OnStopRecording(), CommandResult::Refused);
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceNotRecording)));
+
+    backend.FailNextCalls(1);
+    state.PollingAllowed = false;
+    EXPECT_EQ(controller.OnStopRecording(), CommandResult::Failed);
+    EXPECT_FALSE(state.StatusValid);
+    EXPECT_TRUE(state.PollingAllowed);
+}
+
+TEST_F(CommandsTest, ReadStatusStoresTheConvertedStatusAndRedraws)
+{
+    EXPECT_EQ(controller.OnRefresh(), CommandResult::Done);
+    EXPECT_EQ(state.TestCtrl.StatusFresh, 1);
+    EXPECT_EQ(state.TestCtrl.Status.Clock, Sim().InstrumentClock());
+    EXPECT_EQ(state.TestCtrl.Status.RecCount, Sim().Record.TestRec);
+    EXPECT_EQ(ui.Count("RefreshDisp"), 1);
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+#include "DeviceFixture.h"
+#include "DeviceModel.h"
+#include "ModelIdentify.h"
+#include "RecordFile.h"
+#include "TextFormat.h"
+#include "Texts.h"
+
+#include <cstring>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DownloadTest : public DeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("quorvel-download-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+        state.DataFolder = m_dir;
+        ui.savePath = m_dir / "run.LQRec";
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Confirmation, timer 3 and the worker, as the frame runs them.
+    CommandResult Download()
+    {
+        const CommandResult confirmed = controller.OnDataDownload();
+        if (confirmed != CommandResult::Done) {
+            return confirmed;
+        }
+        controller.OnTimer(TimerDownload);
+        return controller.OnRecvTestData();
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(DownloadTest, EveryModelDownloadsSavesAndHandsOverItsRun)
+{
+    for (const std::string& product : AllProducts()) {
+        backend.Add(product);
+    }
+    for (std::size_t i = 0; i < AllProducts().size(); ++i) {
+        SCOPED_TRACE(AllProducts()[i]);
+        ui = FakeUi{};
+        ui.selection = static_cast<int>(i);
+        ui.savePath = m_dir / (AllProducts()[i] + ".LQRec");
+        ASSERT_TRUE(controller.Connect());
+        const int model = state.DevType;
+        SimulatedInstrument& sim = Sim(i);
+
+        ASSERT_EQ(controller.OnDataDownload(), CommandResult::Done);
+        EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceConfirmDownload)));
+        EXPECT_TRUE(state.DownloadPending);
+        EXPECT_EQ(ui.Count("timer-start:3:50"), 1);
+        controller.OnTimer(TimerDownload);
+        EXPECT_EQ(ui.Count("timer-kill:3"), 1);
+        EXPECT_EQ(ui.Count("post-RecvTestData"), 1);
+        EXPECT_FALSE(state.PollingAllowed);
+
+        const std::int64_t sleptBefore = clock.SleptMs();
+        const auto utcBefore = static_cast<std::uint32_t>(clock.UtcSeconds());
+        ASSERT_EQ(controller.OnRecvTestData(), CommandResult::Done);
+        const int n = sim.Record.TestRec;
+        const int per = 60 / static_cast<int>(BytesPerSample(model));
+        const int pages = (n + per - 1) / per;
+        EXPECT_EQ(clock.SleptMs() - sleptBefore, pages * (1000 / pages));
+        EXPECT_EQ(sim.StopReports, 1);
+        EXPECT_EQ(sim.PageRequests, pages);
+        EXPECT_FALSE(state.DownloadPending);
+        EXPECT_TRUE(state.PollingAllowed);
+        EXPECT_EQ(ui.Count("wait-prepare:" + std::string(Text(TextId::DeviceDownloading)) + ":2"),
+                  1);
+        EXPECT_EQ(ui.Count("wait-begin:" + std::to_string(pages)), 1);
+        EXPECT_EQ(ui.stepTexts.back(), FormatPrintf("100%%(%d/%d)", n, n));
+        EXPECT_EQ(ui.Count("wait-finish"), 1);
+
+        RawRecord image;
+        EXPECT_EQ(ReadRecordFile(image, *ui.savePath), IsKnownModel(model) ? model : DeviceLQ310);
+        const RecordHeader header = HeaderOf(image);
+        EXPECT_EQ(header.Param.TestRec, n);
+        EXPECT_EQ(std::memcmp(&header.Param, &sim.Record, sizeof header.Param), 0);
+        EXPECT_EQ(header.DownloadTime, utcBefore) << "stamped before the pages are fetched";
+        ASSERT_EQ(image.size(), kRecordHeaderSize + sim.Samples.size());
+        EXPECT_EQ(
+            std::memcmp(image.data() + kRecordHeaderSize, sim.Samples.data(), sim.Samples.size()),
+            0);
+
+        EXPECT_EQ(state.CurrentRecord.SampleCount(), n);
+        EXPECT_EQ(ui.loads, 1);
+        EXPECT_TRUE(state.RecordLoaded);
+        EXPECT_EQ(ui.Count("show-browser"), 1);
+        EXPECT_EQ(ui.Count("saved:" + AllProducts()[i] + ".LQRec"), 1);
+        EXPECT_EQ(state.RecordPath, ui.savePath->string());
+        EXPECT_EQ(ui.fills[1], 1);
+        EXPECT_EQ(ui.lists[1].TestRecText, std::to_string(n));
+    }
+}
+
+TEST_F(DownloadTest, PageGeometryAndProgressTexts)
+{
+    struct Case
+    {
+        const char* product;
+        int samples;
+        std::vector<std::string> steps; // empty: only the first and last are checked
+        std::string first, last;
+    };
+    const Case cases[]{
+        {"LQ310", 45, {"33%(20/45)", "67%(40/45)", "100%(45/45)"}, "", ""},
+        {"LQ311", 40, {"50%(20/40)", "100%(40/40)"}, "", ""},
+        {"LQ4720", 13, {"33%(6/13)", "67%(12/13)", "100%(13/13)"}, "", ""},
+        {"LQ310", 6000, {}, "1%(20/6000)", "100%(6000/6000)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.product) + " " + std::to_string(c.samples));
+        SimulatedHidBackend sims(clock);
+        sims.SetLatencyMs(0);
+        SimulatedInstrument& sim = sims.Add(c.product);
+        sim.SetRecordedRun(c.samples);
+        DeviceLink l(sims, clock);
+        DeviceState s;
+        s.DataFolder = m_dir;
+        FakeUi u;
+        u.savePath = m_dir / "geometry.LQRec";
+        DeviceController ctl(l, s, clock, u.Ports());
+        ASSERT_TRUE(ctl.Connect());
+        ASSERT_EQ(ctl.OnDataDownload(), CommandResult::Done);
+        ctl.OnTimer(TimerDownload);
+        ASSERT_EQ(ctl.OnRecvTestData(), CommandResult::Done);
+        if (!c.steps.empty()) {
+            EXPECT_EQ(u.stepTexts, c.steps);
+        } else {
+            EXPECT_EQ(u.stepTexts.front(), c.first);
+            EXPECT_EQ(u.stepTexts.back(), c.last);
+        }
+        RawRecord image;
+        ASSERT_NE(ReadRecordFile(image, *u.savePath), 0);
+        ASSERT_EQ(image.size(), kRecordHeaderSize + sim.Samples.size());
+        EXPECT_EQ(
+            std::memcmp(image.data() + kRecordHeaderSize, sim.Samples.data(), sim.Samples.size()),
+            0);
+    }
+}
+
+TEST_F(DownloadTest, EmptyRunSavesAHeaderOnlyFile)
+{
+    ConnectTo({"LQ310"});
+    Sim().SetRecordedRun(0);
+    Sim().Record.TestRec = 0;
+    EXPECT_EQ(controller.OnDataDownload(), CommandResult::Refused)
+        << "RecCount 0: nothing to fetch";
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceNoDataRecord)));
+
+    // The status announced records but the run read back is empty.
+    Sim().OnInputReport = [&](std::uint8_t id, std::span<std::uint8_t> reply) {
+        if (id == ReportStatus) {
+            reply[1 + 5] = 1; // RecCount, low byte on the wire
+        }
+    };
+    EXPECT_EQ(Download(), CommandResult::Done);
+    EXPECT_EQ(Sim().PageRequests, 0);
+    EXPECT_EQ(ui.Count("save-dialog"), 1);
+    EXPECT_EQ(fs::file_size(*ui.savePath), kRecordHeaderSize);
+}
+
+TEST_F(DownloadTest, UnplugDuringPageFiveFailsOnceThenReplugReconnects)
+{
+    ConnectTo({"LQ310"});
+    Sim().OnOutputReport = [&](std::uint8_t id, std::span<const std::uint8_t> report) {
+        if (id == ReportRequestPage && report[2] == 5) {
+            backend.Unplug(0);
+        }
+    };
+    EXPECT_EQ(Download(), CommandResult::Failed);
+    EXPECT_EQ(ui.Count("message:" + std::string(Text(TextId::DeviceDownloadError))), 1);
+    EXPECT_EQ(ui.Count("save-dialog"), 0);
+    EXPECT_FALSE(fs::exists(*ui.savePath));
+    EXPECT_EQ(ui.Count("wait-finish"), 1);
+    EXPECT_EQ(ui.loads, 0);
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(backend.OpenHandles(), 0);
+    EXPECT_TRUE(link.Connected);
+    EXPECT_TRUE(state.PollingAllowed);
+
+    // The poll keeps running and failing; the lamp goes dark grey.
+    controller.OnTimer(TimerPoll);
+    EXPECT_FALSE(state.StatusValid);
+    controller.OnTimer(TimerLamp);
+    EXPECT_EQ(ui.lastLamp, 7);
+
+    Sim().OnOutputReport = nullptr;
+    backend.Replug(0);
+    ui.Clear();
+    std::string upper = Sim().Path();
+    for (char& ch : upper) {
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    }
+    controller.OnDeviceChange(DeviceChangeKind::Arrival, upper);
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceConnected)));
+    EXPECT_TRUE(state.StatusValid);
+    EXPECT_EQ(Download(), CommandResult::Done);
+}
+
+TEST_F(DownloadTest, FourBlankPagesFailTheDownloadThreeDoNot)
+{
+    ConnectTo({"LQ310B"});
+    Sim().BlankPageReplies = 3;
+    EXPECT_EQ(Download(), CommandResult::Done);
+    Sim().BlankPageReplies = 4;
+    ui.Clear();
+    EXPECT_EQ(Download(), CommandResult::Failed);
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceDownloadError)));
+    EXPECT_TRUE(link.Connected);
+}
+
+TEST_F(DownloadTest, UnreadableRunParametersEndSilently)
+{
+    ConnectTo({"LQ313"});
+    ASSERT_EQ(controller.OnDataDownload(), CommandResult::Done);
+    controller.OnTimer(TimerDownload);
+    ui.Clear();
+    Sim().WrongChunkReplies = 4;
+    EXPECT_EQ(controller.OnRecvTestData(), CommandResult::Failed);
+    EXPECT_EQ(Sim().StopReports, 1) << "the stop went out before the read failed";
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.events.empty()) << "no wait window";
+    EXPECT_TRUE(state.PollingAllowed);
+}
+
+TEST_F(DownloadTest, ConfirmationPathsSendNothing)
+{
+    ConnectTo({"LQ310"});
+    ui.answerOk = false;
+    EXPECT_EQ(controller.OnDataDownload(), CommandResult::Cancelled);
+    EXPECT_FALSE(state.DownloadPending);
+    EXPECT_EQ(ui.Count("timer-start:3:50"), 0);
+
+    Sim().ParamFlags = kParamFlagSetting;
+    EXPECT_EQ(controller.OnDataDownload(), CommandResult::Refused);
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceNoDataRecord)));
+
+    backend.FailNextCalls(1);
+    EXPECT_EQ(controller.OnDataDownload(), CommandResult::Failed);
+    EXPECT_FALSE(state.StatusValid);
+    EXPECT_EQ(Sim().StopReports, 0);
+    EXPECT_EQ(Sim().PageRequests, 0);
+
+    // A worker that finds the link gone re-enables polling.
+    controller.OnDisconnect();
+    state.PollingAllowed = false;
+    EXPECT_EQ(controller.OnRecvTestData(), CommandResult::NotConnected);
+    EXPECT_TRUE(state.PollingAllowed);
+}
+
+TEST_F(DownloadTest, SaveCancelledOrFailedShowsNothingNew)
+{
+    ConnectTo({"LQ6000"});
+    ui.savePath.reset();
+    EXPECT_EQ(Download(), CommandResult::Cancelled);
+    EXPECT_EQ(ui.proposedPath, m_dir / "Untitled");
+    EXPECT_EQ(ui.loads, 0);
+    EXPECT_FALSE(state.RecordLoaded);
+    EXPECT_EQ(std::memcmp(state.Raw.data() + kRecordHeaderSize, Sim().Samples.data(),
+                          Sim().Samples.size()),
+              0)
+        << "the data stay in the raw image";
+
+    const fs::path bad = m_dir / "missing-folder" / "run.LQRec";
+    ui.savePath = bad;
+    ui.Clear();
+    EXPECT_EQ(Download(), CommandResult::Failed);
+    EXPECT_TRUE(ui.SawMessage(FormatPrintf(Text(TextId::FileCannotBeSaved).data(), bad.c_str())));
+    EXPECT_EQ(ui.loads, 0);
+
+    ui.savePath = m_dir / "good.LQRec";
+    EXPECT_EQ(Download(), CommandResult::Done);
+    ui.savePath = m_dir / "again.LQRec";
+    EXPECT_EQ(Download(), CommandResult::Done);
+    EXPECT_EQ(ui.proposedPath, m_dir / "good.LQRec") << "the last saved path is proposed";
+}
+
+} // namespace
