@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ChartTypes.h"
+
 #include <span>
 #include <string_view>
-
-#include "ChartTypes.h"
 
 // The drawing operations the chart needs from a 2-D layer. Lines leave out
 // their end pixel, so a closed path returns exactly to its start.
@@ -32,6 +32,7 @@ public:
     virtual void SetClip(const ChartRect& rect) = 0;
     virtual void ClearClip() = 0;
 
-    // A one-pixel solid line whose colour is XOR-ed with the image; drawing it twice restores the image.
+    // A one-pixel solid line whose colour is XOR-ed with the image; drawing it twice restores the
+    // image.
     virtual void XorLine(ChartPoint from, ChartPoint to, ChartColor color) = 0;
 };

@@ -1,7 +1,5 @@
 #include "ChartText.h"
 
-#include <cmath>
-
 #include "ChartTypes.h"
 #include "TextFormat.h"
 
@@ -23,21 +21,6 @@ std::string TrimZeros(std::string_view text)
 std::string FormatScaleValue(double value, int decimals)
 {
     return TrimZeros(decimals > 0 ? FormatFixed(value, decimals) : FormatGeneral(value));
-}
-
-int TruncToPixel(double value)
-{
-    constexpr double limit = 1.0e9;
-    if (!(value == value)) {
-        return 0;
-    }
-    if (value > limit) {
-        return static_cast<int>(limit);
-    }
-    if (value < -limit) {
-        return -static_cast<int>(limit);
-    }
-    return static_cast<int>(value);
 }
 
 ChartPenStyle PenStyleOf(int style)

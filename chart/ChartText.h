@@ -12,4 +12,17 @@ std::string FormatScaleValue(double value, int decimals);
 
 // Float-to-pixel conversion: truncation toward zero, saturated so that huge
 // or non-finite values cannot overflow.
-int TruncToPixel(double value);
+inline int TruncToPixel(double value)
+{
+    constexpr double limit = 1.0e9;
+    if (!(value == value)) {
+        return 0;
+    }
+    if (value > limit) {
+        return static_cast<int>(limit);
+    }
+    if (value < -limit) {
+        return -static_cast<int>(limit);
+    }
+    return static_cast<int>(value);
+}

@@ -10,9 +10,18 @@ constexpr ChartColor ChartRgb(int r, int g, int b)
 {
     return static_cast<ChartColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int ChartRed(ChartColor c) { return static_cast<int>(c & 0xFF); }
-constexpr int ChartGreen(ChartColor c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int ChartBlue(ChartColor c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int ChartRed(ChartColor c)
+{
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int ChartGreen(ChartColor c)
+{
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int ChartBlue(ChartColor c)
+{
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
 // Right and bottom are exclusive, as in the window system's rectangles.
 struct ChartRect
@@ -37,7 +46,15 @@ struct ChartPoint
 };
 
 // Numbered as stored pen styles are: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none.
-enum class ChartPenStyle { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Null = 5 };
+enum class ChartPenStyle
+{
+    Solid = 0,
+    Dash = 1,
+    Dot = 2,
+    DashDot = 3,
+    DashDotDot = 4,
+    Null = 5
+};
 
 // A pen style number from outside; unknown numbers draw solid.
 ChartPenStyle PenStyleOf(int style);
@@ -51,7 +68,8 @@ struct ChartPen
 };
 
 // Text placement inside a rectangle; always a single line.
-enum ChartAlign : unsigned {
+enum ChartAlign : unsigned
+{
     AlignLeft = 0x0,
     AlignHCenter = 0x1,
     AlignRight = 0x2,

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ChartHost.h"
+#include "ChartTypes.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -7,13 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "ChartHost.h"
-#include "ChartTypes.h"
-
 class ChartCanvas;
 
 // Element types of a channel's values.
-enum ChartValueType : int {
+enum ChartValueType : int
+{
     ChartTypeNone = 0,  // one byte, reads as 0
     ChartTypeInt16 = 1, //
     ChartTypeInt32 = 2, //
@@ -64,7 +65,18 @@ struct ChartHit
 };
 
 // Scroll-bar requests, as the window system reports them.
-enum class ChartScrollCode { LineLeft, LineRight, PageLeft, PageRight, ThumbTrack, ThumbPosition, Left, Right, EndScroll };
+enum class ChartScrollCode
+{
+    LineLeft,
+    LineRight,
+    PageLeft,
+    PageRight,
+    ThumbTrack,
+    ThumbPosition,
+    Left,
+    Right,
+    EndScroll
+};
 
 // The trend chart: up to eight channels of samples against one shared x axis,
 // stacked or overlaid, scrolled horizontally, with a read-out row and sample
@@ -79,7 +91,8 @@ public:
     static constexpr int NotifyItemChanged = -101;
     static constexpr int ScrollBarHeight = 16;
 
-    // Called with (channel, sample, code) when a double-click selects a sample; returns the owner's answer.
+    // Called with (channel, sample, code) when a double-click selects a sample; returns the owner's
+    // answer.
     using NotifyHandler = std::function<int(int channel, int sample, int code)>;
 
     TrendChart();
@@ -103,7 +116,7 @@ public:
 
     // Channels; -1 addresses the x axis where noted. Texts are UTF-8; null leaves a text unchanged.
     void SetChannelName(int nChannel, const char* name, const char* unit); // -1: x axis
-    void SetChannelPen(int nWidth, int nStyle);                              // selected channel
+    void SetChannelPen(int nWidth, int nStyle);                            // selected channel
     ChartColor SetChannelColor(int nChannel, ChartColor color);
     ChartColor SetChannelBkColor(int nChannel, ChartColor color);
     bool SetChannelVisible(int nChannel, bool bShow);
@@ -111,7 +124,8 @@ public:
     float SetYGridStep(int nChannel, float fStep);
     float SetYMinSpan(int nChannel, float fSpan);
     bool SetDefaultYRange(float fMin, float fMax);
-    void SetLimitLines(int nChannel, const float* pValues, const ChartColor* pColors, const int* pStyles);
+    void SetLimitLines(int nChannel, const float* pValues, const ChartColor* pColors,
+                       const int* pStyles);
     void ShowLimitLines(int nChannel, bool bFirst, bool bSecond);
     void SetScaleDecimals(int nChannel, int nDecimals);   // -1: x axis
     void SetReadoutDecimals(int nChannel, int nDecimals); // -1: x axis
@@ -172,7 +186,10 @@ public:
     int ChannelCount() const { return m_nChannels; }
     int SelectedChannel() const { return m_nSelChannel; }
     int XValue(int nIndex) const;
-    const ChartChannel& Channel(int nChannel) const { return m_channels.at(static_cast<std::size_t>(nChannel)); }
+    const ChartChannel& Channel(int nChannel) const
+    {
+        return m_channels.at(static_cast<std::size_t>(nChannel));
+    }
     float XMin() const { return m_xMin; }
     float XMax() const { return m_xMax; }
     int Span() const { return m_nSpan; }
@@ -210,7 +227,10 @@ public:
     const std::array<int, ReadoutWidthCount>& ReadoutWidths() const { return m_readoutWidths; }
     bool FixedReadoutWidths() const { return m_bFixedWidths; }
     const std::string& ReadoutXText() const { return m_readoutXText; }
-    const std::string& ReadoutText(int nChannel) const { return m_readoutTexts.at(static_cast<std::size_t>(nChannel)); }
+    const std::string& ReadoutText(int nChannel) const
+    {
+        return m_readoutTexts.at(static_cast<std::size_t>(nChannel));
+    }
     const ChartRect& ReadoutXNameBox() const { return m_xNameBox; }
     const ChartRect& ReadoutXValueBox() const { return m_xValueBox; }
     int SelectedSample() const { return m_nSelSample; }
@@ -253,6 +273,7 @@ private:
     void DrawSeparators(ChartCanvas& canvas, int channel, int lastVisible);
     void DrawLimitLines(ChartCanvas& canvas);
     void DrawAxisTitles(ChartCanvas& canvas);
+    void CollectCurveSamples();
     void DrawCurve(ChartCanvas& canvas, int channel);
     void UpdateReadout(ChartCanvas& canvas, int sample);
     void FormatReadout(int sample);
@@ -336,4 +357,7 @@ private:
     // searches may bisect; found again after the x values change.
     bool m_xOrderKnown = false;
     bool m_xAscending = false;
+
+    // The samples a curve draws (index, pixel column), the same for every channel.
+    std::vector<ChartPoint> m_curveSamples;
 };

@@ -1,12 +1,12 @@
 // Grid lines, axis labels, scales, limit lines and axis titles.
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include "ChartCanvas.h"
 #include "ChartText.h"
 #include "TextFormat.h"
 #include "TrendChart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -14,9 +14,13 @@ namespace {
 // for a float at that magnitude) and never run away on absurd steps.
 constexpr int MaxGridSteps = 100000;
 
-bool Advances(float v, float next) { return next > v; }
+bool Advances(float v, float next)
+{
+    return next > v;
+}
 
-void DottedVertical(ChartCanvas& canvas, int x, int top, int height, std::vector<ChartPoint>& buffer)
+void DottedVertical(ChartCanvas& canvas, int x, int top, int height,
+                    std::vector<ChartPoint>& buffer)
 {
     buffer.clear();
     for (int y = top; y < top + height; y += 2) {
@@ -25,7 +29,8 @@ void DottedVertical(ChartCanvas& canvas, int x, int top, int height, std::vector
     canvas.Pixels(buffer, TrendChart::GridColor);
 }
 
-void DottedHorizontal(ChartCanvas& canvas, int y, int left, int width, std::vector<ChartPoint>& buffer)
+void DottedHorizontal(ChartCanvas& canvas, int y, int left, int width,
+                      std::vector<ChartPoint>& buffer)
 {
     buffer.clear();
     for (int x = left; x < left + width; x += 2) {
@@ -118,20 +123,21 @@ void TrendChart::DrawXAxis(ChartCanvas& canvas)
         for (std::size_t j = 0; j < count; ++j) {
             const bool wanted = count < 2 || !overlap || j == 0 || j + 1 == count;
             if (wanted && !labels[j].text.empty() && labels[j].text != lastDrawn) {
-                DrawXLabel(canvas, ChartRect{labels[j].left, top, labels[j].right, bottom}, labels[j].text);
+                DrawXLabel(canvas, ChartRect{labels[j].left, top, labels[j].right, bottom},
+                           labels[j].text);
                 lastDrawn = labels[j].text;
             }
         }
     }
     if (!m_xUnit.empty()) {
         const int left = (labels.empty() ? m_plot.right : labels.back().right) + 2;
-        canvas.Text(ChartRect{left, top, m_plot.right + m_nRightMargin, bottom}, "(" + m_xUnit + ")",
-                    AlignLeft | AlignTop);
+        canvas.Text(ChartRect{left, top, m_plot.right + m_nRightMargin, bottom},
+                    "(" + m_xUnit + ")", AlignLeft | AlignTop);
     }
 }
 
-void TrendChart::DrawYScale(ChartCanvas& canvas, const ChartRect& rect, float minimum, float maximum,
-                            float step, int decimals, bool rightSide)
+void TrendChart::DrawYScale(ChartCanvas& canvas, const ChartRect& rect, float minimum,
+                            float maximum, float step, int decimals, bool rightSide)
 {
     if (!(step > 0.0f) || !(maximum > minimum)) {
         return;
@@ -259,7 +265,8 @@ void TrendChart::DrawAxisTitles(ChartCanvas& canvas)
     }
     canvas.SetFont(m_titleFont);
     canvas.SetTextBackground(true, TitleBkColor);
-    const int titleWidth = m_titleFont.charWidth != 0 ? m_titleFont.charWidth : m_titleFont.charHeight / 2;
+    const int titleWidth =
+        m_titleFont.charWidth != 0 ? m_titleFont.charWidth : m_titleFont.charHeight / 2;
     for (int c = 0; c < m_nChannels; ++c) {
         const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
         if (!channel.visible) {
@@ -268,7 +275,8 @@ void TrendChart::DrawAxisTitles(ChartCanvas& canvas)
         const std::string text = channel.name + "(" + channel.unit + ")";
         const int length = static_cast<int>(CountCodePoints(text));
         canvas.SetTextColor(channel.color);
-        canvas.RotatedText({2, (channel.pane.top + channel.pane.bottom) / 2 + length * titleWidth / 2}, text);
+        canvas.RotatedText(
+            {2, (channel.pane.top + channel.pane.bottom) / 2 + length * titleWidth / 2}, text);
     }
     canvas.SetTextBackground(false, TitleBkColor);
     canvas.SetFont(m_labelFont);

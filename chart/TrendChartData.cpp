@@ -1,13 +1,13 @@
 // The chart's data and its setters.
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <limits>
-
 #include "TextFormat.h"
 #include "Texts.h"
 #include "TimeText.h"
 #include "TrendChart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -45,8 +45,7 @@ int CheckedType(int type)
     return type >= ChartTypeNone && type <= ChartTypeWide ? type : ChartTypeNone;
 }
 
-template <typename T>
-T Saturate(float value)
+template <typename T> T Saturate(float value)
 {
     if (!(value == value)) {
         return 0;
@@ -62,8 +61,7 @@ T Saturate(float value)
     return static_cast<T>(value);
 }
 
-template <typename T>
-void Store(std::vector<unsigned char>& bytes, int index, T value)
+template <typename T> void Store(std::vector<unsigned char>& bytes, int index, T value)
 {
     std::memcpy(bytes.data() + static_cast<std::size_t>(index) * sizeof(T), &value, sizeof(T));
 }

@@ -1,19 +1,18 @@
 // The chart image: frame, backgrounds, curves and the read-out row.
-#include <algorithm>
-#include <cstdlib>
-
 #include "ChartCanvas.h"
 #include "ChartDrawingScope.h"
 #include "ChartText.h"
 #include "TextFormat.h"
 #include "TrendChart.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 constexpr std::size_t ReadoutChars = 38;
 constexpr ChartColor Black = ChartRgb(0, 0, 0);
 constexpr ChartColor White = ChartRgb(255, 255, 255);
-
 
 std::string ValueText(double value, int decimals, const std::string& unit)
 {
@@ -102,6 +101,7 @@ void TrendChart::DrawChart(ChartCanvas& canvas)
         canvas.SetFont(m_labelFont);
         return;
     }
+    CollectCurveSamples();
     for (int c = 0; c < m_nChannels; ++c) {
         if (m_channels[static_cast<std::size_t>(c)].visible) {
             DrawCurve(canvas, c);
@@ -118,25 +118,42 @@ void TrendChart::DrawChart(ChartCanvas& canvas)
     }
 }
 
+void TrendChart::CollectCurveSamples()
+{
+    // Of the samples in one pixel column only the first is drawn, plus the
+    // selected one. A sample starts a new column exactly when its pixel differs
+    // from its predecessor's, so the choice does not depend on the channel.
+    m_curveSamples.clear();
+    const int first = m_nFirstVisible;
+    const int last = m_nFirstVisible + m_nVisibleCount - 1;
+    const float xppu = XPixelsPerUnit();
+    const std::int64_t pos = m_nScrollPos;
+    int previousX = 0;
+    for (int i = first; i <= last; ++i) {
+        const std::int64_t x = m_bIndexAxis ? i : m_xValues[static_cast<std::size_t>(i)];
+        const int px = m_plot.left + TruncToPixel(static_cast<float>(x - pos) * xppu);
+        if (i == first || px != previousX || i == m_nSelSample) {
+            m_curveSamples.push_back({i, px});
+        }
+        previousX = px;
+    }
+}
+
 void TrendChart::DrawCurve(ChartCanvas& canvas, int c)
 {
     const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
     canvas.SetClip(channel.pane);
     const ChartPen pen{channel.color, channel.penWidth, PenStyleOf(channel.penStyle)};
     const int r = m_nNodeTag;
-    const int first = m_nFirstVisible;
-    const int last = m_nFirstVisible + m_nVisibleCount - 1;
     ChartPoint previous;
     ChartPoint selection{-1, -1};
     bool selected = false;
-    for (int i = first; i <= last; ++i) {
-        const int px = SampleToX(i);
-        const bool isSelected = i == m_nSelSample;
-        if (i != first && px == previous.x && !isSelected) {
-            continue;
-        }
+    bool firstPoint = true;
+    for (const ChartPoint sample : m_curveSamples) {
+        const int i = sample.x;
+        const int px = sample.y;
         const ChartPoint point{px, ValueToY(c, GetValue(c, i))};
-        if (i != first) {
+        if (!firstPoint) {
             canvas.Line(previous, point, pen);
             const bool apart = std::abs(px - previous.x) > r ||
                                (px == previous.x && std::abs(point.y - previous.y) > r);
@@ -144,8 +161,9 @@ void TrendChart::DrawCurve(ChartCanvas& canvas, int c)
                 canvas.Ellipse({px - r, point.y - r, px + r, point.y + r}, pen);
             }
         }
+        firstPoint = false;
         previous = point;
-        if (isSelected) {
+        if (i == m_nSelSample) {
             selection = point;
             selected = true;
         }
@@ -214,8 +232,9 @@ void TrendChart::LayoutReadout(ChartCanvas& canvas)
             continue;
         }
         channel.readoutNameBox = next(right + 1, canvas.TextWidth(channel.name) + 4);
-        channel.readoutValueBox = next(channel.readoutNameBox.right + 1,
-                                       cw * chars(c + 1, m_readoutTexts[static_cast<std::size_t>(c)]) + 4);
+        channel.readoutValueBox =
+            next(channel.readoutNameBox.right + 1,
+                 cw * chars(c + 1, m_readoutTexts[static_cast<std::size_t>(c)]) + 4);
         right = channel.readoutValueBox.right;
     }
     // The row ends at the plot's right edge and grows to the left.
@@ -239,7 +258,8 @@ void TrendChart::DrawReadout(ChartCanvas& canvas)
 {
     const int top = m_xNameBox.top;
     const int bottom = m_xNameBox.bottom;
-    canvas.FillRect({m_plot.left - m_nFrame, top - 1, m_plot.right + m_nFrame, bottom + 1}, OuterBkColor);
+    canvas.FillRect({m_plot.left - m_nFrame, top - 1, m_plot.right + m_nFrame, bottom + 1},
+                    OuterBkColor);
 
     auto nameBox = [&](const ChartRect& box, const std::string& text, ChartColor color) {
         canvas.FillRect(box, ReadoutNameColor);
@@ -258,8 +278,8 @@ void TrendChart::DrawReadout(ChartCanvas& canvas)
         if (!channel.visible) {
             continue;
         }
-        nameBox(channel.readoutNameBox, channel.name.empty() ? FormatPrintf("%d", c + 1) : channel.name,
-                channel.color);
+        nameBox(channel.readoutNameBox,
+                channel.name.empty() ? FormatPrintf("%d", c + 1) : channel.name, channel.color);
         valueBox(channel.readoutValueBox);
     }
     canvas.SetTextColor(Black);
@@ -272,7 +292,7 @@ void TrendChart::DrawReadout(ChartCanvas& canvas)
         }
         canvas.FillRect(channel.readoutValueBox, White);
         const ChartRect& box = channel.readoutValueBox;
-        canvas.Text({box.left + 2, box.top, box.right, box.bottom}, m_readoutTexts[static_cast<std::size_t>(c)],
-                    AlignLeft | AlignVCenter);
+        canvas.Text({box.left + 2, box.top, box.right, box.bottom},
+                    m_readoutTexts[static_cast<std::size_t>(c)], AlignLeft | AlignVCenter);
     }
 }

@@ -1,11 +1,11 @@
 // Hit tests, cross-hair, scrolling, sample selection and window events.
-#include <algorithm>
-#include <cstdint>
-
 #include "ChartCanvas.h"
 #include "ChartDrawingScope.h"
 #include "ChartText.h"
 #include "TrendChart.h"
+
+#include <algorithm>
+#include <cstdint>
 
 int TrendChart::HitChannel(int x, int y) const
 {
@@ -34,7 +34,8 @@ int TrendChart::HitSample(int x, int* snapX) const
         if (k >= count - 1) {
             return m_nPlotWidth;
         }
-        const auto dx = static_cast<float>(GetSampleX(m_nFirstVisible + k + 1, false) - m_nScrollPos);
+        const auto dx =
+            static_cast<float>(GetSampleX(m_nFirstVisible + k + 1, false) - m_nScrollPos);
         return TruncToPixel(dx * xppu);
     };
     int hit = -1;
@@ -192,6 +193,8 @@ int TrendChart::SelectSample(int nIndex)
         UpdateVisibleWindow();
     }
     // Bring the selected value onto its pane's middle row when it lies outside the pane.
+    // The panes are measured afresh: with the refresh switch off they may not be laid out yet.
+    ComputeLayout();
     for (int c = 0; c < m_nChannels; ++c) {
         ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
         if (!channel.visible) {

@@ -1,9 +1,9 @@
 // Layout of the plot and panes, the scroll window and pixel mapping.
-#include <algorithm>
-#include <cmath>
-
 #include "ChartText.h"
 #include "TrendChart.h"
+
+#include <algorithm>
+#include <cmath>
 
 bool TrendChart::UpdateMargins()
 {
@@ -36,6 +36,14 @@ void TrendChart::ComputeLayout()
         m_nPlotHeight -= ScrollBarHeight;
     }
     const int curveBottom = m_plot.top + m_nPlotHeight;
+    // Margins change at drawing time too, not only with the window size: keep the bar at the plot's
+    // foot.
+    const ChartRect barRect{m_plot.left, m_plot.bottom - ScrollBarHeight, m_plot.right,
+                            m_plot.bottom};
+    if (m_bar.visible && !(m_bar.rect == barRect)) {
+        m_bar.rect = barRect;
+        SyncScrollBar();
+    }
     for (ChartChannel& channel : m_channels) {
         if (channel.Allocated()) {
             channel.pane = ChartRect{m_plot.left, m_plot.top, m_plot.right, curveBottom};
@@ -54,9 +62,9 @@ void TrendChart::ComputeLayout()
         }
         ++k;
         channel.pane.top = k == 1 ? m_plot.top : previousBottom + 2;
-        channel.pane.bottom =
-            k < n ? TruncToPixel(static_cast<float>(k) * h + static_cast<float>(m_plot.top + 2 * (k - 1)))
-                  : curveBottom;
+        channel.pane.bottom = k < n ? TruncToPixel(static_cast<float>(k) * h +
+                                                   static_cast<float>(m_plot.top + 2 * (k - 1)))
+                                    : curveBottom;
         previousBottom = channel.pane.bottom;
     }
 }
@@ -86,7 +94,8 @@ void TrendChart::UpdateScrollBar()
     if (m_xMax > 32767.0f) {
         m_scrollScale = m_xMax / 32767.0f;
     }
-    m_bar.rect = ChartRect{m_plot.left, m_plot.bottom - ScrollBarHeight, m_plot.right, m_plot.bottom};
+    m_bar.rect =
+        ChartRect{m_plot.left, m_plot.bottom - ScrollBarHeight, m_plot.right, m_plot.bottom};
     m_bar.minimum = TruncToPixel(m_xMin / m_scrollScale);
     m_bar.maximum = TruncToPixel(m_xMax / m_scrollScale) - 1;
     m_bar.page = TruncToPixel(static_cast<float>(m_nSpan) / m_scrollScale);
@@ -108,7 +117,8 @@ void TrendChart::CheckXOrder()
         return;
     }
     const auto count = std::min<std::size_t>(static_cast<std::size_t>(m_nPoints), m_xValues.size());
-    m_xAscending = std::is_sorted(m_xValues.begin(), m_xValues.begin() + static_cast<std::ptrdiff_t>(count));
+    m_xAscending =
+        std::is_sorted(m_xValues.begin(), m_xValues.begin() + static_cast<std::ptrdiff_t>(count));
     m_xOrderKnown = true;
 }
 
@@ -180,7 +190,8 @@ float TrendChart::YPixelsPerUnit(int nChannel) const
         return 0.0f;
     }
     const ChartChannel& channel = m_channels[static_cast<std::size_t>(nChannel)];
-    return static_cast<float>(channel.pane.bottom - channel.pane.top - 1) / (channel.yMax - channel.yMin);
+    return static_cast<float>(channel.pane.bottom - channel.pane.top - 1) /
+           (channel.yMax - channel.yMin);
 }
 
 int TrendChart::ValueToY(int nChannel, float value) const

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QWidget>
-
 #include "QtChartCanvas.h"
 #include "TrendChart.h"
+
+#include <QWidget>
 
 class QScrollBar;
 
@@ -25,7 +25,8 @@ public:
     QScrollBar* ScrollBarWidget() const { return m_scrollBar; }
 
 signals:
-    // A double-click selected a sample: (channel, sample, code -101); channel is -1 in overlay mode.
+    // A double-click selected a sample: (channel, sample, code -101); channel is -1 in overlay
+    // mode.
     void ownerNotify(int channel, int sample, int code);
 
 protected:

@@ -1,10 +1,9 @@
 #include "QtChartCanvas.h"
 
-#include <algorithm>
-
 #include <QFontMetrics>
 #include <QPoint>
 #include <QVarLengthArray>
+#include <algorithm>
 
 namespace {
 
@@ -39,8 +38,12 @@ Qt::PenStyle ToQtStyle(ChartPenStyle style)
 int ToQtAlign(unsigned align)
 {
     int flags = Qt::TextSingleLine | Qt::TextDontClip;
-    flags |= (align & AlignHCenter) ? Qt::AlignHCenter : (align & AlignRight) ? Qt::AlignRight : Qt::AlignLeft;
-    flags |= (align & AlignVCenter) ? Qt::AlignVCenter : (align & AlignBottom) ? Qt::AlignBottom : Qt::AlignTop;
+    flags |= (align & AlignHCenter) ? Qt::AlignHCenter
+             : (align & AlignRight) ? Qt::AlignRight
+                                    : Qt::AlignLeft;
+    flags |= (align & AlignVCenter)  ? Qt::AlignVCenter
+             : (align & AlignBottom) ? Qt::AlignBottom
+                                     : Qt::AlignTop;
     return flags;
 }
 
@@ -80,6 +83,9 @@ bool QtChartCanvas::Begin(int width, int height)
         m_image = QImage(width, height, QImage::Format_RGB32);
         m_image.fill(Qt::white);
     }
+    // Unshare the pixels before painting starts, so that the in-place XOR
+    // below never detaches the image under an active painter.
+    (void)m_image.bits();
     if (!m_painter.begin(&m_image)) {
         return false;
     }
@@ -215,7 +221,8 @@ void QtChartCanvas::RotatedText(ChartPoint origin, std::string_view text)
         m_painter.fillRect(cell, m_textBk);
     }
     m_painter.setPen(m_textColor);
-    m_painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, qtext);
+    m_painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                       qtext);
     m_painter.restore();
     m_pen = ChartPen{0xFFFFFFFFu, -1, ChartPenStyle::Null};
 }
@@ -237,6 +244,30 @@ void QtChartCanvas::ClearClip()
 
 void QtChartCanvas::XorLine(ChartPoint from, ChartPoint to, ChartColor color)
 {
+    // The cross-hair's lines run along the axes: XOR their pixels in place.
+    // (Through QPainter each row of a tall line becomes a span of its own, which
+    // the raster engine hands to worker threads - far slower than the line itself.)
+    const QRgb mask = ToQColor(color).rgb() & 0x00FFFFFFu;
+    const int w = m_image.width();
+    const int h = m_image.height();
+    if (from.x == to.x && from.x >= 0 && from.x < w) {
+        // The end point is left out, whichever way the line runs.
+        const int first = std::max(from.y <= to.y ? from.y : to.y + 1, 0);
+        const int last = std::min(from.y <= to.y ? to.y - 1 : from.y, h - 1);
+        for (int y = first; y <= last; ++y) {
+            reinterpret_cast<QRgb*>(m_image.scanLine(y))[from.x] ^= mask;
+        }
+        return;
+    }
+    if (from.y == to.y && from.y >= 0 && from.y < h) {
+        const int first = std::max(from.x <= to.x ? from.x : to.x + 1, 0);
+        const int last = std::min(from.x <= to.x ? to.x - 1 : from.x, w - 1);
+        auto* row = reinterpret_cast<QRgb*>(m_image.scanLine(from.y));
+        for (int x = first; x <= last; ++x) {
+            row[x] ^= mask;
+        }
+        return;
+    }
     m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     ApplyPen(ChartPen{color, 1, ChartPenStyle::Solid});
     m_painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));

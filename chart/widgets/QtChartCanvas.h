@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ChartCanvas.h"
+
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-
-#include "ChartCanvas.h"
 
 // Draws the chart with QPainter into an off-screen QImage.
 class QtChartCanvas final : public ChartCanvas

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <random>
-
 #include "ChartFixture.h"
+
+#include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -49,11 +48,14 @@ TEST(ChartData, SetDataSizeCapsAllocatesAndClears)
 TEST(ChartData, ArraysOfUnchangedSizeKeepTheirValues)
 {
     ChartFixture f;
-    f.Load(2, 10, [](int i) { return i; }, [](int c, int i) { return static_cast<float>(c * 100 + i); });
+    f.Load(
+        2, 10, [](int i) { return i; },
+        [](int c, int i) { return static_cast<float>(c * 100 + i); });
     f.Show(0, 9, 100);
     ASSERT_FLOAT_EQ(f.chart.GetValue(1, 4), 104.0f);
     const int floats[2] = {ChartTypeFloat, ChartTypeFloat};
-    f.chart.SetDataSize(2, 10, floats); // same capacity and types: values stay, x values are cleared
+    f.chart.SetDataSize(2, 10,
+                        floats); // same capacity and types: values stay, x values are cleared
     f.chart.SetXRange(0, 9);
     EXPECT_FLOAT_EQ(f.chart.GetValue(1, 0), 100.0f);
     const int shorts[2] = {ChartTypeInt16, ChartTypeFloat};
@@ -166,7 +168,8 @@ TEST(ChartData, RefreshSwitchBatchesDrawing)
 TEST(ChartData, ValuesOutsideTheWindowReadAsItsNearestSample)
 {
     ChartFixture f;
-    f.Load(1, 100, [](int i) { return i; }, [](int, int i) { return static_cast<float>(i); });
+    f.Load(
+        1, 100, [](int i) { return i; }, [](int, int i) { return static_cast<float>(i); });
     f.Show(0, 99, 10);
     ASSERT_EQ(f.chart.FirstVisible(), 0);
     ASSERT_EQ(f.chart.VisibleCount(), 11);
@@ -208,7 +211,9 @@ TEST(ChartData, VisibleWindowFollowsTheScanRuleForSortedAndUnsortedX)
         if (!sorted) {
             std::swap(xs[100], xs[300]);
         }
-        f.Load(1, 500, [&](int i) { return xs[static_cast<std::size_t>(i)]; }, [](int, int) { return 0.0f; });
+        f.Load(
+            1, 500, [&](int i) { return xs[static_cast<std::size_t>(i)]; },
+            [](int, int) { return 0.0f; });
         f.Show(0, static_cast<float>(x), 40);
         for (int thumb = 0; thumb <= x; thumb += 7) {
             const int oldFirst = f.chart.FirstVisible();

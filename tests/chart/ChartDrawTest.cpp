@@ -1,20 +1,22 @@
-#include <gtest/gtest.h>
+#include "ChartFixture.h"
 
 #include <algorithm>
-
-#include "ChartFixture.h"
+#include <gtest/gtest.h>
 
 namespace {
 
 constexpr ChartColor Red = ChartRgb(255, 0, 0);
 
-int Index(int i) { return i; }
+int Index(int i)
+{
+    return i;
+}
 
 std::size_t Count(const std::vector<DrawCall>& calls, DrawCall::Kind kind, ChartColor color)
 {
-    return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), [&](const DrawCall& c) {
-        return c.kind == kind && c.color == color;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(calls.begin(), calls.end(),
+                      [&](const DrawCall& c) { return c.kind == kind && c.color == color; }));
 }
 
 TEST(ChartDraw, SamplesInOnePixelColumnDrawOnlyTheSelectedOne)
@@ -81,7 +83,8 @@ TEST(ChartDraw, SelectedSampleCarriesADarkerTriangleOfFourPaths)
     const int sy = f.chart.ValueToY(0, 10.0f);
     std::vector<std::pair<ChartPoint, ChartPoint>> expected;
     for (int k = 0; k < 4; ++k) {
-        const ChartPoint tip{sx, sy - k}, left{sx - 4 + k, sy - 8 + k}, right{sx + 4 - k, sy - 8 + k};
+        const ChartPoint tip{sx, sy - k}, left{sx - 4 + k, sy - 8 + k},
+            right{sx + 4 - k, sy - 8 + k};
         expected.insert(expected.end(), {{tip, left}, {left, right}, {right, tip}});
     }
     std::vector<std::pair<ChartPoint, ChartPoint>> drawn;
@@ -128,7 +131,8 @@ TEST(ChartDraw, ReadoutRowOnlyWithVisibleChannels)
     const auto& calls = f.host.canvas.calls;
     EXPECT_EQ(Count(calls, DrawCall::Fill, TrendChart::ReadoutNameColor), 3u);
     const auto texts = f.host.canvas.Texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "1"), texts.end()); // unnamed channel: its number
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "1"),
+              texts.end()); // unnamed channel: its number
     EXPECT_NE(std::find(texts.begin(), texts.end(), "1.0 %RH"), texts.end());
     // The row ends at the plot's right edge.
     EXPECT_EQ(f.chart.Channel(1).readoutValueBox.right, f.chart.PlotRect().right);
@@ -149,7 +153,8 @@ TEST(ChartDraw, StackedPanesGetSeparatorsScalesAndTitles)
     f.chart.SetChannelName(0, "Temp", "C");
     f.chart.SetStacked(true);
     f.Show(0, 9, 100);
-    EXPECT_EQ(f.host.canvas.LinesIn(TrendChart::SeparatorColor).size(), 4u); // two under each upper pane
+    EXPECT_EQ(f.host.canvas.LinesIn(TrendChart::SeparatorColor).size(),
+              4u); // two under each upper pane
     const auto titles = f.host.canvas.Of(DrawCall::RotatedText);
     ASSERT_EQ(titles.size(), 3u);
     EXPECT_EQ(titles[0].text, "Temp(C)");

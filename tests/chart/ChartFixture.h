@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
-#include <vector>
-
 #include "RecordingCanvas.h"
 #include "TrendChart.h"
+
+#include <functional>
+#include <vector>
 
 // A chart in a recording window, loaded the way the record browser loads it:
 // refresh off, size, fill, ranges, refresh on.

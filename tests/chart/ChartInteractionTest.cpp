@@ -1,13 +1,18 @@
-#include <gtest/gtest.h>
-
-#include <tuple>
-
 #include "ChartFixture.h"
+
+#include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
-int Index(int i) { return i; }
-float Ramp(int, int i) { return static_cast<float>(i); }
+int Index(int i)
+{
+    return i;
+}
+float Ramp(int, int i)
+{
+    return static_cast<float>(i);
+}
 
 struct Notified
 {
@@ -39,7 +44,8 @@ TEST(ChartInteraction, DoubleClickSelectsAndNotifiesOncePerSample)
     EXPECT_EQ(notified.calls[0], std::make_tuple(1, 10, -101));
     EXPECT_EQ(f.chart.SelectedSample(), 10);
 
-    f.chart.SetStacked(false); // overlaid: no channel under the pointer, the sample is still selected
+    f.chart.SetStacked(
+        false); // overlaid: no channel under the pointer, the sample is still selected
     f.chart.OnLButtonDblClk(f.chart.SampleToX(20), y);
     ASSERT_EQ(notified.calls.size(), 2u);
     EXPECT_EQ(notified.calls[1], std::make_tuple(-1, 20, -101));

@@ -1,15 +1,20 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <set>
-
 #include "ChartFixture.h"
 #include "ChartText.h"
 
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+
 namespace {
 
-float Flat(int, int) { return 0.0f; }
-int Index(int i) { return i; }
+float Flat(int, int)
+{
+    return 0.0f;
+}
+int Index(int i)
+{
+    return i;
+}
 
 TEST(ChartLayout, ThreeStackedPanesShareThePlotHeightWithTwoPixelGaps)
 {
@@ -135,7 +140,8 @@ TEST(ChartLayout, TwoLineTimeLabelsPutTheTimeAboveTheDate)
     ChartFixture f(1000, 346);
     f.chart.m_nTimeLabelLines = 2;
     f.chart.m_nBottomMargin = 2 * f.chart.GetCharHeight() + 4;
-    f.Load(1, 10, [](int i) { return 86400 * 365 + 3600 * i; }, Flat);
+    f.Load(
+        1, 10, [](int i) { return 86400 * 365 + 3600 * i; }, Flat);
     f.chart.SetTimeFormat(true, "%m-%d-%y %H:%M:%S");
     f.chart.SetXGridStep(5.0f);
     f.Show(0, 9, 20);
@@ -161,7 +167,8 @@ TEST(ChartLayout, TrimZerosAndScaleTexts)
     {
         const char* in;
         const char* out;
-    } trims[] = {{"12.50", "12.5"}, {"3.000", "3"}, {"100", "100"}, {"0.0", "0"}, {"-2.10", "-2.1"}, {"", ""}};
+    } trims[] = {{"12.50", "12.5"}, {"3.000", "3"},    {"100", "100"},
+                 {"0.0", "0"},      {"-2.10", "-2.1"}, {"", ""}};
     for (const auto& t : trims) {
         EXPECT_EQ(TrimZeros(t.in), t.out) << t.in;
     }
@@ -186,7 +193,8 @@ TEST(ChartLayout, YScaleOnATallPaneKeepsEdgeLabelsInsideTheStrip)
     std::set<int> rows;
     for (const DrawCall& call : f.host.canvas.Of(DrawCall::Pixels)) {
         const int y = call.points.front().y;
-        if (call.points.size() > 1 && call.points.back().y == y && y >= pane.top && y < pane.bottom) {
+        if (call.points.size() > 1 && call.points.back().y == y && y >= pane.top &&
+            y < pane.bottom) {
             rows.insert(y);
         }
     }
@@ -197,7 +205,8 @@ TEST(ChartLayout, YScaleOnATallPaneKeepsEdgeLabelsInsideTheStrip)
     EXPECT_EQ(rows, expectedRows);
     std::vector<DrawCall> labels;
     for (const DrawCall& call : f.host.canvas.Of(DrawCall::Text)) {
-        if (call.rect.right < pane.left && call.rect.top >= pane.top - 7 && call.rect.bottom <= pane.bottom + 7) {
+        if (call.rect.right < pane.left && call.rect.top >= pane.top - 7 &&
+            call.rect.bottom <= pane.bottom + 7) {
             labels.push_back(call);
         }
     }

@@ -1,13 +1,13 @@
 // Renders a three-channel chart, stacked and overlaid, to PNG files so the
 // drawing can be checked by eye: chart_render_demo <folder>
+#include "CTrendWave.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QTest>
 #include <cmath>
 #include <cstdio>
-
-#include "CTrendWave.h"
 
 namespace {
 
@@ -56,7 +56,6 @@ void Fill(CTrendWave& wave)
     wave.SetXSpan(150);
     wave.SetXGridStep(30);
     wave.SetDefaultYRange(0, 100);
-    wave.SetDefaultYRange(0, 1100);
     wave.SelectSample(60);
     wave.EnableRefresh(true);
 }

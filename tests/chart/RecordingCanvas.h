@@ -1,15 +1,27 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "ChartCanvas.h"
 #include "ChartHost.h"
+
+#include <string>
+#include <vector>
 
 // Remembers every drawing call so tests can assert what the chart drew.
 struct DrawCall
 {
-    enum Kind { Fill, Outline, Line, Pixels, Ellipse, Text, RotatedText, Clip, NoClip, Xor } kind;
+    enum Kind
+    {
+        Fill,
+        Outline,
+        Line,
+        Pixels,
+        Ellipse,
+        Text,
+        RotatedText,
+        Clip,
+        NoClip,
+        Xor
+    } kind;
     ChartRect rect;
     ChartPoint from;
     ChartPoint to;
@@ -61,7 +73,10 @@ public:
         calls.push_back({DrawCall::RotatedText, {}, origin, {}, {}, textColor, std::string(text)});
     }
     // Every character is as wide as the font's nominal width.
-    int TextWidth(std::string_view text) override { return static_cast<int>(text.size()) * font.charWidth; }
+    int TextWidth(std::string_view text) override
+    {
+        return static_cast<int>(text.size()) * font.charWidth;
+    }
     void SetClip(const ChartRect& rect) override { calls.push_back({DrawCall::Clip, rect}); }
     void ClearClip() override { calls.push_back({DrawCall::NoClip}); }
     void XorLine(ChartPoint from, ChartPoint to, ChartColor color) override

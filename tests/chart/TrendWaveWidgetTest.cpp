@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
+#include "CTrendWave.h"
 
 #include <QApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
-
-#include "CTrendWave.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -27,7 +26,8 @@ void Load(CTrendWave& wave, int channels, int points)
     for (int c = 0; c < channels; ++c) {
         wave.SelectChannel(c);
         for (int i = 0; i < points; ++i) {
-            wave.SetValue(i, 100.0f * std::sin(static_cast<float>(i) / 15.0f + static_cast<float>(c)));
+            wave.SetValue(i,
+                          100.0f * std::sin(static_cast<float>(i) / 15.0f + static_cast<float>(c)));
         }
     }
     for (int i = 0; i < points; ++i) {
