@@ -3,6 +3,7 @@
 #include "AboutDlg.h"
 #include "AppFolders.h"
 #include "AppLooks.h"
+#include "DeviceBridge.h"
 #include "FrameDevice.h"
 #include "HelpView.h"
 #include "MainFrame.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -54,6 +56,8 @@ CLQ310App& TheApp()
     return *g_app;
 }
 
+CLQ310App::CLQ310App() : CLQ310App(Options{}) {}
+
 CLQ310App::CLQ310App(Options options)
     : TimeZoneBias(CurrentTimeZoneBias()), m_options(std::move(options)),
       m_prompts(std::make_unique<CAppPrompts>())
@@ -69,8 +73,9 @@ CLQ310App::CLQ310App(Options options)
 
 CLQ310App::~CLQ310App()
 {
+    m_device = nullptr;
+    m_bridge = nullptr;
     m_frame.reset();
-    m_device.reset();
     if (g_app == this) {
         g_app = nullptr;
     }
@@ -79,11 +84,6 @@ CLQ310App::~CLQ310App()
 void CLQ310App::SetPrompts(std::unique_ptr<CAppPrompts> prompts)
 {
     m_prompts = std::move(prompts);
-}
-
-void CLQ310App::SetFrameDevice(std::unique_ptr<CFrameDevice> device)
-{
-    m_device = std::move(device);
 }
 
 bool CLQ310App::Start(const CommandLine& commandLine)
@@ -103,8 +103,21 @@ bool CLQ310App::Start(const CommandLine& commandLine)
             : m_options.userDataLocation;
     DataFolder = PrepareDataFolder(ProgramFolder, userData);
 
+    State.DevType = Settings.DevType;
+    State.ReadParamInterval = Settings.ReadParamInterval;
+    State.EnAutoReadParam = Settings.EnAutoReadParam != 0;
+    State.TzBiasMinutes = TimeZoneBias;
+    State.DataFolder = std::filesystem::path(QFile::encodeName(DataFolder).toStdString());
+    State.RecordPath = QFile::encodeName(Settings.DatRecFile).toStdString();
+
     m_frame = std::make_unique<CMainFrame>(*this);
-    auto* live = new CLivePlaceholder;
+    CDeviceBridge::Options link;
+    link.simulate = commandLine.simulate;
+    link.realInstruments = m_options.realInstruments;
+    link.watchPlugEvents = m_options.watchPlugEvents;
+    m_bridge = new CDeviceBridge(*this, *m_frame, link);
+    m_device = m_bridge;
+    auto* live = new CLivePlaceholder(State);
     auto* records = new CRecordPlaceholder;
     auto* help = new CHelpView(HelpAddress(HelpFolder(ProgramFolder),
                                            QText(TextId::AppHelpFileName)));
@@ -120,6 +133,9 @@ bool CLQ310App::Start(const CommandLine& commandLine)
 
 void CLQ310App::Exit()
 {
+    Settings.DevType = State.DevType;
+    Settings.ReadParamInterval = State.ReadParamInterval;
+    Settings.EnAutoReadParam = State.EnAutoReadParam ? 1 : 0;
     SaveSettings(*m_store, Settings);
     Recent.Save(*m_store);
     m_store->sync();

@@ -3,8 +3,8 @@
 #include "AppPrompts.h"
 #include "AppSettings.h"
 #include "CommandLine.h"
+#include "DeviceState.h"
 #include "RecentFileList.h"
-#include "TestCtrl.h"
 
 #include <QString>
 
@@ -13,6 +13,7 @@
 
 class CDlgWaitInfo;
 class CMainFrame;
+class CDeviceBridge;
 class CFrameDevice;
 class QSettings;
 
@@ -26,9 +27,12 @@ public:
         QString settingsFile;     // an INI file instead of the user's store (tests)
         QString programPath;      // the program file; the running one when empty
         QString userDataLocation; // where "DAT" goes when the program folder is read-only
+        bool realInstruments = true; // look for attached instruments besides simulated ones
+        bool watchPlugEvents = true;
     };
 
-    explicit CLQ310App(Options options = {});
+    CLQ310App();
+    explicit CLQ310App(Options options);
     ~CLQ310App();
     CLQ310App(const CLQ310App&) = delete;
     CLQ310App& operator=(const CLQ310App&) = delete;
@@ -49,27 +53,31 @@ public:
     CAppPrompts& Prompts() { return *m_prompts; }
     QSettings& Store() { return *m_store; }
     CMainFrame* MainFrame() { return m_frame.get(); }
-    // The device link as the main window uses it; set before Start.
-    void SetFrameDevice(std::unique_ptr<CFrameDevice> device);
-    CFrameDevice* FrameDevice() { return m_device.get(); }
+    // The device link as the main window uses it; null before Start.
+    CFrameDevice* FrameDevice() { return m_device; }
+    CDeviceBridge* DeviceBridge() { return m_bridge; }
 
+    // Cx, Cy, TrendPos and DatRecFile; the device-related settings live in
+    // State while the program runs and go back here at exit.
     AppSettings Settings;
+    // DevType, ReadParamInterval, EnAutoReadParam, StatusValid, the data
+    // controller and the record buffers, shared with the device logic.
+    DeviceState State;
     RecentFileList Recent;
     int ApplicationLook = kDefaultApplicationLook;
     QString ProgramFolder;
     QString DataFolder;
     std::int16_t TimeZoneBias = 0;
-    int StatusValid = 0;
     int HighColorToolbars = 1;
     CDlgWaitInfo* WaitDialog = nullptr;
-    CTestCtrl TestCtrl;
 
 private:
     Options m_options;
     std::unique_ptr<QSettings> m_store;
     std::unique_ptr<CAppPrompts> m_prompts;
-    std::unique_ptr<CFrameDevice> m_device;
     std::unique_ptr<CMainFrame> m_frame;
+    CDeviceBridge* m_bridge = nullptr; // owned by the main window
+    CFrameDevice* m_device = nullptr;
 };
 
 // The one application object of the running program.

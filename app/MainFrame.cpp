@@ -89,6 +89,16 @@ CMainFrame::~CMainFrame()
     m_app.WaitDialog = nullptr;
 }
 
+DeviceState& CMainFrame::State() const
+{
+    return m_app.State;
+}
+
+QString CMainFrame::RecordPathText() const
+{
+    return QFile::decodeName(m_app.State.RecordPath.c_str());
+}
+
 CFrameDevice* CMainFrame::Device() const
 {
     return m_app.FrameDevice();
@@ -154,9 +164,9 @@ void CMainFrame::UpdateCaption()
     const QString name = ViewName(m_activeView);
     m_caption->SetText(
         QStringLiteral("%1  %2").arg(name, view != nullptr ? view->windowTitle() : QString()));
-    if (m_activeView == 1 && RecordLoaded) {
+    if (m_activeView == 1 && State().RecordLoaded) {
         m_documentTitle =
-            QStringLiteral("%1[%2]").arg(name, QFileInfo(RecordPath).completeBaseName());
+            QStringLiteral("%1[%2]").arg(name, QFileInfo(RecordPathText()).completeBaseName());
     } else {
         m_documentTitle = name;
     }
@@ -176,18 +186,19 @@ QString CMainFrame::CaptionText() const
 
 bool CMainFrame::OpenRecord(const QString& path)
 {
-    const int model = ReadRecordFile(Raw, NativePath(path));
+    DeviceState& state = State();
+    const int model = ReadRecordFile(state.Raw, NativePath(path));
     if (model == 0) {
         m_app.Prompts().Message(this, BoxKind::Warning,
                                 QTextArgs(TextId::AppCannotOpenFile, {path}));
         return false;
     }
-    DecodeRecord(Raw, model, CurrentRecord);
-    RecordPath = path;
+    DecodeRecord(state.Raw, model, state.CurrentRecord);
+    state.RecordPath = NativePath(path).string();
     m_app.Settings.DatRecFile = path;
-    RecordLoaded = true;
+    state.RecordLoaded = true;
     if (m_recordPage != nullptr) {
-        m_recordPage->LoadRecord(CurrentRecord);
+        m_recordPage->LoadRecord(state.CurrentRecord);
     }
     if (m_activeView == 0) {
         SwitchView(IdViewDataView);
@@ -200,7 +211,8 @@ bool CMainFrame::OpenRecord(const QString& path)
 
 void CMainFrame::OnOpen()
 {
-    const QString proposed = RecordPath.isEmpty() ? m_app.DataFolder : RecordPath;
+    const QString current = RecordPathText();
+    const QString proposed = current.isEmpty() ? m_app.DataFolder : current;
     const QString path = m_app.Prompts().OpenFileName(
         this, QText(TextId::AppOpenRecordTitle), proposed, QText(TextId::DeviceRecordFilter));
     if (path.isEmpty()) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "RecordFile.h"
-#include "TestRecord.h"
+#include "DeviceState.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -61,11 +60,11 @@ public:
     CCaptionBar* CaptionBar() const { return m_caption; }
     QMenu* FileMenu() const { return m_fileMenu; }
 
-    // The record state.
-    RawRecord Raw = RawRecord(kRawRecordCapacity, 0);
-    TestRecord CurrentRecord;
-    QString RecordPath;
-    bool RecordLoaded = false;
+    CRecordPage* RecordPage() const { return m_recordPage; }
+    // The record state (RawRecord, CurrentRecord, RecordPath, RecordLoaded)
+    // is shared with the device logic, which fills it on a download.
+    DeviceState& State() const;
+    QString RecordPathText() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

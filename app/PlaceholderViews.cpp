@@ -1,6 +1,9 @@
 #include "PlaceholderViews.h"
 
 #include "DeviceModel.h"
+#include "DeviceState.h"
+#include "ParamRows.h"
+#include "StatusTexts.h"
 #include "QtText.h"
 #include "TestRecord.h"
 
@@ -22,7 +25,8 @@ QLabel* CentredLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-CLivePlaceholder::CLivePlaceholder(QWidget* parent) : QWidget(parent)
+CLivePlaceholder::CLivePlaceholder(const DeviceState& state, QWidget* parent)
+    : QWidget(parent), m_state(state)
 {
     m_text = CentredLabel(QText(TextId::AppLivePlaceholder), this);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -31,9 +35,35 @@ CLivePlaceholder::CLivePlaceholder(QWidget* parent) : QWidget(parent)
     m_text->setFont(mono);
 }
 
-void CLivePlaceholder::SetInfo(const QString& text)
+void CLivePlaceholder::FillParamList(ParamList list, const ParamTexts& texts, int model)
 {
-    m_text->setText(text.isEmpty() ? QText(TextId::AppLivePlaceholder) : text);
+    QString lines;
+    for (const ParamListLine& line : ParamListLines(texts, model)) {
+        lines += QStringLiteral("  %1: %2\n").arg(QString::fromStdString(line.name),
+                                                  QString::fromStdString(line.content));
+    }
+    m_lists[list == ParamList::Setting ? 0 : 1] = lines;
+    Rebuild();
+}
+
+void CLivePlaceholder::Rebuild()
+{
+    if (m_state.TestCtrl.StatusFresh == 0) {
+        m_text->setText(QText(TextId::AppLivePlaceholder));
+        return;
+    }
+    const StatusTexts status = FormatStatus(m_state.TestCtrl.Status, m_state.DevType);
+    QString text = QString::fromStdString(status.ClockText) + u'\n';
+    for (const std::string* value : {&status.RecCountText, &status.TempText, &status.HumiText,
+                                     &status.PressText, &status.DiffPText, &status.NoiseText,
+                                     &status.FlowText, &status.Co2Text}) {
+        if (!value->empty()) {
+            text += QStringLiteral("  %1\n").arg(QString::fromStdString(*value));
+        }
+    }
+    text += u'\n' + QText(TextId::HeadSettingParameters) + u'\n' + m_lists[0];
+    text += u'\n' + QText(TextId::HeadRecordParameters) + u'\n' + m_lists[1];
+    m_text->setText(text);
 }
 
 CRecordPlaceholder::CRecordPlaceholder(QWidget* parent) : CRecordPage(parent)

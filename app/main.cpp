@@ -2,7 +2,9 @@
 // QUORVEL_CHINESE_EDITION.
 #include "CommandLine.h"
 #include "LQ310App.h"
+#include "ModelIdentify.h"
 #include "QtText.h"
+#include "TextFormat.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -29,6 +31,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n%s\n", qPrintable(commandLine.error),
                      qPrintable(QTextArgs(TextId::AppUsage, {QApplication::applicationName()})));
         return 2;
+    }
+
+    for (const QString& product : commandLine.simulate) {
+        if (IdentifyModel(product.toStdString()) == 0) {
+            std::fprintf(stderr, "%s\n",
+                         FormatPrintf(Text(TextId::DeviceCliUnknownSimulated).data(),
+                                      product.toUtf8().constData())
+                             .c_str());
+            return 2;
+        }
     }
 
     CLQ310App app;

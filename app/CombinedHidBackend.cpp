@@ -1,0 +1,92 @@
+#include "CombinedHidBackend.h"
+
+CombinedHidBackend::CombinedHidBackend(HidBackend* real, HidBackend* simulated)
+    : m_real(real), m_simulated(simulated)
+{
+}
+
+std::vector<HidDeviceInfo> CombinedHidBackend::Enumerate(std::uint16_t vendorId,
+                                                         std::uint16_t productId)
+{
+    std::vector<HidDeviceInfo> all;
+    if (m_real != nullptr) {
+        all = m_real->Enumerate(vendorId, productId);
+    }
+    m_realCount = static_cast<int>(all.size());
+    if (m_simulated != nullptr) {
+        std::vector<HidDeviceInfo> simulated = m_simulated->Enumerate(vendorId, productId);
+        all.insert(all.end(), simulated.begin(), simulated.end());
+    }
+    return all;
+}
+
+bool CombinedHidBackend::Open(int index, std::uint16_t vendorId, std::uint16_t productId,
+                              HidHandle& handle)
+{
+    HidBackend* backend = index < m_realCount ? m_real : m_simulated;
+    const int inner = index < m_realCount ? index : index - m_realCount;
+    HidHandle innerHandle = -1;
+    if (backend == nullptr || index < 0 || !backend->Open(inner, vendorId, productId, innerHandle)) {
+        return false;
+    }
+    handle = m_next++;
+    m_handles.emplace(handle, Inner{backend, innerHandle});
+    return true;
+}
+
+const CombinedHidBackend::Inner* CombinedHidBackend::Find(HidHandle handle) const
+{
+    const auto it = m_handles.find(handle);
+    return it == m_handles.end() ? nullptr : &it->second;
+}
+
+void CombinedHidBackend::Close(HidHandle handle)
+{
+    if (const Inner* inner = Find(handle)) {
+        inner->first->Close(inner->second);
+        m_handles.erase(handle);
+    }
+}
+
+bool CombinedHidBackend::IsOpened(HidHandle handle)
+{
+    const Inner* inner = Find(handle);
+    return inner != nullptr && inner->first->IsOpened(inner->second);
+}
+
+bool CombinedHidBackend::DevicePath(HidHandle handle, std::string& path)
+{
+    const Inner* inner = Find(handle);
+    return inner != nullptr && inner->first->DevicePath(inner->second, path);
+}
+
+bool CombinedHidBackend::SetTimeouts(HidHandle handle, unsigned getReportMs, unsigned setReportMs)
+{
+    const Inner* inner = Find(handle);
+    return inner != nullptr && inner->first->SetTimeouts(inner->second, getReportMs, setReportMs);
+}
+
+std::size_t CombinedHidBackend::InputReportLength(HidHandle handle)
+{
+    const Inner* inner = Find(handle);
+    return inner != nullptr ? inner->first->InputReportLength(inner->second) : 0;
+}
+
+std::size_t CombinedHidBackend::OutputReportLength(HidHandle handle)
+{
+    const Inner* inner = Find(handle);
+    return inner != nullptr ? inner->first->OutputReportLength(inner->second) : 0;
+}
+
+bool CombinedHidBackend::GetInputReport(HidHandle handle, std::uint8_t* buffer, std::size_t length)
+{
+    const Inner* inner = Find(handle);
+    return inner != nullptr && inner->first->GetInputReport(inner->second, buffer, length);
+}
+
+bool CombinedHidBackend::SetOutputReport(HidHandle handle, const std::uint8_t* buffer,
+                                         std::size_t length)
+{
+    const Inner* inner = Find(handle);
+    return inner != nullptr && inner->first->SetOutputReport(inner->second, buffer, length);
+}

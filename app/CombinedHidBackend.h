@@ -1,0 +1,37 @@
+#pragma once
+
+#include "HidBackend.h"
+
+#include <map>
+#include <utility>
+
+// The attached instruments followed by the simulated ones, as one list: so
+// that "--simulate" adds instruments to what Connect finds. Either side may
+// be missing.
+class CombinedHidBackend final : public HidBackend
+{
+public:
+    CombinedHidBackend(HidBackend* real, HidBackend* simulated);
+
+    std::vector<HidDeviceInfo> Enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
+    bool Open(int index, std::uint16_t vendorId, std::uint16_t productId,
+              HidHandle& handle) override;
+    void Close(HidHandle handle) override;
+    bool IsOpened(HidHandle handle) override;
+    bool DevicePath(HidHandle handle, std::string& path) override;
+    bool SetTimeouts(HidHandle handle, unsigned getReportMs, unsigned setReportMs) override;
+    std::size_t InputReportLength(HidHandle handle) override;
+    std::size_t OutputReportLength(HidHandle handle) override;
+    bool GetInputReport(HidHandle handle, std::uint8_t* buffer, std::size_t length) override;
+    bool SetOutputReport(HidHandle handle, const std::uint8_t* buffer, std::size_t length) override;
+
+private:
+    using Inner = std::pair<HidBackend*, HidHandle>;
+    const Inner* Find(HidHandle handle) const;
+
+    HidBackend* m_real;
+    HidBackend* m_simulated;
+    int m_realCount = 0; // real devices in the last enumeration
+    std::map<HidHandle, Inner> m_handles;
+    HidHandle m_next = 1;
+};
