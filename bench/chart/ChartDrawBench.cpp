@@ -8,16 +8,15 @@
 
 namespace {
 
-QApplication& App()
+// A benchmark run owns its application; it is gone before Qt's statics are.
+struct OffscreenApp
 {
-    static int argc = 1;
-    static char name[] = "bench_chart_draw";
-    static char* argv[] = {name, nullptr};
-    static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    (void)offscreen;
-    return app;
-}
+    int argc = 1;
+    char name[17] = "bench_chart_draw";
+    char* argv[2] = {name, nullptr};
+    bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app{argc, argv};
+};
 
 // A window stand-in whose image is a QImage drawn with QPainter.
 class ImageHost : public ChartHost
@@ -63,7 +62,7 @@ void LoadFullChart(TrendChart& chart, bool stacked)
 
 void BM_DrawChart(benchmark::State& state)
 {
-    App();
+    OffscreenApp app;
     ImageHost host;
     TrendChart chart;
     chart.SetHost(&host);
@@ -77,7 +76,7 @@ BENCHMARK(BM_DrawChart)->Arg(0)->Arg(1)->ArgName("stacked")->Unit(benchmark::kMi
 
 void BM_TrackCursor(benchmark::State& state)
 {
-    App();
+    OffscreenApp app;
     ImageHost host;
     TrendChart chart;
     chart.SetHost(&host);

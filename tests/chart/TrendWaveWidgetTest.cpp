@@ -6,17 +6,30 @@
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
-QApplication& App()
+// One application for the whole run, gone before the process's own exit
+// handlers run (Qt's statics must outlive it).
+class QtApplicationEnvironment : public ::testing::Environment
 {
-    static int argc = 1;
-    static char name[] = "chart_widget_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "chart_widget_tests";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+
+[[maybe_unused]] const ::testing::Environment* const qtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 void Load(CTrendWave& wave, int channels, int points)
 {
@@ -44,7 +57,6 @@ protected:
         wave.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&wave));
     }
-    QApplication& app = App(); // before any widget
     CTrendWave wave;
 };
 
