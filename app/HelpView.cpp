@@ -75,7 +75,7 @@ QVariant CHelpView::loadResource(int type, const QUrl& name)
                                               static_cast<qsizetype>(root.data.size()))));
     }
     if (m_archive) {
-        const std::string reference = name.toString(QUrl::FullyDecoded).toStdString();
+        const std::string reference = QUrl::fromPercentEncoding(name.toEncoded()).toStdString();
         if (const MhtResource* resource = m_archive->Find(reference)) {
             return QByteArray(resource->data.data(), static_cast<qsizetype>(resource->data.size()));
         }

@@ -1,0 +1,158 @@
+// The device commands as the main window runs them against simulated instruments.
+#include "AppFixture.h"
+#include "CommandIds.h"
+#include "DeviceBridge.h"
+#include "DlgWaitInfo.h"
+#include "MainFrame.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QTest>
+
+#include <array>
+
+namespace {
+
+using DeviceTest = AppFixture;
+
+constexpr std::array kDeviceCommands{IdConnect,      IdDisconnect, IdReadParameters,
+                                     IdSetParameters, IdSetTime,   IdDataDownload,
+                                     IdRefresh};
+
+// Which of the commands above are enabled, in that order.
+std::vector<bool> Enabled(CMainFrame& frame)
+{
+    frame.UpdateCommandStates();
+    std::vector<bool> out;
+    for (int id : kDeviceCommands) {
+        out.push_back(frame.Action(id)->isEnabled());
+    }
+    return out;
+}
+
+TEST_F(DeviceTest, CommandsFollowTheConnectionState)
+{
+    CLQ310App& a = StartApp({QStringLiteral("LQ310")});
+    CMainFrame& frame = *a.MainFrame();
+    using V = std::vector<bool>;
+    // Set Parameters stays off until the live view installs its dialog.
+    EXPECT_EQ(Enabled(frame), (V{true, false, false, false, false, false, false}));
+
+    frame.Action(IdConnect)->trigger();
+    ASSERT_TRUE(a.FrameDevice()->IsConnected());
+    EXPECT_EQ(prompts->LastMessage(), QStringLiteral("Connected to the device."));
+    EXPECT_EQ(Enabled(frame), (V{false, true, true, false, true, true, true}));
+    EXPECT_TRUE(prompts->selections.empty()) << "one instrument is taken without asking";
+
+    a.DeviceBridge()->SetParamEditor([](const TestParam&, int) { return std::nullopt; });
+    frame.Action(IdRefresh)->trigger();
+    ASSERT_TRUE(a.State.StatusValid);
+    EXPECT_TRUE(Enabled(frame)[3]) << "Set Parameters needs a valid status";
+    frame.UpdateDevicePane();
+    EXPECT_EQ(frame.DevicePaneText(), QStringLiteral("Meter:Connected<Connected>"));
+
+    frame.Action(IdDisconnect)->trigger();
+    EXPECT_EQ(Enabled(frame), (V{true, false, false, false, false, false, false}));
+    frame.UpdateDevicePane();
+    EXPECT_EQ(frame.DevicePaneText(), QStringLiteral("No device"));
+}
+
+TEST_F(DeviceTest, TwoInstrumentsAskWithTheLastPreselectedAndCancelGivesUp)
+{
+    CLQ310App& a = StartApp({QStringLiteral("LQ310"), QStringLiteral("LQ4720")});
+    CMainFrame& frame = *a.MainFrame();
+    prompts->picks = {std::nullopt};
+    frame.Action(IdConnect)->trigger();
+    ASSERT_EQ(prompts->selections.size(), 1u);
+    EXPECT_EQ(prompts->selections[0], (QStringList{"LQ310", "LQ4720"}));
+    EXPECT_FALSE(a.FrameDevice()->IsConnected());
+    EXPECT_EQ(prompts->LastMessage(), QStringLiteral("Not found a valid device!"));
+
+    frame.SwitchView(IdViewHelp);
+    prompts->picks = {0};
+    frame.Action(IdConnect)->trigger();
+    ASSERT_TRUE(a.FrameDevice()->IsConnected());
+    EXPECT_EQ(a.State.DevType, 1);
+    EXPECT_EQ(frame.ActiveView(), 0) << "Connect shows the live view";
+}
+
+TEST_F(DeviceTest, DownloadSavesARecordFileAndShowsTheDataView)
+{
+    CLQ310App& a = StartApp({QStringLiteral("LQ4720")});
+    CMainFrame& frame = *a.MainFrame();
+    frame.Action(IdConnect)->trigger();
+    ASSERT_TRUE(a.FrameDevice()->IsConnected());
+    const QString target = Path(QStringLiteral("download.LQRec"));
+    prompts->savePath = target;
+    prompts->answers = {true};
+
+    frame.Action(IdDataDownload)->trigger();
+    EXPECT_EQ(prompts->LastMessage(), QStringLiteral("Are you sure to download data?"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.ActiveView() == 1; }, 5000));
+    EXPECT_TRUE(a.State.RecordLoaded);
+    EXPECT_GT(a.State.CurrentRecord.SampleCount(), 0);
+    EXPECT_EQ(frame.DocumentTitle(), QStringLiteral("Data View[download]"));
+    EXPECT_EQ(a.Settings.DatRecFile, target);
+    EXPECT_EQ(a.Recent.Entries().value(0), target);
+    EXPECT_EQ(prompts->saveProposed, a.DataFolder + QStringLiteral("/Untitled"));
+
+    // The wait window closes itself and gives the main window back.
+    CDlgWaitInfo* wait = frame.WaitDialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wait->isVisible(); }, 5000));
+    EXPECT_TRUE(frame.isEnabled());
+
+    // The saved file opens again as the same record.
+    const int samples = a.State.CurrentRecord.SampleCount();
+    ASSERT_TRUE(frame.OpenRecord(target));
+    EXPECT_EQ(a.State.CurrentRecord.SampleCount(), samples);
+}
+
+TEST_F(DeviceTest, UnplugClosesTheHandleAndReplugReconnects)
+{
+    CLQ310App& a = StartApp({QStringLiteral("LQ310")});
+    CMainFrame& frame = *a.MainFrame();
+    frame.Action(IdConnect)->trigger();
+    CDeviceBridge& bridge = *a.DeviceBridge();
+    frame.Action(IdRefresh)->trigger();
+    ASSERT_TRUE(bridge.Link().IsOpen());
+    const std::string path = bridge.Link().DevicePath();
+
+    bridge.Controller().OnDeviceChange(DeviceChangeKind::Removal, "/dev/other");
+    EXPECT_TRUE(bridge.Link().IsOpen()) << "a notice about another device changes nothing";
+
+    bridge.Simulated().Unplug(0);
+    bridge.Controller().OnDeviceChange(DeviceChangeKind::Removal, path);
+    EXPECT_FALSE(bridge.Link().IsOpen());
+    EXPECT_TRUE(a.FrameDevice()->IsConnected());
+    frame.Action(IdRefresh)->trigger();
+    EXPECT_FALSE(a.State.StatusValid);
+    frame.UpdateDevicePane();
+    EXPECT_EQ(frame.DevicePaneText(), QStringLiteral("Meter:Connected<Disconnected>"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.LampIndex() == 7; }, 2000))
+        << "dark grey lamp while the instrument is away";
+
+    bridge.Simulated().Replug(0);
+    prompts->messages.clear();
+    bridge.Controller().OnDeviceChange(DeviceChangeKind::Arrival, path);
+    EXPECT_EQ(prompts->LastMessage(), QStringLiteral("Connected to the device."));
+    frame.Action(IdRefresh)->trigger();
+    EXPECT_TRUE(a.State.StatusValid);
+}
+
+TEST_F(DeviceTest, ExitClosesTheInstrumentButCancelKeepsTheConnection)
+{
+    CLQ310App& a = StartApp({QStringLiteral("LQ310")});
+    CMainFrame& frame = *a.MainFrame();
+    frame.Action(IdConnect)->trigger();
+    frame.Action(IdRefresh)->trigger();
+    ASSERT_TRUE(a.DeviceBridge()->Link().IsOpen());
+    prompts->answers = {false};
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(a.DeviceBridge()->Link().IsOpen());
+    prompts->answers = {true};
+    EXPECT_TRUE(frame.close());
+    EXPECT_FALSE(a.DeviceBridge()->Link().IsOpen());
+}
+
+} // namespace

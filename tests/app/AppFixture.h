@@ -1,0 +1,66 @@
+#pragma once
+
+#include "AppPrompts.h"
+#include "LQ310App.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+// Answers the program's boxes and dialogs from queues and records what the
+// user was shown.
+class FakePrompts : public CAppPrompts
+{
+public:
+    struct Shown
+    {
+        BoxKind kind;
+        QString text;
+    };
+    std::vector<Shown> messages;
+    std::deque<bool> answers; // questions; OK when empty
+    std::vector<QStringList> selections;
+    std::deque<std::optional<int>> picks; // Select Device; the last entry when empty
+    QString openPath;
+    QString savePath;
+    QString saveProposed;
+
+    bool Message(QWidget*, BoxKind kind, const QString& text) override;
+    std::optional<int> SelectDevice(QWidget*, const QStringList& names) override;
+    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return openPath;
+    }
+    QString SaveFileName(QWidget*, const QString&, const QString& proposed, const QString&,
+                         const QString&) override
+    {
+        saveProposed = proposed;
+        return savePath;
+    }
+    QString LastMessage() const { return messages.empty() ? QString() : messages.back().text; }
+};
+
+// A program folder, data location and settings file of its own per test.
+class AppFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts a fresh application object on the same settings file.
+    CLQ310App& StartApp(const QStringList& simulate = {}, const QString& recordFile = {});
+    void StopApp();
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QString SettingsFile() const { return Path(QStringLiteral("settings.ini")); }
+    // A record file of model 1 with `samples` samples.
+    QString WriteRecord(const QString& name, int samples);
+
+    FakePrompts* prompts = nullptr;
+    std::unique_ptr<CLQ310App> app;
+
+private:
+    QTemporaryDir m_dir;
+};

@@ -1,0 +1,219 @@
+// Start-up, settings, the exit question, record files and the views.
+#include "AppFixture.h"
+#include "CaptionBar.h"
+#include "CommandIds.h"
+#include "MainFrame.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+
+namespace {
+
+using StartTest = AppFixture;
+
+TEST_F(StartTest, FirstStartTakesTheDefaults)
+{
+    CLQ310App& a = StartApp();
+    EXPECT_EQ(a.MainFrame()->size(), QSize(1000, 700));
+    EXPECT_EQ(a.State.DevType, 5);
+    EXPECT_EQ(a.State.ReadParamInterval, 1);
+    EXPECT_TRUE(a.State.EnAutoReadParam);
+    EXPECT_EQ(a.Settings.TrendPos, 1);
+    EXPECT_TRUE(a.Settings.DatRecFile.isEmpty());
+    EXPECT_EQ(a.ApplicationLook, 215);
+    // The program folder is writable here, so the data folder is next to it.
+    EXPECT_EQ(a.DataFolder, Path(QStringLiteral("bin/DAT")));
+    EXPECT_TRUE(QFileInfo(a.DataFolder).isDir());
+    EXPECT_EQ(a.MainFrame()->DevicePaneText(), QStringLiteral("No device"));
+    EXPECT_EQ(a.MainFrame()->ActiveView(), 0);
+    EXPECT_EQ(a.MainFrame()->DocumentTitle(), QStringLiteral("Communication"));
+}
+
+TEST_F(StartTest, SettingsAreWrittenAtExitAndAutoRefreshComesBackOn)
+{
+    CLQ310App& a = StartApp();
+    a.MainFrame()->resize(900, 640);
+    a.State.ReadParamInterval = 7;
+    a.State.EnAutoReadParam = false;
+    a.State.DevType = 3;
+    a.Settings.TrendPos = 2;
+    // Nothing is written before a normal exit.
+    EXPECT_FALSE(QSettings(SettingsFile(), QSettings::IniFormat).contains("READPARAM/DevType"));
+    EXPECT_TRUE(a.MainFrame()->close());
+    a.Exit();
+    {
+        QSettings stored(SettingsFile(), QSettings::IniFormat);
+        EXPECT_EQ(stored.value("WINSIZE/Cx").toInt(), 900);
+        EXPECT_EQ(stored.value("WINSIZE/Cy").toInt(), 640);
+        EXPECT_EQ(stored.value("READPARAM/DevType").toInt(), 3);
+        EXPECT_EQ(stored.value("READPARAM/ReadParamInterval").toInt(), 7);
+        EXPECT_EQ(stored.value("READPARAM/EnAutoReadParam").toInt(), 0);
+        EXPECT_EQ(stored.value("TREND/TrendPos").toInt(), 2);
+    }
+    CLQ310App& again = StartApp();
+    EXPECT_EQ(again.MainFrame()->size(), QSize(900, 640));
+    EXPECT_EQ(again.State.ReadParamInterval, 7);
+    EXPECT_EQ(again.State.DevType, 3);
+    EXPECT_TRUE(again.State.EnAutoReadParam);
+}
+
+TEST_F(StartTest, ExitQuestionKeepsOrClosesTheWindow)
+{
+    CLQ310App& a = StartApp();
+    CMainFrame* frame = a.MainFrame();
+    frame->resize(800, 600);
+    prompts->answers = {false};
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(prompts->LastMessage(), QStringLiteral("Are you sure to exit?"));
+    EXPECT_EQ(prompts->messages.back().kind, BoxKind::Question);
+    EXPECT_EQ(a.Settings.Cx, 1000) << "a cancelled exit stores no size";
+
+    prompts->answers = {true};
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(a.Settings.Cx, 800);
+    EXPECT_EQ(a.Settings.Cy, 600);
+}
+
+TEST_F(StartTest, OpenRecordRefusesABadFileAndKeepsTheRecord)
+{
+    CLQ310App& a = StartApp();
+    const QString bad = Path(QStringLiteral("bad.LQRec"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(200, '\x5a'));
+    file.close();
+
+    EXPECT_FALSE(a.MainFrame()->OpenRecord(bad));
+    EXPECT_EQ(prompts->LastMessage(), QStringLiteral("File:%1\nCan not be opened!").arg(bad));
+    EXPECT_EQ(prompts->messages.back().kind, BoxKind::Warning);
+    EXPECT_FALSE(a.State.RecordLoaded);
+    EXPECT_EQ(a.MainFrame()->ActiveView(), 0);
+
+    const QString good = WriteRecord(QStringLiteral("run1.LQRec"), 30);
+    ASSERT_TRUE(a.MainFrame()->OpenRecord(good));
+    EXPECT_FALSE(a.MainFrame()->OpenRecord(Path(QStringLiteral("missing.LQRec"))));
+    EXPECT_EQ(a.State.CurrentRecord.SampleCount(), 30) << "a failed open keeps the loaded record";
+    EXPECT_EQ(a.MainFrame()->DocumentTitle(), QStringLiteral("Data View[run1]"));
+}
+
+TEST_F(StartTest, OpenRecordSwitchesFromTheLiveViewOnly)
+{
+    CLQ310App& a = StartApp();
+    CMainFrame* frame = a.MainFrame();
+    const QString run = WriteRecord(QStringLiteral("run1.LQRec"), 12);
+    a.State.DevType = 4;
+    ASSERT_TRUE(frame->OpenRecord(run));
+    EXPECT_EQ(frame->ActiveView(), 1);
+    EXPECT_EQ(frame->DocumentTitle(), QStringLiteral("Data View[run1]"));
+    EXPECT_TRUE(frame->CaptionText().startsWith(QStringLiteral("Data View  ")));
+    EXPECT_EQ(a.State.DevType, 4) << "opening a record does not change the model";
+    EXPECT_EQ(a.Settings.DatRecFile, run);
+    EXPECT_EQ(a.State.CurrentRecord.DeviceType, 1);
+
+    frame->SwitchView(IdViewCommunication);
+    EXPECT_EQ(frame->DocumentTitle(), QStringLiteral("Communication"));
+
+    frame->SwitchView(IdViewHelp);
+    const QString other = WriteRecord(QStringLiteral("other.run.LQRec"), 5);
+    ASSERT_TRUE(frame->OpenRecord(other));
+    EXPECT_EQ(frame->ActiveView(), 2) << "the help view stays shown";
+    EXPECT_EQ(frame->DocumentTitle(), QStringLiteral("Help"));
+    frame->SwitchView(IdViewDataView);
+    EXPECT_EQ(frame->DocumentTitle(), QStringLiteral("Data View[other.run]"));
+}
+
+TEST_F(StartTest, CommandLineFileIsOpenedAndAddedToTheRecentList)
+{
+    const QString run = WriteRecord(QStringLiteral("run1.LQRec"), 8);
+    CLQ310App& a = StartApp({}, run);
+    EXPECT_TRUE(a.State.RecordLoaded);
+    ASSERT_EQ(a.Recent.Entries().size(), 1);
+    EXPECT_EQ(a.Recent.Entries().front(), run);
+
+    CLQ310App& b = StartApp({}, Path(QStringLiteral("nothing.LQRec")));
+    EXPECT_FALSE(b.State.RecordLoaded);
+    EXPECT_TRUE(b.MainFrame()->isVisible());
+    EXPECT_TRUE(b.Recent.Entries().isEmpty()) << "nothing was saved by the first run's kill";
+}
+
+TEST_F(StartTest, RecentEntryOfAGoneFileIsDropped)
+{
+    CLQ310App& a = StartApp();
+    const QString kept = WriteRecord(QStringLiteral("kept.LQRec"), 4);
+    const QString gone = WriteRecord(QStringLiteral("gone.LQRec"), 4);
+    a.AddRecentFile(kept);
+    a.AddRecentFile(gone);
+    ASSERT_EQ(a.Recent.Entries(), (QStringList{gone, kept}));
+    ASSERT_TRUE(QFile::remove(gone));
+
+    // The menu lists both entries; the gone one is picked from it.
+    QAction* entry = nullptr;
+    for (QAction* action : a.MainFrame()->FileMenu()->actions()) {
+        if (action->data().toInt() == IdRecentFileFirst && action->isVisible()) {
+            entry = action;
+        }
+    }
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->text().endsWith(QStringLiteral("gone.LQRec")));
+    entry->trigger();
+    EXPECT_EQ(a.Recent.Entries(), QStringList{kept});
+    EXPECT_TRUE(prompts->LastMessage().startsWith(QStringLiteral("File:")));
+
+    a.MainFrame()->OnCommand(IdRecentFileFirst);
+    EXPECT_EQ(a.Recent.Entries(), QStringList{kept});
+    EXPECT_TRUE(a.State.RecordLoaded);
+
+    // The list survives a normal exit.
+    a.Exit();
+    CLQ310App& again = StartApp();
+    EXPECT_EQ(again.Recent.Entries(), QStringList{kept});
+}
+
+TEST_F(StartTest, RecentListHoldsEightNewestFirst)
+{
+    RecentFileList list;
+    for (int i = 0; i < 10; ++i) {
+        list.Add(Path(QStringLiteral("r%1.LQRec").arg(i)));
+    }
+    list.Add(Path(QStringLiteral("r5.LQRec")));
+    ASSERT_EQ(list.Entries().size(), 8);
+    EXPECT_EQ(list.Entries()[0], Path(QStringLiteral("r5.LQRec")));
+    EXPECT_EQ(list.Entries()[1], Path(QStringLiteral("r9.LQRec")));
+    EXPECT_FALSE(list.Entries().contains(Path(QStringLiteral("r1.LQRec"))));
+    EXPECT_EQ(list.Entries().count(Path(QStringLiteral("r5.LQRec"))), 1);
+}
+
+TEST_F(StartTest, SwitchingToTheShownViewChangesNothing)
+{
+    CLQ310App& a = StartApp();
+    CMainFrame* frame = a.MainFrame();
+    frame->CaptionBar()->SetText(QStringLiteral("marker"));
+    frame->SwitchView(IdViewCommunication);
+    EXPECT_EQ(frame->CaptionText(), QStringLiteral("marker"));
+    frame->SwitchView(IdViewHelp);
+    EXPECT_EQ(frame->ActiveView(), 2);
+    EXPECT_EQ(frame->CaptionText(), QStringLiteral("Help  "));
+    EXPECT_TRUE(frame->Action(IdViewHelp)->isChecked());
+    EXPECT_FALSE(frame->Action(IdViewCommunication)->isChecked());
+}
+
+TEST_F(StartTest, ApplicationLookIsStoredAndAppliedAtStart)
+{
+    CLQ310App& a = StartApp();
+    a.MainFrame()->Action(216)->trigger();
+    EXPECT_EQ(a.ApplicationLook, 216);
+    EXPECT_TRUE(a.MainFrame()->Action(216)->isChecked());
+    EXPECT_FALSE(a.MainFrame()->Action(215)->isChecked());
+    CLQ310App& again = StartApp();
+    EXPECT_EQ(again.ApplicationLook, 216);
+    EXPECT_LT(again.MainFrame()->palette().color(QPalette::Window).lightness(), 100)
+        << "the black look is a dark palette";
+    again.MainFrame()->Action(215)->trigger();
+}
+
+} // namespace
