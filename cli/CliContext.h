@@ -7,6 +7,9 @@
 struct CliContext
 {
     std::string edition = "en";
+    std::string simulate; // product strings of simulated instruments, comma-separated
+    int device = 0;       // 1-based position in the instrument list; 0 = not chosen
+    bool yes = false;     // answer every question with OK
 };
 
 // Prints one line on stderr; the caller returns a non-zero exit code.

@@ -7,3 +7,4 @@
 // Every verb registers itself here; main() calls each in turn.
 void AddInfoCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddExportCommand(CLI::App& app, CliContext& context, CliAction& action);
+void AddDeviceCommands(CLI::App& app, CliContext& context, CliAction& action);

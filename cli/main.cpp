@@ -20,6 +20,7 @@ int main(int argc, char** argv)
 
     CliAction action;
     AddInfoCommand(app, context, action);
+    AddDeviceCommands(app, context, action);
     AddExportCommand(app, context, action);
 
     try {

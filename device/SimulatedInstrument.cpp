@@ -52,14 +52,11 @@ Reading ReadingAt(double i)
             650 + 250 * std::sin(i / 50)};
 }
 
-void SetText(TestParam& p, const char* serial, const char16_t* name)
+void SetText(TestParam& p, const char* serial, std::u16string_view name)
 {
     std::memset(p.SerialNo, 0, sizeof p.SerialNo);
     std::memcpy(p.SerialNo, serial, std::min(std::strlen(serial), sizeof p.SerialNo));
-    std::memset(p.TestName, 0, sizeof p.TestName);
-    for (std::size_t i = 0; name[i] != 0 && i < std::size(p.TestName); ++i) {
-        p.TestName[i] = name[i];
-    }
+    SetTestName(p, name);
 }
 
 } // namespace

@@ -1,0 +1,198 @@
+#include "DeviceCli.h"
+
+#include "Commands.h"
+#include "DeviceModel.h"
+#include "HidapiBackend.h"
+#include "ModelIdentify.h"
+#include "SimulatedHidBackend.h"
+#include "TextFormat.h"
+#include "Texts.h"
+
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+std::string OneLineText(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        if (c == '\n') {
+            c = ' ';
+        }
+    }
+    // "parameters, \nit" would leave two blanks.
+    for (std::size_t at = out.find("  "); at != std::string::npos; at = out.find("  ")) {
+        out.erase(at, 1);
+    }
+    return out;
+}
+
+std::string ModelNameOf(const std::string& product)
+{
+    const int model = IdentifyModel(product);
+    return model == DeviceNone ? std::string(Text(TextId::DeviceCliUnknownModel))
+                               : std::string(ModelPrefix(model));
+}
+
+bool CliDeviceUi::ShowMessage(MessageKind kind, std::string_view text)
+{
+    switch (kind) {
+    case MessageKind::Warning:
+        ++warnings;
+        PrintError(OneLineText(text));
+        return true;
+    case MessageKind::Information:
+        std::cout << OneLineText(text) << '\n';
+        return true;
+    case MessageKind::Question:
+        break;
+    }
+    if (m_context.yes) {
+        return true;
+    }
+    if (::isatty(STDIN_FILENO) != 0) {
+        std::cerr << OneLineText(text) << " [y/N] " << std::flush;
+        std::string answer;
+        std::getline(std::cin, answer);
+        return answer == "y" || answer == "Y" || answer == "yes";
+    }
+    ++warnings;
+    PrintError(OneLineText(text) + " " + std::string(Text(TextId::DeviceCliNeedYes)));
+    return false;
+}
+
+std::optional<int> CliDeviceUi::SelectDevice(const std::vector<std::string>& names)
+{
+    // CliDeviceSession::Connect has checked --device against this list.
+    if (m_context.device >= 1 && static_cast<std::size_t>(m_context.device) <= names.size()) {
+        return m_context.device - 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> CliDeviceUi::AskSavePath(const std::filesystem::path&,
+                                                              std::string_view, std::string_view,
+                                                              std::string_view)
+{
+    return savePath;
+}
+
+void CliDeviceUi::FillParamList(ParamList list, const ParamTexts& texts, int)
+{
+    lists[static_cast<int>(list)] = texts;
+    listFilled[static_cast<int>(list)] = true;
+}
+
+void CliDeviceUi::BeginWait(int total)
+{
+    m_total = total;
+    m_bar = ::isatty(STDERR_FILENO) != 0;
+}
+
+void CliDeviceUi::Step(int position, std::string_view secondLine)
+{
+    if (!m_bar || m_total <= 0) {
+        return;
+    }
+    constexpr int kWidth = 40;
+    const int filled = position * kWidth / m_total;
+    std::cerr << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+              << std::string(static_cast<std::size_t>(kWidth - filled), ' ') << "] " << secondLine
+              << std::flush;
+}
+
+void CliDeviceUi::Finish()
+{
+    if (m_bar) {
+        std::cerr << '\n';
+        m_bar = false;
+    }
+}
+
+namespace {
+
+std::unique_ptr<HidBackend> MakeBackend(const std::string& simulate, Clock& clock)
+{
+    if (simulate.empty()) {
+        return std::make_unique<HidapiBackend>();
+    }
+    auto sims = std::make_unique<SimulatedHidBackend>(clock);
+    std::stringstream list(simulate);
+    std::string product;
+    while (std::getline(list, product, ',')) {
+        if (product.empty()) {
+            PrintError(
+                FormatPrintf(Text(TextId::DeviceCliUnknownSimulated).data(), simulate.c_str()));
+            return nullptr;
+        }
+        sims->Add(product);
+    }
+    if (sims->InstrumentCount() == 0) {
+        PrintError(FormatPrintf(Text(TextId::DeviceCliUnknownSimulated).data(), simulate.c_str()));
+        return nullptr;
+    }
+    return sims;
+}
+
+} // namespace
+
+CliDeviceSession::CliDeviceSession(const CliContext& context)
+    : m_context(context), m_backend(MakeBackend(context.simulate, m_clock)), m_ui(context)
+{
+    if (!m_backend) {
+        return;
+    }
+    m_link = std::make_unique<DeviceLink>(*m_backend, m_clock);
+    m_controller = std::make_unique<DeviceController>(*m_link, m_state, m_clock,
+                                                      DeviceUi{m_ui, m_ui, m_ui, m_ui, m_ui});
+}
+
+CliDeviceSession::~CliDeviceSession()
+{
+    if (m_link) {
+        m_link->Close();
+    }
+}
+
+bool CliDeviceSession::Connect()
+{
+    m_link->Scan();
+    const auto& list = m_link->DeviceList;
+    if (list.empty()) {
+        PrintError(std::string(Text(TextId::DeviceNotFound)));
+        return false;
+    }
+    const int count = static_cast<int>(list.size());
+    if (m_context.device > count || m_context.device < 0) {
+        PrintError(FormatPrintf(Text(TextId::DeviceCliBadIndex).data(), m_context.device, count));
+        return false;
+    }
+    if (count > 1 && m_context.device == 0) {
+        PrintError(FormatPrintf(Text(TextId::DeviceCliSeveral).data(), count));
+        for (int i = 0; i < count; ++i) {
+            std::cerr << "  " << i + 1 << "  " << list[static_cast<std::size_t>(i)].product << '\n';
+        }
+        return false;
+    }
+    if (!m_controller->Connect()) {
+        PrintError(std::string(Text(TextId::DeviceNotFound)));
+        return false;
+    }
+    return true;
+}
+
+void AddDeviceCommands(CLI::App& app, CliContext& context, CliAction& action)
+{
+    app.add_option("--simulate", context.simulate,
+                   "Talk to simulated instruments instead of USB ones, e.g. LQ310,LQ4720");
+    app.add_option("--device", context.device,
+                   "Which instrument, by its number in 'list', when several are attached")
+        ->check(CLI::PositiveNumber);
+    app.add_flag("--yes,-y", context.yes, "Answer every question with OK");
+    AddListCommand(app, context, action);
+    AddStatusCommand(app, context, action);
+    AddParamsCommand(app, context, action);
+    AddDownloadCommand(app, context, action);
+    AddSetTimeCommand(app, context, action);
+    AddStopCommand(app, context, action);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "CliContext.h"
+#include "Clock.h"
+#include "DeviceController.h"
+#include "DeviceLink.h"
+#include "DeviceState.h"
+#include "HidBackend.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The terminal's answers to the device logic: messages as lines, questions
+// answered by --yes (or asked on a terminal), the instrument chosen by
+// --device, the save path given by -o, a progress bar on stderr.
+class CliDeviceUi final : public DevicePrompts,
+                          public LiveViewPort,
+                          public WaitWindowPort,
+                          public FramePort,
+                          public RecordBrowserPort
+{
+public:
+    explicit CliDeviceUi(const CliContext& context) : m_context(context) {}
+
+    std::optional<std::filesystem::path> savePath;
+    int warnings = 0;
+    bool recvPosted = false;
+    ParamTexts lists[2];
+    bool listFilled[2]{};
+
+    bool ShowMessage(MessageKind kind, std::string_view text) override;
+    std::optional<int> SelectDevice(const std::vector<std::string>& names) override;
+    std::optional<std::filesystem::path> AskSavePath(const std::filesystem::path& proposed,
+                                                     std::string_view title,
+                                                     std::string_view filter,
+                                                     std::string_view extension) override;
+    std::optional<TestParam> EditSettingParams(const TestParam&, int) override
+    {
+        return std::nullopt;
+    }
+
+    void FillParamList(ParamList list, const ParamTexts& texts, int model) override;
+
+    void BeginWait(int total) override;
+    void Step(int position, std::string_view secondLine) override;
+    void Finish() override;
+
+    void PostRecvTestData() override { recvPosted = true; }
+
+private:
+    const CliContext& m_context;
+    int m_total = 0;
+    bool m_bar = false;
+};
+
+// Everything one verb needs to talk to an instrument: the backend (real or
+// simulated), the link, the state and the controller.
+class CliDeviceSession
+{
+public:
+    explicit CliDeviceSession(const CliContext& context);
+    ~CliDeviceSession();
+
+    // False (with a line on stderr) when --simulate names nothing usable.
+    bool Ready() const { return m_backend != nullptr; }
+    // Scans, applies --device, connects; prints why not and returns false.
+    bool Connect();
+
+    DeviceController& Controller() { return *m_controller; }
+    DeviceLink& Link() { return *m_link; }
+    DeviceState& State() { return m_state; }
+    CliDeviceUi& Ui() { return m_ui; }
+
+private:
+    const CliContext& m_context;
+    SystemClock m_clock;
+    std::unique_ptr<HidBackend> m_backend;
+    std::unique_ptr<DeviceLink> m_link;
+    DeviceState m_state;
+    CliDeviceUi m_ui;
+    std::unique_ptr<DeviceController> m_controller;
+};
+
+// Model name of a product string, or "unknown model".
+std::string ModelNameOf(const std::string& product);
+// A message box's text on one terminal line.
+std::string OneLineText(std::string_view text);
+
+void AddListCommand(CLI::App& app, CliContext& context, CliAction& action);
+void AddStatusCommand(CLI::App& app, CliContext& context, CliAction& action);
+void AddParamsCommand(CLI::App& app, CliContext& context, CliAction& action);
+void AddDownloadCommand(CLI::App& app, CliContext& context, CliAction& action);
+void AddSetTimeCommand(CLI::App& app, CliContext& context, CliAction& action);
+void AddStopCommand(CLI::App& app, CliContext& context, CliAction& action);

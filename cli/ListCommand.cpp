@@ -1,0 +1,35 @@
+#include "DeviceCli.h"
+#include "Texts.h"
+
+#include <iostream>
+
+namespace {
+
+int RunList(const CliContext& context)
+{
+    CliDeviceSession session(context);
+    if (!session.Ready()) {
+        return 1;
+    }
+    DeviceLink& link = session.Link();
+    link.Scan();
+    if (link.DeviceList.empty()) {
+        PrintError(std::string(Text(TextId::DeviceNotFound)));
+        return 1;
+    }
+    int position = 1;
+    for (const DeviceEntry& entry : link.DeviceList) {
+        std::cout << position++ << "  " << entry.product << "  " << ModelNameOf(entry.product)
+                  << "  " << entry.path << '\n';
+    }
+    return 0;
+}
+
+} // namespace
+
+void AddListCommand(CLI::App& app, CliContext& context, CliAction& action)
+{
+    CLI::App* list = app.add_subcommand("list", "List the attached instruments");
+    list->fallthrough(); // global options may follow the verb
+    list->callback([&context, &action] { action = [&context] { return RunList(context); }; });
+}

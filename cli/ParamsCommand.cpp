@@ -1,0 +1,48 @@
+#include "DeviceCli.h"
+#include "ParamRows.h"
+#include "Texts.h"
+
+#include <iostream>
+
+namespace {
+
+void PrintList(TextId heading, const ParamTexts& texts, int model)
+{
+    std::cout << Text(heading) << '\n';
+    for (const ParamListLine& line : ParamListLines(texts, model)) {
+        std::cout << "  " << line.name << ": " << line.content << '\n';
+    }
+}
+
+int RunParams(const CliContext& context)
+{
+    CliDeviceSession session(context);
+    if (!session.Ready() || !session.Connect()) {
+        return 1;
+    }
+    CliDeviceUi& ui = session.Ui();
+    const CommandResult result = session.Controller().OnReadParameters();
+    const int model = session.State().DevType;
+    const CTestCtrl& ctrl = session.State().TestCtrl;
+    // What was read is shown even when a later read failed.
+    if (ui.listFilled[0] && (ctrl.Status.ParamFlags & kParamFlagSetting)) {
+        PrintList(TextId::HeadSettingParameters, ui.lists[0], model);
+    }
+    if (ui.listFilled[1] && (ctrl.Status.ParamFlags & kParamFlagRecord)) {
+        PrintList(TextId::HeadRecordParameters, ui.lists[1], model);
+    }
+    if (result == CommandResult::Failed) {
+        PrintError(std::string(Text(TextId::DeviceCliParamsFailed)));
+    }
+    return result == CommandResult::Done ? 0 : 1;
+}
+
+} // namespace
+
+void AddParamsCommand(CLI::App& app, CliContext& context, CliAction& action)
+{
+    CLI::App* params =
+        app.add_subcommand("params", "Show the setting and record parameters of the instrument");
+    params->fallthrough(); // global options may follow the verb
+    params->callback([&context, &action] { action = [&context] { return RunParams(context); }; });
+}

@@ -1,0 +1,135 @@
+#include "CliRunner.h"
+#include "DeviceModel.h"
+#include "RecordFile.h"
+#include "SimulatedInstrument.h"
+
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+class DeviceVerbsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("quorvel-cli-device-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path m_dir;
+};
+
+TEST_F(DeviceVerbsTest, ListShowsEverySimulatedInstrumentAndFailsWithoutAny)
+{
+    const CliResult both = RunCli({"--simulate", "LQ310,LQ535", "list"});
+    EXPECT_EQ(both.exitCode, 0) << both.err;
+    EXPECT_EQ(both.out, "1  LQ310  LQ310  /dev/hidraw-sim0\n2  LQ535  LQ535  /dev/hidraw-sim1\n");
+
+    const CliResult unknown = RunCli({"--simulate", "LQ999", "list"});
+    EXPECT_TRUE(Has(unknown.out, "LQ999  unknown model")) << unknown.out;
+
+    // No hidraw node of the family on a build machine: a message, not a crash.
+    const CliResult none = RunCli({"list"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.err, "quorvel-cli: Not found a valid device!\n");
+
+    const CliResult empty = RunCli({"--simulate", ",", "list"});
+    EXPECT_NE(empty.exitCode, 0);
+}
+
+TEST_F(DeviceVerbsTest, SeveralInstrumentsNeedDevice)
+{
+    const CliResult ambiguous = RunCli({"--simulate", "LQ310,LQ535", "status"});
+    EXPECT_EQ(ambiguous.exitCode, 1);
+    EXPECT_TRUE(Has(ambiguous.err, "2 instruments attached")) << ambiguous.err;
+    EXPECT_TRUE(Has(ambiguous.err, "  2  LQ535\n"));
+    EXPECT_TRUE(ambiguous.out.empty());
+
+    const CliResult second = RunCli({"--simulate", "LQ310,LQ535", "status", "--device", "2"});
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_TRUE(Has(second.out, "Product: LQ535 (LQ535)\n")) << second.out;
+    EXPECT_TRUE(Has(second.out, "Noise limits: 40 .. 85 dB\n"));
+
+    const CliResult third = RunCli({"--simulate", "LQ310,LQ535", "--device", "3", "status"});
+    EXPECT_EQ(third.exitCode, 1);
+    EXPECT_TRUE(Has(third.err, "There is no instrument 3; the list has 2.")) << third.err;
+}
+
+TEST_F(DeviceVerbsTest, DownloadWritesARecordThatInfoReadsBack)
+{
+    const fs::path file = m_dir / "run.LQRec";
+    const CliResult r = RunCli({"--simulate", "LQ4720", "download", "-o", file.string(), "--yes"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Saved 500 records to " + file.string() + "\n");
+
+    RawRecord image;
+    ASSERT_EQ(ReadRecordFile(image, file), DeviceLQ4720);
+    const auto expected = MakeSampleRun(DeviceLQ4720, 500);
+    ASSERT_EQ(image.size(), kRecordHeaderSize + expected.size());
+    EXPECT_EQ(std::memcmp(image.data() + kRecordHeaderSize, expected.data(), expected.size()), 0);
+
+    const CliResult info = RunCli({"info", file.string()});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_TRUE(Has(info.out, "Model: LQ4720\n"));
+    EXPECT_TRUE(Has(info.out, "Samples: 500\n"));
+    EXPECT_TRUE(Has(info.out, "Test Name: Simulated run\n")) << info.out;
+    EXPECT_TRUE(Has(info.out, "Total Records: 2000\n"));
+}
+
+TEST_F(DeviceVerbsTest, DownloadWithoutYesAsksAndWritesNothing)
+{
+    const fs::path file = m_dir / "no.LQRec";
+    const CliResult r = RunCli({"--simulate", "LQ310", "download", "-o", file.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              "quorvel-cli: Are you sure to download data? Answer the question with --yes.\n");
+    EXPECT_FALSE(fs::exists(file));
+
+    const fs::path unwritable = m_dir / "missing" / "run.LQRec";
+    const CliResult bad =
+        RunCli({"--simulate", "LQ310", "download", "-o", unwritable.string(), "-y"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err, "quorvel-cli: File:" + unwritable.string() + " Can not be saved!\n");
+}
+
+TEST_F(DeviceVerbsTest, ParamsSetTimeAndStopOfEveryModel)
+{
+    for (const char* product :
+         {"LQ310", "LQ311", "LQ310B", "LQ313", "LQ4720", "LQ535", "LQ6000", "LQ999"}) {
+        SCOPED_TRACE(product);
+        const CliResult params = RunCli({"--simulate", product, "params"});
+        EXPECT_EQ(params.exitCode, 0) << params.err;
+        EXPECT_TRUE(Has(params.out, "Setting Parameters\n"));
+        EXPECT_TRUE(Has(params.out, "Record Parameters\n"));
+        EXPECT_TRUE(std::string(product) == "LQ999" || Has(params.out, "  Test Records: 500\n"))
+            << params.out;
+
+        const CliResult setTime = RunCli({"--simulate", product, "set-time"});
+        EXPECT_EQ(setTime.exitCode, 0) << setTime.err;
+        EXPECT_EQ(setTime.out, "Set the time OK\n");
+
+        const CliResult stop = RunCli({"--simulate", product, "stop", "--yes"});
+        EXPECT_EQ(stop.exitCode, 1);
+        EXPECT_EQ(stop.err,
+                  "quorvel-cli: The instrument is not recording, you do not need to stop!\n");
+    }
+}
+
+TEST_F(DeviceVerbsTest, ChineseEditionMessages)
+{
+    const CliResult r = RunCli({"--edition", "zh", "--simulate", "LQ313", "stop"});
+    EXPECT_EQ(r.err, "quorvel-cli: 没有进行记录数据,不需要停止!\n");
+}
+
+} // namespace
