@@ -34,7 +34,8 @@ BrowseRange BrowseForwardDays(std::int64_t now, int daysBack)
     BrowseRange range;
     range.from = now - static_cast<std::int64_t>(daysBack) * kSecondsPerDay;
     range.to = now;
-    range.text = FormatPrintf(Text(TextId::BrowserRangeForwardDays).data(), DateText(now).c_str(), daysBack);
+    range.text =
+        FormatPrintf(Text(TextId::BrowserRangeForwardDays).data(), DateText(now).c_str(), daysBack);
     return range;
 }
 

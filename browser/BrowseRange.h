@@ -4,13 +4,19 @@
 #include <string>
 
 // The choices of the "Browse" panel.
-enum class BrowseMode { All, ForwardDays, ForwardMonths, FromTo };
+enum class BrowseMode
+{
+    All,
+    ForwardDays,
+    ForwardMonths,
+    FromTo
+};
 
 struct BrowseInput
 {
     BrowseMode mode = BrowseMode::All;
-    int daysBack = 1;           // 1..300
-    int monthsBack = 1;         // 1..30
+    int daysBack = 1;            // 1..300
+    int monthsBack = 1;          // 1..30
     std::int64_t rangeStart = 0; // date pickers, seconds since 1970 (only their local date counts)
     std::int64_t rangeEnd = 0;
 };

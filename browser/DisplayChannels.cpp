@@ -113,10 +113,14 @@ ChannelTexts ChannelTexts::Initial()
     for (int c = 0; c < kDisplayChannels; ++c) {
         t.name[static_cast<std::size_t>(c)] = Text(kChannelNames[static_cast<std::size_t>(c)]);
     }
-    t.unit = {std::string(Text(TextId::UnitCelsius)),  std::string(Text(TextId::UnitPercentRH)),
-              std::string(Text(TextId::UnitCelsius)),  std::string(),
-              std::string(),                           std::string(Text(TextId::UnitDecibel)),
-              std::string(),                           std::string(Text(TextId::BrowserUnitPpm))};
+    t.unit = {std::string(Text(TextId::UnitCelsius)),
+              std::string(Text(TextId::UnitPercentRH)),
+              std::string(Text(TextId::UnitCelsius)),
+              std::string(),
+              std::string(),
+              std::string(Text(TextId::UnitDecibel)),
+              std::string(),
+              std::string(Text(TextId::BrowserUnitPpm))};
     return t;
 }
 
@@ -194,13 +198,14 @@ std::array<LegendRow, kLegendRows> LegendRows(const ChannelTexts& texts)
     }
     rows[2].name = texts.name[2];
     rows[8] = {std::string(Text(TextId::BrowserLegendLowAlarmT)), {128, 20, 120}, PenStyle::Dash};
-    rows[9] = {std::string(Text(TextId::BrowserLegendHighAlarmT)), {200, 20, 120}, PenStyle::DashDotDot};
+    rows[9] = {
+        std::string(Text(TextId::BrowserLegendHighAlarmT)), {200, 20, 120}, PenStyle::DashDotDot};
     rows[10] = {std::string(Text(TextId::BrowserLegendLowAlarmRH)), {150, 120, 20}, PenStyle::Dash};
-    rows[11] = {std::string(Text(TextId::BrowserLegendHighAlarmRH)), {250, 200, 20},
-                PenStyle::DashDotDot};
+    rows[11] = {
+        std::string(Text(TextId::BrowserLegendHighAlarmRH)), {250, 200, 20}, PenStyle::DashDotDot};
     rows[12] = {std::string(Text(TextId::BrowserLegendLowAlarmDb)), {110, 20, 100}, PenStyle::Dash};
-    rows[13] = {std::string(Text(TextId::BrowserLegendHighAlarmDb)), {220, 20, 100},
-                PenStyle::DashDotDot};
+    rows[13] = {
+        std::string(Text(TextId::BrowserLegendHighAlarmDb)), {220, 20, 100}, PenStyle::DashDotDot};
     rows[14] = {std::string(Text(TextId::BrowserLegendCo2Alarm)), {220, 120, 100}, PenStyle::Dash};
     return rows;
 }

@@ -10,7 +10,8 @@
 #include <vector>
 
 // The browser's display channels; the numbers are also the chart's channels.
-enum DisplayChannel : int {
+enum DisplayChannel : int
+{
     DisplayTemp = 0,
     DisplayHumi = 1,
     DisplayDewPoint = 2, // air density for model 5
@@ -28,7 +29,10 @@ struct ChannelList
     std::array<int, kDisplayChannels> channel{};
     int count = 0;
 
-    std::span<const int> Entries() const { return {channel.data(), static_cast<std::size_t>(count)}; }
+    std::span<const int> Entries() const
+    {
+        return {channel.data(), static_cast<std::size_t>(count)};
+    }
     bool Contains(int c) const;
 };
 ChannelList BuildChannelList(int deviceType);
@@ -61,7 +65,11 @@ struct ChannelTexts
     static ChannelTexts Initial();
 };
 
-enum class ColumnType { Number, Text };
+enum class ColumnType
+{
+    Number,
+    Text
+};
 
 struct ListColumn
 {
@@ -85,7 +93,12 @@ struct Rgb
     std::uint8_t b = 0;
     bool operator==(const Rgb&) const = default;
 };
-enum class PenStyle { Solid, Dash, DashDotDot };
+enum class PenStyle
+{
+    Solid,
+    Dash,
+    DashDotDot
+};
 
 struct LegendRow
 {

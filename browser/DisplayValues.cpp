@@ -69,8 +69,7 @@ DisplayValues ComputeDisplayValues(const DisplayContext& context, const TestSamp
         v[DisplayNoise] = s[ChannelNoise];
     }
     if (model5) {
-        v[DisplayDewPoint] =
-            AirDensity(s[ChannelPress] / 10.0f, s[ChannelTemp], s[ChannelHumi]);
+        v[DisplayDewPoint] = AirDensity(s[ChannelPress] / 10.0f, s[ChannelTemp], s[ChannelHumi]);
     }
     return v;
 }

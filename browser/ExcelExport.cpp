@@ -2,12 +2,11 @@
 
 #include "Texts.h"
 
-#include <xlsxwriter.h>
-
 #include <charconv>
 #include <map>
 #include <memory>
 #include <string>
+#include <xlsxwriter.h>
 
 namespace {
 

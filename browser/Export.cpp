@@ -15,9 +15,11 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix)
     if (text.size() < suffix.size()) {
         return false;
     }
-    return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                      [](char a, char b) {
-                          auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    return std::equal(suffix.begin(), suffix.end(),
+                      text.end() - static_cast<std::ptrdiff_t>(suffix.size()), [](char a, char b) {
+                          auto lower = [](char c) {
+                              return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+                          };
                           return lower(a) == lower(b);
                       });
 }
@@ -85,5 +87,6 @@ std::string DefaultExportPath(const std::string& dataFolder, const std::string& 
     if (dot != std::string::npos) {
         title.resize(dot);
     }
-    return FormatPrintf(Text(TextId::BrowserExportDefaultName).data(), dataFolder.c_str(), title.c_str());
+    return FormatPrintf(Text(TextId::BrowserExportDefaultName).data(), dataFolder.c_str(),
+                        title.c_str());
 }

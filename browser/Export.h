@@ -8,7 +8,13 @@
 // Which writer a chosen export name gets: names ending in ".xlsx" or ".xls"
 // (any case) a workbook, ".csv" CSV, every other name the UTF-16 text file.
 // A name whose last dot is missing or is its first character gets nothing.
-enum class ExportKind { None, Workbook, Text, Csv };
+enum class ExportKind
+{
+    None,
+    Workbook,
+    Text,
+    Csv
+};
 ExportKind ExportKindOf(std::string_view path);
 
 // Leading and trailing white space of a chosen name does not count.

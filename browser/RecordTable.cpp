@@ -11,8 +11,7 @@ namespace {
 
 // First index in [0, total) for which pred turns true; pred must be false on
 // a prefix and true on the rest.
-template <typename Pred>
-int FirstWhere(int total, Pred pred)
+template <typename Pred> int FirstWhere(int total, Pred pred)
 {
     int lo = 0;
     int hi = total;
@@ -42,16 +41,15 @@ SampleRange SelectSamples(const TestRecord& record, std::int64_t fromTime, std::
     // Times ascend with the index (the step is never negative), so the range
     // is the run from the first sample not before fromTime up to the first
     // sample after toTime.
-    const int first = FirstWhere(total, [&](int i) {
-        return fromTime == kOpenEnd || SampleTime(param, i) >= fromTime;
-    });
-    const int end = FirstWhere(total, [&](int i) {
-        return toTime != kOpenEnd && SampleTime(param, i) > toTime;
-    });
+    const int first = FirstWhere(
+        total, [&](int i) { return fromTime == kOpenEnd || SampleTime(param, i) >= fromTime; });
+    const int end = FirstWhere(
+        total, [&](int i) { return toTime != kOpenEnd && SampleTime(param, i) > toTime; });
     return {first, std::max(0, end - first)};
 }
 
-RecordTable::RecordTable(const TestRecord* record, SampleRange range, std::vector<ListColumn> columns)
+RecordTable::RecordTable(const TestRecord* record, SampleRange range,
+                         std::vector<ListColumn> columns)
     : m_record(record), m_range(range), m_columns(std::move(columns))
 {
     if (m_record != nullptr) {
@@ -76,7 +74,8 @@ std::int64_t RecordTable::RowTime(int row) const
 
 DisplayValues RecordTable::RowValues(int row) const
 {
-    return ComputeDisplayValues(m_context, m_record->Samples[static_cast<std::size_t>(SampleIndex(row))]);
+    return ComputeDisplayValues(m_context,
+                                m_record->Samples[static_cast<std::size_t>(SampleIndex(row))]);
 }
 
 std::string RecordTable::Cell(int row, int column) const

@@ -9,4 +9,5 @@
 bool WriteListText(const std::filesystem::path& path, const ListSource& list, bool withHeader);
 // The parameter list (no header), then the data list with its header, in a
 // new file at path.
-bool ExportText(const std::filesystem::path& path, const ListSource& params, const ListSource& data);
+bool ExportText(const std::filesystem::path& path, const ListSource& params,
+                const ListSource& data);

@@ -132,9 +132,9 @@ ValueRange StepRounding(float max, float min, int step)
     return r;
 }
 
-std::array<ValueRange, kDisplayChannels> RoundRanges(const std::array<WorkingRange, kDisplayChannels>& work,
-                                                     const AlarmLimits& limits, int deviceType,
-                                                     const RecordUnits& units)
+std::array<ValueRange, kDisplayChannels>
+RoundRanges(const std::array<WorkingRange, kDisplayChannels>& work, const AlarmLimits& limits,
+            int deviceType, const RecordUnits& units)
 {
     std::array<ValueRange, kDisplayChannels> out{};
     auto hi = [&](int c) { return work[static_cast<std::size_t>(c)].hi; };
@@ -245,7 +245,8 @@ TrendFeed ComputeTrendFeed(const TestRecord& record, SampleRange range, const Ch
     const TestParam& param = record.Header.Param;
     for (std::size_t n = 0; n < count; ++n) {
         const int i = first + static_cast<int>(n);
-        const DisplayValues v = ComputeDisplayValues(context, record.Samples[static_cast<std::size_t>(i)]);
+        const DisplayValues v =
+            ComputeDisplayValues(context, record.Samples[static_cast<std::size_t>(i)]);
         for (std::size_t c = 0; c < kDisplayChannels; ++c) {
             const float value = v[c];
             feed.values[c][n] = value;
@@ -287,8 +288,8 @@ TrendFeed ComputeTrendFeed(const TestRecord& record, SampleRange range, const Ch
     return feed;
 }
 
-std::array<YScale, kDisplayChannels> ApplyYScales(const std::array<ValueRange, kDisplayChannels>& ranges,
-                                                  int divisions)
+std::array<YScale, kDisplayChannels>
+ApplyYScales(const std::array<ValueRange, kDisplayChannels>& ranges, int divisions)
 {
     std::array<YScale, kDisplayChannels> scales{};
     const int d = std::max(divisions, 1);
@@ -305,7 +306,8 @@ std::array<YScale, kDisplayChannels> ApplyYScales(const std::array<ValueRange, k
 
 XView XZoom(int xSpan, int entry)
 {
-    const double factor = kXZoomFactors[static_cast<std::size_t>(std::clamp(entry, 0, kXZoomEntries - 1))];
+    const double factor =
+        kXZoomFactors[static_cast<std::size_t>(std::clamp(entry, 0, kXZoomEntries - 1))];
     double span = xSpan * factor;
     if (span < 1) {
         span = 1;
@@ -318,7 +320,8 @@ XView XZoom(int xSpan, int entry)
 
 std::array<YScale, 3> YZoom(const std::array<ValueRange, kDisplayChannels>& ranges, int entry)
 {
-    const float f = kYZoomFactors[static_cast<std::size_t>(std::clamp(entry, 0, kYZoomEntries - 1))];
+    const float f =
+        kYZoomFactors[static_cast<std::size_t>(std::clamp(entry, 0, kYZoomEntries - 1))];
     std::array<YScale, 3> scales{};
     for (int c = 0; c < 3; ++c) {
         const ValueRange& r = ranges[static_cast<std::size_t>(c)];

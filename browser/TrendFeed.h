@@ -12,8 +12,8 @@
 // Horizontal geometry of the chart, in samples.
 struct XAxis
 {
-    int last = 6;     // the scrollable range is 0..last
-    int span = 10;    // visible span
+    int last = 6;  // the scrollable range is 0..last
+    int span = 10; // visible span
     int gridStep = 2;
     bool operator==(const XAxis&) const = default;
 };
@@ -53,9 +53,9 @@ ValueRange TenRounding(float max, float min);
 ValueRange StepRounding(float max, float min, int step);
 // The vertical range of every channel from its working range, before the
 // scale union and the minimum span.
-std::array<ValueRange, kDisplayChannels> RoundRanges(const std::array<WorkingRange, kDisplayChannels>& work,
-                                                     const AlarmLimits& limits, int deviceType,
-                                                     const RecordUnits& units);
+std::array<ValueRange, kDisplayChannels>
+RoundRanges(const std::array<WorkingRange, kDisplayChannels>& work, const AlarmLimits& limits,
+            int deviceType, const RecordUnits& units);
 
 struct ScaleChoice
 {
@@ -113,8 +113,8 @@ struct YScale
     bool operator==(const YScale&) const = default;
 };
 // The stored ranges with grid steps for d divisions, every channel.
-std::array<YScale, kDisplayChannels> ApplyYScales(const std::array<ValueRange, kDisplayChannels>& ranges,
-                                                  int divisions);
+std::array<YScale, kDisplayChannels>
+ApplyYScales(const std::array<ValueRange, kDisplayChannels>& ranges, int divisions);
 
 // Zoom selectors: entry indexes of the X list (0 = "Zoom Out 10X" ..
 // 6 = "Zoom In 10X") and of the Y list (0 = "Restore(1x)" .. 6 = "Zoom In 16X").

@@ -1,6 +1,5 @@
-#include "Commands.h"
-
 #include "BrowseRange.h"
+#include "Commands.h"
 #include "DeviceModel.h"
 #include "Export.h"
 #include "RecordBrowser.h"
@@ -82,7 +81,8 @@ std::optional<BrowseInput> InputOf(const ExportOptions& o)
         const auto from = ParseDate(o.from);
         const auto to = ParseDate(o.to);
         if (!from || !to) {
-            PrintError(FormatPrintf(Text(TextId::BrowserCliBadDate).data(), (!from ? o.from : o.to).c_str()));
+            PrintError(FormatPrintf(Text(TextId::BrowserCliBadDate).data(),
+                                    (!from ? o.from : o.to).c_str()));
             return std::nullopt;
         }
         input.mode = BrowseMode::FromTo;

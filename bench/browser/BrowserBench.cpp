@@ -6,7 +6,6 @@
 #include "TrendChart.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -27,8 +26,13 @@ TestRecord FullRecord(int model)
     r.Samples.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         auto& v = r.Samples[static_cast<std::size_t>(i)].Value;
-        v = {20.0f + static_cast<float>(i % 157) / 10.0f, static_cast<float>(i % 1000) / 10.0f,
-             1000.0f + static_cast<float>(i % 300) / 10.0f, 1.25f, 55.5f, 3.5f, 400.0f + static_cast<float>(i % 900)};
+        v = {20.0f + static_cast<float>(i % 157) / 10.0f,
+             static_cast<float>(i % 1000) / 10.0f,
+             1000.0f + static_cast<float>(i % 300) / 10.0f,
+             1.25f,
+             55.5f,
+             3.5f,
+             400.0f + static_cast<float>(i % 900)};
     }
     r.Header.Param.TestRec = static_cast<std::uint16_t>(n);
     return r;
@@ -40,9 +44,11 @@ void BM_ExportFull(benchmark::State& state, int model, const char* extension)
     const TestRecord record = FullRecord(model);
     RecordBrowser browser;
     browser.LoadRecord(&record);
-    const fs::path path = fs::temp_directory_path() / (std::string("quorvel-bench-export") + extension);
+    const fs::path path =
+        fs::temp_directory_path() / (std::string("quorvel-bench-export") + extension);
     for (auto _ : state) {
-        const bool ok = ExportLists(path, ExportKindOf(path.string()), browser.Data(), browser.Params());
+        const bool ok =
+            ExportLists(path, ExportKindOf(path.string()), browser.Data(), browser.Params());
         benchmark::DoNotOptimize(ok);
     }
     state.counters["rows"] = browser.ShownRecords();

@@ -3,7 +3,6 @@
 #include "RecordTable.h"
 
 #include <Qt>
-
 #include <algorithm>
 #include <numeric>
 #include <string>

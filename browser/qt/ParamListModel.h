@@ -3,7 +3,6 @@
 #include "ListSource.h"
 
 #include <QAbstractTableModel>
-
 #include <QStringList>
 #include <vector>
 

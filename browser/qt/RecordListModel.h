@@ -3,7 +3,6 @@
 #include "RecordTable.h"
 
 #include <QAbstractTableModel>
-
 #include <vector>
 
 // The data list as an item model: the cells of the rows in range are made

@@ -1,7 +1,7 @@
-#include "RecordFixture.h"
-
 #include "BrowseRange.h"
+
 #include "RecordBrowser.h"
+#include "RecordFixture.h"
 #include "TimeText.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +27,11 @@ TEST(BrowseRangeTest, ForwardDaysMonthsAndWholeDays)
     const BrowseRange months = BrowseForwardMonths(now, 1);
     EXPECT_EQ(months.from, Local(2023, 5, 1, 10, 0, 0));
     EXPECT_EQ(months.text, "Current date[2023-05-31],forward 1 months");
-    EXPECT_EQ(BrowseForwardMonths(Local(2024, 1, 15, 8, 0, 0), 14).from, Local(2022, 11, 15, 8, 0, 0));
+    EXPECT_EQ(BrowseForwardMonths(Local(2024, 1, 15, 8, 0, 0), 14).from,
+              Local(2022, 11, 15, 8, 0, 0));
 
-    const BrowseRange day = BrowseFromTo(Local(2013, 12, 21, 15, 30, 0), Local(2013, 12, 21, 9, 0, 0));
+    const BrowseRange day =
+        BrowseFromTo(Local(2013, 12, 21, 15, 30, 0), Local(2013, 12, 21, 9, 0, 0));
     EXPECT_EQ(day.from, Local(2013, 12, 21, 0, 0, 0));
     EXPECT_EQ(day.to, Local(2013, 12, 21, 23, 59, 59));
     EXPECT_EQ(day.text, "Date from[2013-12-21] to [2013-12-21]");
@@ -41,7 +43,8 @@ TEST(BrowseRangeTest, ForwardDaysMonthsAndWholeDays)
 TEST(BrowseRangeTest, RowsOfARangeNumberFromOneAndEndsAreInclusive)
 {
     ScopedTimeZone zone("UTC");
-    const TestRecord r = MakeRecord(3, {Sample(20.0f), Sample(21.0f), Sample(22.0f), Sample(23.0f)});
+    const TestRecord r =
+        MakeRecord(3, {Sample(20.0f), Sample(21.0f), Sample(22.0f), Sample(23.0f)});
     const std::int64_t t0 = r.Header.Param.StartTime;
     RecordBrowser b;
     b.LoadRecord(&r);

@@ -1,7 +1,7 @@
-#include "RecordFixture.h"
-
 #include "ChartFeed.h"
+
 #include "RecordBrowser.h"
+#include "RecordFixture.h"
 #include "TrendChart.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,13 @@
-#include "RecordFixture.h"
+#include "DisplayValues.h"
 
 #include "DisplayChannels.h"
-#include "DisplayValues.h"
 #include "RecordBrowser.h"
+#include "RecordFixture.h"
 #include "TextFormat.h"
-
-#include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,13 +30,20 @@ std::vector<std::string> ValueCells(const RecordBrowser& b, int row = 0)
 TEST(ChannelListTest, EveryModel)
 {
     const std::vector<std::pair<int, std::vector<int>>> cases{
-        {0, {0}}, {1, {0, 1, 2}}, {2, {0, 1, 2}}, {3, {0}}, {4, {0, 1, 2, 3}},
-        {5, {0, 1, 2, 3, 4, 5, 6}}, {6, {5}}, {7, {0, 1, 2, 7}}, {9, {0}}};
+        {0, {0}}, {1, {0, 1, 2}},    {2, {0, 1, 2}},
+        {3, {0}}, {4, {0, 1, 2, 3}}, {5, {0, 1, 2, 3, 4, 5, 6}},
+        {6, {5}}, {7, {0, 1, 2, 7}}, {9, {0}}};
     for (const auto& [model, channels] : cases) {
         const ChannelList list = BuildChannelList(model);
-        EXPECT_EQ(std::vector<int>(list.Entries().begin(), list.Entries().end()), channels) << model;
+        EXPECT_EQ(std::vector<int>(list.Entries().begin(), list.Entries().end()), channels)
+            << model;
     }
     EXPECT_TRUE(InitialColumns(0).empty());
+
+    EXPECT_TRUE(LegendRowsDrawn(0).empty());
+    EXPECT_EQ(LegendRowsDrawn(6), (std::vector<int>{5, 12, 13}));
+    EXPECT_EQ(LegendRowsDrawn(7), (std::vector<int>{0, 1, 2, 7, 8, 9, 10, 11, 14}));
+    EXPECT_EQ(LegendRowsDrawn(5), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11}));
 }
 
 TEST(DisplayValuesTest, TemperatureHumidityAndDewPointInBothUnits)
@@ -45,7 +51,8 @@ TEST(DisplayValuesTest, TemperatureHumidityAndDewPointInBothUnits)
     const TestRecord celsius = MakeRecord(1, {Sample(25.0f, 50.0f)});
     RecordBrowser b;
     b.LoadRecord(&celsius);
-    EXPECT_EQ(Titles(b), (std::vector<std::string>{"Record", "Time", "Temp(℃)", "Humi(%RH)", "DP(℃)"}));
+    EXPECT_EQ(Titles(b),
+              (std::vector<std::string>{"Record", "Time", "Temp(℃)", "Humi(%RH)", "DP(℃)"}));
     EXPECT_EQ(ValueCells(b), (std::vector<std::string>{"25.0", "50.0", "13.9"}));
 
     // The dew point is worked out in Celsius, then converted.
@@ -95,8 +102,8 @@ TEST(DisplayValuesTest, SoundLevelAndCo2Models)
     EXPECT_EQ(Titles(b), (std::vector<std::string>{"Record", "Time", "Noise(dB)"}));
     EXPECT_EQ(ValueCells(b), (std::vector<std::string>{"63.4"}));
 
-    const TestRecord co2 =
-        MakeRecord(7, {Sample(21.0f, 45.0f, 0, 0, 0, 0, 600.0f), Sample(21.0f, 45.0f, 0, 0, 0, 0, 600.5f)});
+    const TestRecord co2 = MakeRecord(
+        7, {Sample(21.0f, 45.0f, 0, 0, 0, 0, 600.0f), Sample(21.0f, 45.0f, 0, 0, 0, 0, 600.5f)});
     b.LoadRecord(&co2);
     EXPECT_EQ(Titles(b).back(), "CO2(PPM)");
     EXPECT_EQ(ValueCells(b, 0).back(), "600");

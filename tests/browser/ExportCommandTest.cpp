@@ -1,15 +1,13 @@
 #include "CliRunner.h"
-
 #include "Export.h"
 #include "RecordBrowser.h"
 #include "RecordFile.h"
 #include "TestRecord.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
 
@@ -111,8 +109,8 @@ TEST_F(ExportCommandTest, RangesEditionAndCsv)
 {
     const fs::path record = WriteRecord(3, 48); // 2013-12-21 10:00 .. 2013-12-23 09:00
     const fs::path out = m_dir / "range.csv";
-    CliResult r = RunCli({"--edition", "zh", "export", record.string(), "-o", out.string(), "--from",
-                          "2013-12-22", "--to", "2013-12-22"},
+    CliResult r = RunCli({"--edition", "zh", "export", record.string(), "-o", out.string(),
+                          "--from", "2013-12-22", "--to", "2013-12-22"},
                          {"TZ=UTC"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("导出成功"), std::string::npos);
@@ -131,7 +129,8 @@ TEST_F(ExportCommandTest, RangesEditionAndCsv)
 TEST_F(ExportCommandTest, FailuresAreReported)
 {
     const fs::path record = WriteRecord(1, 5);
-    CliResult r = RunCli({"export", (m_dir / "missing.LQRec").string(), "-o", (m_dir / "x.txt").string()});
+    CliResult r =
+        RunCli({"export", (m_dir / "missing.LQRec").string(), "-o", (m_dir / "x.txt").string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("Can not be opened!"), std::string::npos) << r.err;
 
@@ -148,7 +147,8 @@ TEST_F(ExportCommandTest, FailuresAreReported)
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("2013-13-01"), std::string::npos) << r.err;
 
-    r = RunCli({"export", record.string(), "-o", (m_dir / "x.txt").string(), "--days", "2", "--months", "1"});
+    r = RunCli({"export", record.string(), "-o", (m_dir / "x.txt").string(), "--days", "2",
+                "--months", "1"});
     EXPECT_NE(r.exitCode, 0);
 }
 

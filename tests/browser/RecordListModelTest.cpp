@@ -1,8 +1,8 @@
-#include "RecordFixture.h"
+#include "RecordListModel.h"
 
 #include "ParamListModel.h"
 #include "RecordBrowser.h"
-#include "RecordListModel.h"
+#include "RecordFixture.h"
 
 #include <QPersistentModelIndex>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@ namespace {
 TEST(RecordListModelTest, CellsHeadersAndSorting)
 {
     ScopedTimeZone zone("UTC");
-    const TestRecord r = MakeRecord(1, {Sample(9.5f, 50.0f), Sample(25.0f, 50.0f), Sample(10.5f, 40.0f),
-                                        Sample(-2.0f, 45.0f)});
+    const TestRecord r = MakeRecord(
+        1, {Sample(9.5f, 50.0f), Sample(25.0f, 50.0f), Sample(10.5f, 40.0f), Sample(-2.0f, 45.0f)});
     RecordBrowser browser;
     browser.LoadRecord(&r);
     RecordListModel model;

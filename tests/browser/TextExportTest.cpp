@@ -1,17 +1,16 @@
-#include "RecordFixture.h"
+#include "TextExport.h"
 
 #include "CsvExport.h"
 #include "Export.h"
 #include "ParamRows.h"
 #include "RecordBrowser.h"
-#include "TextExport.h"
+#include "RecordFixture.h"
 #include "TextFormat.h"
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 
 namespace fs = std::filesystem;
@@ -72,8 +71,8 @@ TEST_F(ExportFileTest, TextExportOfATemperatureRecordByteForByte)
     ScopedTimeZone zone("UTC");
     TestRecord r = MakeRecord(3, {Sample(23.5f), Sample(-0.3f)});
     const char16_t name[] = u"Cold, room";
-    std::memcpy(reinterpret_cast<unsigned char*>(&r.Header.Param) + offsetof(TestParam, TestName), name,
-                sizeof name);
+    std::memcpy(reinterpret_cast<unsigned char*>(&r.Header.Param) + offsetof(TestParam, TestName),
+                name, sizeof name);
     RecordBrowser b;
     b.LoadRecord(&r);
     const fs::path path = m_dir / "out.txt";
@@ -102,7 +101,7 @@ TEST_F(ExportFileTest, TextExportCutsCellsAndTitlesAndWritesAnEmptyList)
     const fs::path path = m_dir / "cut.txt";
     ASSERT_TRUE(ExportText(path, params, data));
     EXPECT_EQ(Slurp(path), "\xFF\xFE" + Utf16Le("\"" + std::string(127, 'T') + "\",\"x\"\r\n" +
-                                                 std::string(48, 'c') + "温,1\r\n"));
+                                                std::string(48, 'c') + "温,1\r\n"));
 
     const FixedList empty({"Record", "Time"}, {});
     ASSERT_TRUE(ExportText(path, params, empty));
@@ -117,17 +116,23 @@ TEST_F(ExportFileTest, CsvQuotesWhereNeeded)
     const FixedList data({"Record", "Temp(℃)"}, {{"1", "23.5"}});
     const fs::path path = m_dir / "out.csv";
     ASSERT_TRUE(ExportCsv(path, params, data));
-    EXPECT_EQ(Slurp(path), "\xEF\xBB\xBFTest Name,\"Say \"\"hi\"\", twice\"\r\nRecord,Temp(℃)\r\n1,23.5\r\n");
+    EXPECT_EQ(Slurp(path),
+              "\xEF\xBB\xBFTest Name,\"Say \"\"hi\"\", twice\"\r\nRecord,Temp(℃)\r\n1,23.5\r\n");
 }
 
 TEST(ExportKindTest, ChosenByTheNamesEnding)
 {
     const std::vector<std::pair<std::string, ExportKind>> cases{
-        {"/d/run.xlsx", ExportKind::Workbook}, {"/d/RUN.XLS", ExportKind::Workbook},
-        {"  /d/run.Xlsx  ", ExportKind::Workbook}, {"/d/run.txt", ExportKind::Text},
-        {"/d/run.dat", ExportKind::Text},      {"/d/run.CSV", ExportKind::Csv},
-        {"/d.x/run", ExportKind::Text},        {"/d/run", ExportKind::None},
-        {".xlsx", ExportKind::None},           {"", ExportKind::None}};
+        {"/d/run.xlsx", ExportKind::Workbook},
+        {"/d/RUN.XLS", ExportKind::Workbook},
+        {"  /d/run.Xlsx  ", ExportKind::Workbook},
+        {"/d/run.txt", ExportKind::Text},
+        {"/d/run.dat", ExportKind::Text},
+        {"/d/run.CSV", ExportKind::Csv},
+        {"/d.x/run", ExportKind::Text},
+        {"/d/run", ExportKind::None},
+        {".xlsx", ExportKind::None},
+        {"", ExportKind::None}};
     for (const auto& [name, kind] : cases) {
         EXPECT_EQ(ExportKindOf(name), kind) << name;
     }

@@ -1,11 +1,10 @@
-#include "RecordFixture.h"
-
-#include "RecordBrowser.h"
 #include "TrendFeed.h"
 
-#include <gtest/gtest.h>
+#include "RecordBrowser.h"
+#include "RecordFixture.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -15,8 +14,8 @@ TEST(XAxisTest, GeometryAndZoom)
     EXPECT_EQ(XAxisFor(700), (XAxis{699, 500, 100}));
     EXPECT_EQ(XAxisFor(61), (XAxis{60, 50, 10}));
 
-    EXPECT_EQ(XZoom(10, 0), (XView{100, 17}));      // "Zoom Out 10X"
-    EXPECT_EQ(XZoom(10, 6), (XView{1, 1}));         // "Zoom In 10X"
+    EXPECT_EQ(XZoom(10, 0), (XView{100, 17})); // "Zoom Out 10X"
+    EXPECT_EQ(XZoom(10, 6), (XView{1, 1}));    // "Zoom In 10X"
     EXPECT_EQ(XZoom(10, kXZoomRestore), (XView{10, 2}));
 
     std::array<ValueRange, kDisplayChannels> ranges{};
@@ -69,8 +68,8 @@ TEST(TrendFeedTest, TemperatureAndHumidityRangesWidenedByDewPointAndLimits)
 TEST(TrendFeedTest, ZeroHumidityNeverFeedsANonFiniteValue)
 {
     // The dew point of 0 %RH is bridged with the neighbouring finite value.
-    const TestRecord r = MakeRecord(1, {Sample(25.0f, 0.0f), Sample(25.0f, 50.0f), Sample(25.0f, 0.0f),
-                                        Sample(20.0f, 50.0f)});
+    const TestRecord r = MakeRecord(
+        1, {Sample(25.0f, 0.0f), Sample(25.0f, 50.0f), Sample(25.0f, 0.0f), Sample(20.0f, 50.0f)});
     const TrendFeed feed = FeedOf(r);
     const float dp25 = DewPoint(50.0f, 25.0f);
     const float dp20 = DewPoint(50.0f, 20.0f);
@@ -90,18 +89,19 @@ TEST(TrendFeedTest, PressureCo2AndSoundLevelModels)
 {
     // Three quantities: dual scale with pressure on the right, and channels
     // 0 and 1 share one range.
-    const TestRecord psi =
-        MakeRecord(4, {Sample(20.0f, 80.0f, 14.2f * 68.95f), Sample(21.0f, 80.0f, 14.9f * 68.95f)}, 2 << 4);
+    const TestRecord psi = MakeRecord(
+        4, {Sample(20.0f, 80.0f, 14.2f * 68.95f), Sample(21.0f, 80.0f, 14.9f * 68.95f)}, 2 << 4);
     const TrendFeed p = FeedOf(psi);
     EXPECT_EQ(p.ranges[3], (ValueRange{0, 20}));
     EXPECT_EQ(p.ranges[0], p.ranges[1]);
     EXPECT_EQ(p.ranges[1], (ValueRange{-40, 80})); // limits of 0 mean -40 ℃
     EXPECT_EQ(p.scales, (ScaleChoice{true, 0, 3}));
-    const TrendFeed hpa = FeedOf(MakeRecord(4, {Sample(20.0f, 80.0f, 1003.0f), Sample(20.0f, 80.0f, 1021.0f)}, 1 << 4));
+    const TrendFeed hpa = FeedOf(
+        MakeRecord(4, {Sample(20.0f, 80.0f, 1003.0f), Sample(20.0f, 80.0f, 1021.0f)}, 1 << 4));
     EXPECT_EQ(hpa.ranges[3], (ValueRange{900, 1100}));
 
-    TestRecord co2 = MakeRecord(7, {Sample(20.0f, 50.0f, 0, 0, 0, 0, 400.0f),
-                                    Sample(20.0f, 50.0f, 0, 0, 0, 0, 1200.0f)});
+    TestRecord co2 = MakeRecord(
+        7, {Sample(20.0f, 50.0f, 0, 0, 0, 0, 400.0f), Sample(20.0f, 50.0f, 0, 0, 0, 0, 1200.0f)});
     SetCo2Alarm(co2.Header.Param, 1000);
     const TrendFeed c = FeedOf(co2);
     EXPECT_EQ(c.ranges[7], (ValueRange{300, 1200}));

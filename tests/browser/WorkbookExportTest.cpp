@@ -1,13 +1,11 @@
-#include "RecordFixture.h"
-
 #include "Export.h"
 #include "RecordBrowser.h"
-
-#include <gtest/gtest.h>
+#include "RecordFixture.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <regex>
 
@@ -54,15 +52,16 @@ TEST_F(WorkbookExportTest, SheetsHeaderNumbersAndTexts)
     ScopedTimeZone zone("UTC");
     TestRecord r = MakeRecord(1, {Sample(25.0f, 50.0f), Sample(24.5f, 0.0f), Sample(-3.0f, 60.0f)});
     const char16_t name[] = u"O'Brien <lab> & co";
-    std::memcpy(reinterpret_cast<unsigned char*>(&r.Header.Param) + offsetof(TestParam, TestName), name,
-                sizeof name);
+    std::memcpy(reinterpret_cast<unsigned char*>(&r.Header.Param) + offsetof(TestParam, TestName),
+                name, sizeof name);
     RecordBrowser b;
     b.LoadRecord(&r);
     const fs::path path = m_dir / "run.XLSX";
     ASSERT_TRUE(ExportLists(path, ExportKindOf(path.string()), b.Data(), b.Params()));
 
     const std::string workbook = ZipMember(path, "xl/workbook.xml");
-    EXPECT_NE(workbook.find("<sheet name=\"Data Record\" sheetId=\"1\""), std::string::npos) << workbook;
+    EXPECT_NE(workbook.find("<sheet name=\"Data Record\" sheetId=\"1\""), std::string::npos)
+        << workbook;
     EXPECT_NE(workbook.find("<sheet name=\"Parameters\" sheetId=\"2\""), std::string::npos);
 
     const std::string data = ZipMember(path, "xl/worksheets/sheet1.xml");
@@ -95,7 +94,8 @@ TEST_F(WorkbookExportTest, ChineseSheetNamesAndAnUnwritablePath)
     EXPECT_NE(workbook.find("name=\"数据记录\""), std::string::npos) << workbook;
     EXPECT_NE(workbook.find("name=\"参数表\""), std::string::npos);
 
-    EXPECT_FALSE(ExportLists(m_dir / "no" / "such.xlsx", ExportKind::Workbook, b.Data(), b.Params()));
+    EXPECT_FALSE(
+        ExportLists(m_dir / "no" / "such.xlsx", ExportKind::Workbook, b.Data(), b.Params()));
 }
 
 } // namespace
