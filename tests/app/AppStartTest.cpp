@@ -5,6 +5,9 @@
 #include "MainFrame.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -172,6 +175,20 @@ TEST_F(StartTest, RecentEntryOfAGoneFileIsDropped)
     a.Exit();
     CLQ310App& again = StartApp();
     EXPECT_EQ(again.Recent.Entries(), QStringList{kept});
+}
+
+TEST_F(StartTest, DroppedFilesAreOpenedInOrder)
+{
+    CLQ310App& a = StartApp();
+    const QString first = WriteRecord(QStringLiteral("first.LQRec"), 3);
+    const QString second = WriteRecord(QStringLiteral("second.LQRec"), 6);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(a.MainFrame(), &drop);
+    EXPECT_EQ(a.State.CurrentRecord.SampleCount(), 6);
+    EXPECT_EQ(a.MainFrame()->DocumentTitle(), QStringLiteral("Data View[second]"));
+    EXPECT_EQ(a.Recent.Entries(), (QStringList{second, first}));
 }
 
 TEST_F(StartTest, RecentListHoldsEightNewestFirst)
