@@ -1,0 +1,97 @@
+#pragma once
+
+#include "SetParamForm.h"
+#include "TestParam.h"
+
+#include <QDialog>
+#include <QHash>
+#include <cstdint>
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTimer;
+
+// "Set Parameters": prepares the next logging run. The caller copies the
+// setting block into Param before showing the dialog and reads it after OK.
+class CSetParamDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    CSetParamDlg(int devType, std::int16_t timeZoneBias, QWidget* parent = nullptr);
+    ~CSetParamDlg() override;
+
+    TestParam Param{};
+
+    // Message boxes go through this (tests answer them); by default an
+    // information or warning box titled with the application's name.
+    using MessageSink = std::function<void(const QString& text, bool warning)>;
+    void SetMessageSink(MessageSink sink) { m_message = std::move(sink); }
+
+    // The control with this id (its object name), for the frame's tests.
+    QWidget* Control(int id) const { return m_controls.value(id); }
+    const SetParamForm& Form() const { return m_form; }
+
+public slots:
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildControls();
+    void FillLists();
+    void ShowGroups();
+    void OnDefault();
+    void LoadFromBlock();
+    void PutValues();
+    bool ReadControls();
+    void WriteDuration(std::optional<QString> countText = std::nullopt);
+    void OnTemperatureUnit(int unit);
+    void CheckTotalRecords(const QString& text);
+    void CheckInterval();
+    void CheckTemperature(QLineEdit* box);
+    void Tell(const QString& text, QWidget* focus);
+    void Tick();
+    template <typename T> T* Add(int id, T* widget);
+
+    int m_type;
+    std::int16_t m_tzBias;
+    bool m_prepared = false;
+    bool m_loading = false;
+    SetParamForm m_form;
+    MessageSink m_message;
+    QHash<int, QWidget*> m_controls;
+    QLineEdit* m_address = nullptr;
+    QLineEdit* m_serial = nullptr;
+    QLineEdit* m_name = nullptr;
+    QComboBox* m_totalRec = nullptr;
+    QLineEdit* m_interval = nullptr;
+    QComboBox* m_intervalUnit = nullptr;
+    QComboBox* m_workLed = nullptr;
+    QLabel* m_duration = nullptr;
+    QButtonGroup* m_tempUnit = nullptr;
+    QLineEdit* m_tempLow = nullptr;
+    QLineEdit* m_tempHigh = nullptr;
+    QLabel* m_tempLowUnit = nullptr;
+    QLabel* m_tempHighUnit = nullptr;
+    QLineEdit* m_noiseLow = nullptr;
+    QLineEdit* m_noiseHigh = nullptr;
+    QLineEdit* m_humiLow = nullptr;
+    QLineEdit* m_humiHigh = nullptr;
+    QLineEdit* m_co2 = nullptr;
+    QComboBox* m_alarmMode = nullptr;
+    QComboBox* m_pressureUnit = nullptr;
+    QComboBox* m_flowUnit = nullptr;
+    QLineEdit* m_flowA = nullptr;
+    QLineEdit* m_flowB = nullptr;
+    QLineEdit* m_flowC = nullptr;
+    QButtonGroup* m_sampleLevel = nullptr;
+    QButtonGroup* m_noiseLevel = nullptr;
+    QLineEdit* m_currentTime = nullptr;
+    QButtonGroup* m_start = nullptr;
+    QTimer* m_clock = nullptr;
+};

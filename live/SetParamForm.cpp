@@ -1,0 +1,485 @@
+#include "SetParamForm.h"
+
+#include "DeviceModel.h"
+#include "TextFormat.h"
+#include "Texts.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr unsigned kMaxAddress = 254;
+constexpr std::size_t kSerialChars = 10;
+constexpr std::size_t kNameChars = 18;
+
+// Control ids of the boxes the OK checks read.
+enum FieldId : int
+{
+    IdAddress = 1022,
+    IdSerial = 1023,
+    IdTestName = 1047,
+    IdInterval = 1035,
+    IdTempLow = 1036,
+    IdTempHigh = 1037,
+    IdNoiseLow = 2001,
+    IdNoiseHigh = 2002,
+    IdHumiLow = 1240,
+    IdHumiHigh = 1241,
+    IdCo2High = 1092,
+    IdFlowA = 1245,
+    IdFlowB = 1246,
+    IdFlowC = 1247,
+};
+
+int Clamp01(int v)
+{
+    return std::clamp(v, 0, 1);
+}
+
+float ToFahrenheit(float celsius)
+{
+    return celsius * 1.8f + 32.0f;
+}
+
+std::string Narrow(std::u16string_view text)
+{
+    std::string out;
+    for (const char16_t c : text) {
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Whole numbers the way the form reads them: blanks around, nothing else.
+std::optional<long long> ParseInteger(std::u16string_view text)
+{
+    const std::string narrow = Narrow(text);
+    const std::string body(Trimmed(narrow));
+    if (body.empty()) {
+        return std::nullopt;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(body.c_str(), &end, 10);
+    if (end == body.c_str() || *end != '\0' || errno == ERANGE) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<float> ParseNumber(std::u16string_view text)
+{
+    const std::string narrow = Narrow(text);
+    const std::string body(Trimmed(narrow));
+    if (body.empty()) {
+        return std::nullopt;
+    }
+    // The form always takes a decimal point, whatever the process locale says.
+    std::string_view digits = body;
+    if (digits.front() == '+') {
+        digits.remove_prefix(1);
+    }
+    double v = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (ec != std::errc{} || end != digits.data() + digits.size() || !std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return static_cast<float>(v);
+}
+
+std::string Fill(TextId id, std::string_view a, std::string_view b = {})
+{
+    std::string text(Text(id));
+    if (const auto p = text.find("%1"); p != std::string::npos) {
+        text.replace(p, 2, a);
+    }
+    if (const auto p = text.find("%2"); p != std::string::npos) {
+        text.replace(p, 2, b);
+    }
+    return text;
+}
+
+std::optional<FormError> ReadInt(int id, std::u16string_view text, bool isUnsigned, long long lo,
+                                 long long hi, bool ranged, long long& out)
+{
+    const std::optional<long long> v = ParseInteger(text);
+    const bool fits =
+        v && (isUnsigned ? (*v >= 0 && *v <= UINT_MAX) : (*v >= INT_MIN && *v <= INT_MAX));
+    if (!fits) {
+        return FormError{id, std::string(Text(isUnsigned ? TextId::SetParamEnterPositiveInteger
+                                                         : TextId::SetParamEnterInteger))};
+    }
+    if (ranged && (*v < lo || *v > hi)) {
+        return FormError{
+            id, Fill(TextId::SetParamEnterIntegerBetween, std::to_string(lo), std::to_string(hi))};
+    }
+    out = *v;
+    return std::nullopt;
+}
+
+std::optional<FormError> ReadFloat(int id, std::u16string_view text, float lo, float hi, float& out)
+{
+    const std::optional<float> v = ParseNumber(text);
+    if (!v) {
+        return FormError{id, std::string(Text(TextId::SetParamEnterNumber))};
+    }
+    if (*v < lo || *v > hi) {
+        return FormError{
+            id, Fill(TextId::SetParamEnterNumberBetween, FormatGeneral(lo), FormatGeneral(hi))};
+    }
+    out = *v;
+    return std::nullopt;
+}
+
+std::optional<FormError> ReadText(int id, std::u16string_view text, std::size_t maxChars,
+                                  std::u16string& out)
+{
+    if (text.size() > maxChars) {
+        return FormError{id, Fill(TextId::SetParamEnterNoMoreThan, std::to_string(maxChars))};
+    }
+    out = text;
+    return std::nullopt;
+}
+
+std::optional<FormError> ReadField(const FormField& f, SetParamForm& form)
+{
+    long long v = 0;
+    std::optional<FormError> error;
+    auto intField = [&](int& target, bool ranged, long long lo, long long hi) {
+        error = ReadInt(f.id, f.text, false, lo, hi, ranged, v);
+        if (!error) {
+            target = static_cast<int>(v);
+        }
+    };
+    switch (f.id) {
+    case IdAddress:
+        error = ReadInt(f.id, f.text, true, 1, kMaxAddress, true, v);
+        if (!error) {
+            form.address = static_cast<unsigned>(v);
+        }
+        break;
+    case IdSerial:
+        error = ReadText(f.id, f.text, kSerialChars, form.serial);
+        break;
+    case IdTestName:
+        error = ReadText(f.id, f.text, kNameChars, form.testName);
+        break;
+    case IdInterval:
+        error = ReadInt(f.id, f.text, true, 0, 0, false, v);
+        if (!error) {
+            form.interval = static_cast<unsigned>(v);
+        }
+        break;
+    case IdTempLow:
+        intField(form.tempLow, false, 0, 0);
+        break;
+    case IdTempHigh:
+        intField(form.tempHigh, false, 0, 0);
+        break;
+    case IdNoiseLow:
+        intField(form.noiseLow, true, 0, 150);
+        break;
+    case IdNoiseHigh:
+        intField(form.noiseHigh, true, 0, 150);
+        break;
+    case IdHumiLow:
+        intField(form.humiLow, true, 0, 100);
+        break;
+    case IdHumiHigh:
+        intField(form.humiHigh, true, 0, 100);
+        break;
+    case IdCo2High:
+        intField(form.co2High, true, 1, 9999);
+        break;
+    case IdFlowA:
+        error = ReadFloat(f.id, f.text, -9.999f, 9.999f, form.flowA);
+        break;
+    case IdFlowB:
+        error = ReadFloat(f.id, f.text, -9.9999f, 9.9999f, form.flowB);
+        break;
+    case IdFlowC:
+        error = ReadFloat(f.id, f.text, -99.999f, 99.999f, form.flowC);
+        break;
+    default:
+        break;
+    }
+    return error;
+}
+
+std::uint16_t Low16(long long v)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned long long>(v) & 0xFFFFu);
+}
+
+// (limit + 40) x 10, plus a half and cut toward zero.
+std::uint16_t EncodeTemperature(int value, int tempUnit)
+{
+    const double celsius = tempUnit != 0 ? (value - 32) * 5.0 / 9.0 : value;
+    return Low16(static_cast<long long>((celsius + 40.0) * 10.0 + 0.5));
+}
+
+} // namespace
+
+std::vector<int> TotalRecChoices(int type)
+{
+    std::vector<int> choices{20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
+    switch (type) {
+    case DeviceLQ310B:
+    case DeviceLQ535:
+        choices.insert(choices.end(), {20000, 32512});
+        break;
+    case DeviceLQ313:
+    case DeviceLQ6000:
+        choices.push_back(12700);
+        break;
+    case DeviceLQ4720:
+        choices.push_back(14224);
+        break;
+    default:
+        choices.insert(choices.end(), {20000, 21000});
+        break;
+    }
+    return choices;
+}
+
+int TotalRecMaximum(int type)
+{
+    return TotalRecChoices(type).back();
+}
+
+const std::vector<int>& WorkLedCodes()
+{
+    static const std::vector<int> kCodes{0, 1, 5, 10, 20, 30, 60};
+    return kCodes;
+}
+
+int PressureUnitCount(int type)
+{
+    return type == DeviceLQ4720 ? 4 : type == DeviceLQ313 ? 3 : 0;
+}
+
+bool ShowsPressureUnit(int type)
+{
+    return type == DeviceLQ313 || type == DeviceLQ4720;
+}
+bool ShowsWorkLedAndAlarmMode(int type)
+{
+    return type != DeviceLQ311 && type != DeviceLQ313 && type != DeviceLQ4720 &&
+           type != DeviceLQ535 && type != DeviceLQ6000;
+}
+bool ShowsHumidityAlarm(int type)
+{
+    return type != DeviceLQ310B && type != DeviceLQ535;
+}
+bool ShowsFlow(int type)
+{
+    return type == DeviceLQ4720;
+}
+bool ShowsTemperature(int type)
+{
+    return type != DeviceLQ535;
+}
+bool ShowsNoise(int type)
+{
+    return type == DeviceLQ535;
+}
+bool ShowsCo2(int type)
+{
+    return type == DeviceLQ6000;
+}
+
+void LoadForm(const TestParam& b, int type, SetParamForm& form)
+{
+    form.address = b.Address == 0 ? 1u : std::min<unsigned>(b.Address, kMaxAddress);
+    form.serial.clear();
+    for (std::size_t i = 0; i < kSerialChars && b.SerialNo[i] != 0; ++i) {
+        form.serial += static_cast<char16_t>(b.SerialNo[i]);
+    }
+    form.testName = TestNameOf(b).substr(0, kNameChars);
+    const int total = std::clamp<int>(b.TotalRec, 1, TotalRecMaximum(type));
+    form.totalRecText = std::to_string(total);
+    form.interval = b.Interval;
+    form.intervalUnit = b.IntervalUnit <= 2 ? b.IntervalUnit : -1;
+
+    const int pressure = (b.UnitFlags >> 4) & 3;
+    form.pressureUnit = pressure < PressureUnitCount(type) ? pressure : -1;
+    const int flow = b.UnitFlags >> 6;
+    form.flowUnit = flow < 2 ? flow : -1;
+    const auto& codes = WorkLedCodes();
+    const auto led = std::find(codes.begin(), codes.end(), static_cast<int>(b.WorkLed));
+    form.workLed = led == codes.end() ? 0 : static_cast<int>(led - codes.begin());
+
+    if (type == DeviceLQ535) {
+        form.noiseLow = RoundHalfUp(static_cast<float>(b.AlarmLow) / 10.0f);
+        form.noiseHigh = RoundHalfUp(static_cast<float>(b.AlarmHigh) / 10.0f);
+        form.sampleLevel = Clamp01(b.UnitFlags);
+        form.noiseLevel = Clamp01(NoiseLevelOf(b));
+    } else {
+        form.tempUnit = b.UnitFlags & 0x0F;
+        float low = static_cast<float>(b.AlarmLow) / 10.0f - 40.0f;
+        float high = static_cast<float>(b.AlarmHigh) / 10.0f - 40.0f;
+        if (form.tempUnit != 0) {
+            low = ToFahrenheit(low);
+            high = ToFahrenheit(high);
+        }
+        form.tempLow = RoundHalfUp(low);
+        form.tempHigh = RoundHalfUp(high);
+        form.humiLow = RoundHalfUp(static_cast<float>(b.HumiAlarmLow) / 10.0f);
+        form.humiHigh = RoundHalfUp(static_cast<float>(b.HumiAlarmHigh) / 10.0f);
+        if (type == DeviceLQ6000) {
+            form.co2High = Co2AlarmOf(b);
+        } else {
+            const FlowParams f = GetFlowParams(&b);
+            form.flowA = f.A;
+            form.flowB = f.B;
+            form.flowC = f.C;
+        }
+        form.alarmMode = b.AlarmMode <= 2 ? b.AlarmMode : -1;
+    }
+    form.startMode = b.StartMode != 0 ? 1 : 0;
+}
+
+TestParam DefaultBlock(int type)
+{
+    TestParam b{};
+    b.Address = 1;
+    b.TotalRec = 100;
+    b.Interval = 5;
+    b.IntervalUnit = 0;
+    b.WorkLed = 1;
+    if (type == DeviceLQ535) {
+        b.AlarmLow = 300;
+        b.AlarmHigh = 1300;
+    } else {
+        b.AlarmLow = 400;
+        b.AlarmHigh = 1100;
+        b.HumiAlarmLow = 100;
+        b.HumiAlarmHigh = 950;
+    }
+    return b;
+}
+
+void PackForm(const SetParamForm& form, int type, std::int16_t tzBias, TestParam& b)
+{
+    b.Address = static_cast<std::uint8_t>(form.address);
+    std::fill(std::begin(b.SerialNo), std::end(b.SerialNo), 0);
+    for (std::size_t i = 0; i < form.serial.size() && i < kSerialChars; ++i) {
+        b.SerialNo[i] = static_cast<std::uint8_t>(form.serial[i] & 0xFF);
+    }
+    SetTestName(b, std::u16string_view(form.testName).substr(0, kNameChars));
+
+    // Only the first 19 characters are looked at, as the box's text buffer holds.
+    const std::u16string total(Utf8ToUtf16(form.totalRecText).substr(0, 19));
+    b.TotalRec = static_cast<std::uint16_t>(
+        std::clamp<long long>(LeadingNumber(total), 1, TotalRecMaximum(type)));
+    b.Interval = static_cast<std::uint8_t>(form.interval);
+    // A unit, LED or alarm mode box without a selection counts as its first entry.
+    b.IntervalUnit = static_cast<std::uint8_t>(std::max(form.intervalUnit, 0));
+    const auto& codes = WorkLedCodes();
+    const int led = std::clamp(form.workLed, 0, static_cast<int>(codes.size()) - 1);
+    b.WorkLed = static_cast<std::uint8_t>(codes[static_cast<std::size_t>(led)]);
+
+    if (type == DeviceLQ535) {
+        b.AlarmLow = Low16(static_cast<long long>(form.noiseLow) * 10);
+        b.AlarmHigh = Low16(static_cast<long long>(form.noiseHigh) * 10);
+        BytesOf(b)[61] = static_cast<std::uint8_t>(form.noiseLevel);
+        b.UnitFlags = static_cast<std::uint8_t>(form.sampleLevel);
+        b.TzBias = tzBias;
+    } else {
+        // Units the model has no box for leave their bits 0.
+        const int pressure = std::max(form.pressureUnit, 0);
+        const int flow = std::max(form.flowUnit, 0);
+        b.UnitFlags =
+            static_cast<std::uint8_t>(((4 * flow + pressure) * 16 + (form.tempUnit & 0x0F)) & 0xFF);
+        b.AlarmLow = EncodeTemperature(form.tempLow, form.tempUnit);
+        b.AlarmHigh = EncodeTemperature(form.tempHigh, form.tempUnit);
+        b.HumiAlarmLow = Low16(static_cast<long long>(form.humiLow) * 10);
+        b.HumiAlarmHigh = Low16(static_cast<long long>(form.humiHigh) * 10);
+        if (type == DeviceLQ6000) {
+            b.TzBias = tzBias;
+            SetCo2Alarm(b, static_cast<std::uint16_t>(form.co2High));
+        } else {
+            SetFlowParams(&b, form.flowA, form.flowB, form.flowC);
+        }
+        b.AlarmMode = static_cast<std::uint8_t>(std::max(form.alarmMode, 0));
+    }
+    b.StartMode = form.startMode != 0 ? 1 : 0;
+}
+
+long long LeadingNumber(std::u16string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    long long value = 0;
+    constexpr long long kLimit = LLONG_MAX / 10 - 10;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value > kLimit ? kLimit : value * 10 + (text[i] - u'0');
+    }
+    return negative ? -value : value;
+}
+
+std::string RunDurationText(long long count, long long interval, int intervalUnit)
+{
+    const long long factor = intervalUnit == 1 ? 60 : intervalUnit == 2 ? 3600 : 1;
+    const long long total = count * interval * factor;
+    const long long days = total / 86400;
+    const std::array<std::pair<long long, TextId>, 4> parts{{
+        {days, TextId::SetParamDays},
+        {total / 3600 - days * 24, TextId::SetParamHours},
+        {total / 60 - (total / 3600) * 60, TextId::SetParamMinutes},
+        {total - (total / 60) * 60, TextId::SetParamSeconds},
+    }};
+    std::string text;
+    for (const auto& [number, word] : parts) {
+        if (number != 0) {
+            text += std::to_string(number);
+            text += Text(word);
+            text += ' ';
+        }
+    }
+    return text;
+}
+
+int IntervalMaximum(int intervalUnit)
+{
+    return intervalUnit == 2 ? 24 : 60;
+}
+
+int TemperatureMaximum(int tempUnit)
+{
+    return tempUnit != 0 ? 176 : 80;
+}
+
+std::optional<FormError> ReadFormFields(const std::vector<FormField>& fields, SetParamForm& form)
+{
+    for (const FormField& f : fields) {
+        if (std::optional<FormError> error = ReadField(f, form)) {
+            return error;
+        }
+    }
+    return std::nullopt;
+}

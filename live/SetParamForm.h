@@ -1,0 +1,88 @@
+#pragma once
+
+#include "TestParam.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the Set Parameters dialog shows, in the units the user sees. Loaded
+// from a parameter block, packed back into one on OK; the widgets only
+// carry these values to and from their controls.
+struct SetParamForm
+{
+    unsigned address = 1;
+    std::u16string serial;
+    std::u16string testName;
+    std::string totalRecText;
+    unsigned interval = 1;
+    int intervalUnit = 0; // 0 Sec, 1 Min, 2 Hour
+    int workLed = 0;      // position in the work-LED list
+    int tempUnit = 0;     // 0 Celsius, 1 Fahrenheit
+    int tempLow = 0;
+    int tempHigh = 0;
+    int noiseLow = 0;
+    int noiseHigh = 0;
+    int humiLow = 0;
+    int humiHigh = 0;
+    int co2High = 1;
+    int alarmMode = 0;
+    int pressureUnit = -1; // -1: no selection
+    int flowUnit = 0;
+    float flowA = 0;
+    float flowB = 0;
+    float flowC = 0;
+    int sampleLevel = 0; // 0 Fast, 1 Slow
+    int noiseLevel = 0;  // 0 A, 1 C
+    int startMode = 0;   // 0 Manual, 1 Immediately
+};
+
+// "Total Records:" choices of a model; the last is its maximum. Unknown
+// models get the two-channel logger's list.
+std::vector<int> TotalRecChoices(int type);
+int TotalRecMaximum(int type);
+// The work-LED codes in list order.
+const std::vector<int>& WorkLedCodes();
+int PressureUnitCount(int type);
+
+bool ShowsPressureUnit(int type);
+bool ShowsWorkLedAndAlarmMode(int type);
+bool ShowsHumidityAlarm(int type);
+bool ShowsFlow(int type);
+bool ShowsTemperature(int type);
+bool ShowsNoise(int type);
+bool ShowsCo2(int type);
+
+// Loads the controls of `type` from the block; controls the model does not
+// use keep what they held.
+void LoadForm(const TestParam& block, int type, SetParamForm& form);
+// The block Default starts from (everything else zero).
+TestParam DefaultBlock(int type);
+// Packs the form into `block`; fields the form does not carry keep their value.
+void PackForm(const SetParamForm& form, int type, std::int16_t tzBias, TestParam& block);
+
+// Leading decimal number of a text as atoi reads it: 0 when there is none,
+// saturated instead of overflowing.
+long long LeadingNumber(std::u16string_view text);
+// The run's length as "%d%s " parts of days, hours, minutes and seconds.
+std::string RunDurationText(long long count, long long interval, int intervalUnit);
+
+// Ranges of the checks made while typing.
+int IntervalMaximum(int intervalUnit);
+int TemperatureMaximum(int tempUnit);
+inline constexpr int kTemperatureMinimum = -40;
+
+// Form checks on OK, in the order the controls are read.
+struct FormField
+{
+    int id;              // control id
+    std::u16string text; // what the box holds
+};
+struct FormError
+{
+    int id;
+    std::string message;
+};
+// Reads the boxes into `form`; the first failing box gives its message.
+std::optional<FormError> ReadFormFields(const std::vector<FormField>& fields, SetParamForm& form);
