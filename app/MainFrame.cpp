@@ -355,10 +355,15 @@ void CMainFrame::dropEvent(QDropEvent* event)
 {
     raise();
     activateWindow();
-    for (const QUrl& url : event->mimeData()->urls()) {
+    OpenDroppedFiles(event->mimeData()->urls());
+    event->acceptProposedAction();
+}
+
+void CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls)
+{
+    for (const QUrl& url : urls) {
         if (url.isLocalFile() && OpenRecord(url.toLocalFile())) {
             m_app.AddRecentFile(url.toLocalFile());
         }
     }
-    event->acceptProposedAction();
 }

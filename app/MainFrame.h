@@ -46,6 +46,8 @@ public:
     void UpdateDevicePane();
     void RebuildRecentMenu();
     void OnCommand(int commandId);
+    // Files dropped onto the window, opened in order.
+    void OpenDroppedFiles(const QList<QUrl>& urls);
 
     QAction* Action(int commandId) const { return m_actions.value(commandId); }
     int ActiveView() const { return m_activeView; }

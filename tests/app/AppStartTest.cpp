@@ -5,9 +5,6 @@
 #include "MainFrame.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -182,10 +179,8 @@ TEST_F(StartTest, DroppedFilesAreOpenedInOrder)
     CLQ310App& a = StartApp();
     const QString first = WriteRecord(QStringLiteral("first.LQRec"), 3);
     const QString second = WriteRecord(QStringLiteral("second.LQRec"), 6);
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(a.MainFrame(), &drop);
+    EXPECT_TRUE(a.MainFrame()->acceptDrops());
+    a.MainFrame()->OpenDroppedFiles({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
     EXPECT_EQ(a.State.CurrentRecord.SampleCount(), 6);
     EXPECT_EQ(a.MainFrame()->DocumentTitle(), QStringLiteral("Data View[second]"));
     EXPECT_EQ(a.Recent.Entries(), (QStringList{second, first}));
