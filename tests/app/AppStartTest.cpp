@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
+#include <QUrl>
 
 namespace {
 
