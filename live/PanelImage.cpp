@@ -25,9 +25,13 @@ QString ToQString(std::string_view text)
 QFont MakePanelFont(const ChartFont& spec)
 {
     const QString face = QString::fromStdString(spec.face);
-    QFont font = QFontDatabase::hasFamily(face)
-                     ? QFont(face)
-                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QString family = QFontDatabase::hasFamily(face)
+                               ? face
+                               : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    QFont font;
+    // Faces that carry the degree signs stand in for glyphs the monospace face lacks.
+    font.setFamilies({family, QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"),
+                      QStringLiteral("Sans Serif")});
     font.setStyleHint(QFont::Monospace);
     font.setKerning(false);
     // Weights above the scale ask for the heaviest the face has.

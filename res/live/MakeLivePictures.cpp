@@ -58,6 +58,7 @@ QImage Meter(int width, int height, int faceHeight)
     glare.setColorAt(1.0, QColor(140, 182, 34));
     p.fillRect(face, glare);
     p.setPen(QColor(40, 42, 46));
+    p.setBrush(Qt::NoBrush);
     p.drawRect(face.adjusted(-1, -1, 0, 0));
     return image;
 }

@@ -1,0 +1,138 @@
+#include "CSetParamDlg.h"
+#include "DeviceModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "live_widget_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+struct Dialog
+{
+    explicit Dialog(int type, TestParam block = {}) : dlg(type, -480)
+    {
+        App();
+        dlg.SetMessageSink([this](const QString& text, bool) { messages << text; });
+        dlg.Param = block;
+        dlg.show();
+    }
+    template <typename T> T* Box(int id) const { return qobject_cast<T*>(dlg.Control(id)); }
+    CSetParamDlg dlg;
+    QStringList messages;
+};
+
+TEST(SetParamDlg, NewInstrumentOpensWithDefaults)
+{
+    Dialog d(DeviceLQ310);
+    EXPECT_EQ(d.Box<QLineEdit>(1022)->text(), "1");
+    EXPECT_EQ(d.Box<QComboBox>(1116)->currentText(), "100");
+    EXPECT_EQ(d.Box<QComboBox>(1116)->count(), 11);
+    EXPECT_EQ(d.Box<QLineEdit>(1035)->text(), "5");
+    EXPECT_EQ(d.Box<QComboBox>(1024)->currentText(), "Sec");
+    EXPECT_EQ(d.Box<QComboBox>(1117)->currentText(), "Testing");
+    EXPECT_EQ(d.Box<QLineEdit>(1036)->text(), "0");
+    EXPECT_EQ(d.Box<QLineEdit>(1037)->text(), "70");
+    EXPECT_EQ(d.Box<QLineEdit>(1240)->text(), "10");
+    EXPECT_EQ(d.Box<QLineEdit>(1241)->text(), "95");
+    EXPECT_EQ(d.Box<QLabel>(1046)->text(), "8Minutes 20Seconds ");
+    EXPECT_TRUE(d.messages.isEmpty());
+
+    Dialog sound(DeviceLQ535);
+    EXPECT_EQ(sound.Box<QLineEdit>(2001)->text(), "30");
+    EXPECT_EQ(sound.Box<QLineEdit>(2002)->text(), "130");
+}
+
+TEST(SetParamDlg, FahrenheitLimitsWarnThenSendCelsius)
+{
+    Dialog d(DeviceLQ310);
+    d.Box<QRadioButton>(1244)->click();
+    EXPECT_EQ(d.Box<QLabel>(1238)->text(), "℉");
+    EXPECT_EQ(d.Box<QLineEdit>(1037)->text(), "70"); // not converted
+    d.Box<QLineEdit>(1036)->setText("32");
+    d.Box<QLineEdit>(1037)->setText("212");
+    ASSERT_EQ(d.messages.size(), 1);
+    EXPECT_EQ(d.messages[0],
+              QString::fromUtf8("The value range \u200B\u200Bshould be between -40-176!"));
+    d.dlg.accept();
+    EXPECT_EQ(d.dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(d.dlg.Param.AlarmLow, 400);
+    EXPECT_EQ(d.dlg.Param.AlarmHigh, 1400);
+}
+
+TEST(SetParamDlg, LoadedBlockIsShownWithinLimits)
+{
+    TestParam block = DefaultBlock(DeviceLQ310);
+    block.SettingTime = 1700000000;
+    block.TotalRec = 30000;
+    block.Address = 0;
+    Dialog d(DeviceLQ310, block);
+    EXPECT_EQ(d.Box<QLineEdit>(1022)->text(), "1");
+    EXPECT_EQ(d.Box<QComboBox>(1116)->currentText(), "21000");
+    d.dlg.accept();
+    EXPECT_EQ(d.dlg.Param.TotalRec, 21000);
+    EXPECT_EQ(d.dlg.Param.SettingTime, 1700000000u);
+
+    block.Address = 255;
+    Dialog high(DeviceLQ310, block);
+    EXPECT_EQ(high.Box<QLineEdit>(1022)->text(), "254");
+}
+
+TEST(SetParamDlg, TypingChecksWarnAndOkChecksKeepTheDialogOpen)
+{
+    Dialog d(DeviceLQ6000);
+    d.Box<QComboBox>(1024)->setCurrentIndex(2);
+    d.Box<QLineEdit>(1035)->setText("30");
+    ASSERT_EQ(d.messages.size(), 1);
+    EXPECT_EQ(d.messages[0], QString::fromUtf8("The value range \u200Bshould be between 1-24!"));
+    d.Box<QLineEdit>(1035)->setText("5");
+    // After Default the CO2 limit is 0, outside 1..9999.
+    d.dlg.accept();
+    EXPECT_EQ(d.dlg.result(), QDialog::Rejected);
+    EXPECT_EQ(d.messages.back(), "Enter an integer between 1 and 9999.");
+    d.Box<QLineEdit>(1092)->setText("800");
+    d.dlg.accept();
+    EXPECT_EQ(d.dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(Co2AlarmOf(d.dlg.Param), 800);
+    EXPECT_EQ(d.dlg.Param.TzBias, -480);
+    EXPECT_EQ(d.dlg.Param.Interval, 5);
+    EXPECT_EQ(d.dlg.Param.IntervalUnit, 2);
+}
+
+TEST(SetParamDlg, GroupsShownPerModel)
+{
+    struct Case
+    {
+        int type;
+        std::vector<int> shown;
+        std::vector<int> hidden;
+    };
+    const Case cases[] = {
+        {DeviceLQ310, {1117, 1048, 1240, 1036, 1243}, {1025, 1245, 2001, 1092}},
+        {DeviceLQ4720, {1025, 1245, 1027, 1240, 1036}, {1117, 2001, 1092}},
+        {DeviceLQ535, {2001, 2011, 2014, 1999}, {1036, 1240, 1117, 1092, 1245}},
+        {DeviceLQ6000, {1092, 1240, 1036}, {1117, 1025, 1245, 2001}},
+    };
+    for (const Case& c : cases) {
+        Dialog d(c.type);
+        for (const int id : c.shown) {
+            EXPECT_TRUE(d.dlg.Control(id)->isVisible()) << c.type << " " << id;
+        }
+        for (const int id : c.hidden) {
+            EXPECT_TRUE(d.dlg.Control(id)->isHidden()) << c.type << " " << id;
+        }
+    }
+}
+
+} // namespace
