@@ -12,8 +12,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QText(TextId::AppAboutCaption));
     auto* icon = new QLabel(this);
     icon->setPixmap(ProgramIcon().pixmap(48, 48));
-    auto* name = new QLabel(QStringLiteral("<b>%1</b>").arg(QText(TextId::AppTitle).toHtmlEscaped()),
-                            this);
+    auto* name =
+        new QLabel(QStringLiteral("<b>%1</b>").arg(QText(TextId::AppTitle).toHtmlEscaped()), this);
     auto* version = new QLabel(QText(TextId::AppAboutVersion), this);
     version->setObjectName(QStringLiteral("Version"));
     auto* ok = new QPushButton(QText(TextId::AppAboutOk), this);

@@ -21,8 +21,7 @@ QString ProgramFolderOf(const QString& programPath)
 QString PrepareDataFolder(const QString& programFolder, const QString& userDataLocation)
 {
     const QFileInfo program(programFolder);
-    const QString base =
-        program.isDir() && program.isWritable() ? programFolder : userDataLocation;
+    const QString base = program.isDir() && program.isWritable() ? programFolder : userDataLocation;
     QString folder = base;
     if (!folder.endsWith(u'/')) {
         folder += u'/';

@@ -4,7 +4,6 @@
 
 #include <QPainter>
 #include <QRadialGradient>
-
 #include <array>
 
 namespace {

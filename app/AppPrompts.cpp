@@ -18,8 +18,7 @@ bool CAppPrompts::Message(QWidget* parent, BoxKind kind, const QString& text)
         QMessageBox::information(parent, title, text, QMessageBox::Ok);
         return true;
     case BoxKind::Question:
-        return QMessageBox::question(parent, title, text,
-                                     QMessageBox::Ok | QMessageBox::Cancel,
+        return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel,
                                      QMessageBox::Ok) == QMessageBox::Ok;
     }
     return false;
@@ -31,8 +30,7 @@ std::optional<int> CAppPrompts::SelectDevice(QWidget* parent, const QStringList&
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return dialog.SelectedIndex() >= 0 ? std::optional<int>(dialog.SelectedIndex())
-                                       : std::nullopt;
+    return dialog.SelectedIndex() >= 0 ? std::optional<int>(dialog.SelectedIndex()) : std::nullopt;
 }
 
 QString CAppPrompts::OpenFileName(QWidget* parent, const QString& title, const QString& proposed,

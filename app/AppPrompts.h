@@ -2,12 +2,16 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 class QWidget;
 
-enum class BoxKind { Warning, Information, Question };
+enum class BoxKind
+{
+    Warning,
+    Information,
+    Question
+};
 
 // Everything the shell asks or tells the user through a modal window. The
 // program uses the real boxes and dialogs; tests put in answers of their own.

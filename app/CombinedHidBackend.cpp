@@ -26,7 +26,8 @@ bool CombinedHidBackend::Open(int index, std::uint16_t vendorId, std::uint16_t p
     HidBackend* backend = index < m_realCount ? m_real : m_simulated;
     const int inner = index < m_realCount ? index : index - m_realCount;
     HidHandle innerHandle = -1;
-    if (backend == nullptr || index < 0 || !backend->Open(inner, vendorId, productId, innerHandle)) {
+    if (backend == nullptr || index < 0 ||
+        !backend->Open(inner, vendorId, productId, innerHandle)) {
         return false;
     }
     handle = m_next++;

@@ -2,7 +2,8 @@
 
 // Command numbers of the main window. They are kept as the actions' data so
 // that the live view and the record browser can send the same numbers.
-enum AppCommandId : int {
+enum AppCommandId : int
+{
     IdAboutBox = 100,
     IdCustomize = 126,
     IdAppLookFirst = 210, // 210..218, one per application look

@@ -6,11 +6,11 @@
 // What the program was asked to do when it was started.
 struct CommandLine
 {
-    QString recordFile;     // a record file to open, or empty
-    QStringList simulate;   // product names of simulated instruments
+    QString recordFile;   // a record file to open, or empty
+    QStringList simulate; // product names of simulated instruments
     bool quitAfterShow = false;
     bool ok = true;
-    QString error;          // why the line was refused, when !ok
+    QString error; // why the line was refused, when !ok
 };
 
 // Reads the arguments after the program name. "--simulate A,B" and

@@ -166,13 +166,13 @@ std::optional<int> CDeviceBridge::SelectDevice(const std::vector<std::string>& n
     return m_app.Prompts().SelectDevice(&m_frame, list);
 }
 
-std::optional<std::filesystem::path> CDeviceBridge::AskSavePath(
-    const std::filesystem::path& proposed, std::string_view title, std::string_view filter,
-    std::string_view extension)
+std::optional<std::filesystem::path>
+CDeviceBridge::AskSavePath(const std::filesystem::path& proposed, std::string_view title,
+                           std::string_view filter, std::string_view extension)
 {
-    const QString path = m_app.Prompts().SaveFileName(
-        &m_frame, FromUtf8(title), QFile::decodeName(proposed.string().c_str()), FromUtf8(filter),
-        FromUtf8(extension));
+    const QString path = m_app.Prompts().SaveFileName(&m_frame, FromUtf8(title),
+                                                      QFile::decodeName(proposed.string().c_str()),
+                                                      FromUtf8(filter), FromUtf8(extension));
     if (path.isEmpty()) {
         return std::nullopt;
     }

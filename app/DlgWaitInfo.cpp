@@ -6,7 +6,6 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimerEvent>
-
 #include <algorithm>
 
 namespace {
@@ -31,9 +30,9 @@ CDlgWaitInfo::CDlgWaitInfo(QWidget* parent)
     m_progress->setGeometry(1, kHeight - kProgressHeight - 1, kWidth - 2, kProgressHeight);
     m_progress->setRange(0, 0);
     m_progress->setValue(0);
-    m_progress->setStyleSheet(QStringLiteral(
-        "QProgressBar { border: 1px solid #8c8ca0; background: #f4f4f8; }"
-        "QProgressBar::chunk { background: rgb(192, 192, 210); }"));
+    m_progress->setStyleSheet(
+        QStringLiteral("QProgressBar { border: 1px solid #8c8ca0; background: #f4f4f8; }"
+                       "QProgressBar::chunk { background: rgb(192, 192, 210); }"));
 
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(16);

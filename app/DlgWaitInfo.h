@@ -3,7 +3,6 @@
 #include <QBasicTimer>
 #include <QString>
 #include <QWidget>
-
 #include <array>
 
 class QPainter;

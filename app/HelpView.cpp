@@ -71,8 +71,8 @@ QVariant CHelpView::loadResource(int type, const QUrl& name)
         if (!decoder.isValid()) {
             decoder = QStringDecoder(QStringDecoder::Utf8);
         }
-        return QString(decoder(QByteArrayView(root.data.data(),
-                                              static_cast<qsizetype>(root.data.size()))));
+        return QString(
+            decoder(QByteArrayView(root.data.data(), static_cast<qsizetype>(root.data.size()))));
     }
     if (m_archive) {
         const std::string reference = QUrl::fromPercentEncoding(name.toEncoded()).toStdString();

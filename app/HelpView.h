@@ -4,7 +4,6 @@
 
 #include <QTextBrowser>
 #include <QUrl>
-
 #include <optional>
 
 // The help address: "file:///" + folder + "/" + file name, every backslash

@@ -97,10 +97,9 @@ bool CLQ310App::Start(const CommandLine& commandLine)
                                     ? QCoreApplication::applicationFilePath()
                                     : m_options.programPath;
     ProgramFolder = ProgramFolderOf(programPath);
-    const QString userData =
-        m_options.userDataLocation.isEmpty()
-            ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-            : m_options.userDataLocation;
+    const QString userData = m_options.userDataLocation.isEmpty()
+                                 ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                 : m_options.userDataLocation;
     DataFolder = PrepareDataFolder(ProgramFolder, userData);
 
     State.DevType = Settings.DevType;
@@ -119,8 +118,8 @@ bool CLQ310App::Start(const CommandLine& commandLine)
     m_device = m_bridge;
     auto* live = new CLivePlaceholder(State);
     auto* records = new CRecordPlaceholder;
-    auto* help = new CHelpView(HelpAddress(HelpFolder(ProgramFolder),
-                                           QText(TextId::AppHelpFileName)));
+    auto* help =
+        new CHelpView(HelpAddress(HelpFolder(ProgramFolder), QText(TextId::AppHelpFileName)));
     m_frame->CreateViews(live, records, help);
     m_frame->show();
     m_frame->repaint();

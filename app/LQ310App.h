@@ -7,7 +7,6 @@
 #include "RecentFileList.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 
@@ -24,9 +23,9 @@ class CLQ310App
 public:
     struct Options
     {
-        QString settingsFile;     // an INI file instead of the user's store (tests)
-        QString programPath;      // the program file; the running one when empty
-        QString userDataLocation; // where "DAT" goes when the program folder is read-only
+        QString settingsFile;        // an INI file instead of the user's store (tests)
+        QString programPath;         // the program file; the running one when empty
+        QString userDataLocation;    // where "DAT" goes when the program folder is read-only
         bool realInstruments = true; // look for attached instruments besides simulated ones
         bool watchPlugEvents = true;
     };

@@ -24,7 +24,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <filesystem>
 
 namespace {
@@ -213,8 +212,8 @@ void CMainFrame::OnOpen()
 {
     const QString current = RecordPathText();
     const QString proposed = current.isEmpty() ? m_app.DataFolder : current;
-    const QString path = m_app.Prompts().OpenFileName(
-        this, QText(TextId::AppOpenRecordTitle), proposed, QText(TextId::DeviceRecordFilter));
+    const QString path = m_app.Prompts().OpenFileName(this, QText(TextId::AppOpenRecordTitle),
+                                                      proposed, QText(TextId::DeviceRecordFilter));
     if (path.isEmpty()) {
         return;
     }
@@ -259,10 +258,10 @@ void CMainFrame::UpdateDevicePane()
     const CFrameDevice* device = Device();
     QString text;
     if (device != nullptr && device->IsConnected()) {
-        text = QTextArgs(TextId::AppPaneDeviceFormat,
-                         {device->DeviceName(), QText(device->StatusValid()
-                                                          ? TextId::AppPaneConnected
-                                                          : TextId::AppPaneDisconnected)});
+        text = QTextArgs(
+            TextId::AppPaneDeviceFormat,
+            {device->DeviceName(), QText(device->StatusValid() ? TextId::AppPaneConnected
+                                                               : TextId::AppPaneDisconnected)});
     } else {
         text = QText(TextId::AppPaneNoDevice);
     }

@@ -6,7 +6,6 @@
 #include <QMap>
 #include <QString>
 #include <QUrl>
-
 #include <array>
 
 class CCaptionBar;

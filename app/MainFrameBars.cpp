@@ -20,7 +20,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <array>
 
 namespace {
@@ -50,9 +49,8 @@ constexpr std::array kCommands{
 };
 
 // Device commands: enabled only by the device link's rules.
-constexpr std::array kDeviceCommands{IdConnect,     IdDisconnect,   IdReadParameters,
-                                     IdSetParameters, IdSetTime,    IdDataDownload,
-                                     IdRefresh,     IdStopRecording};
+constexpr std::array kDeviceCommands{IdConnect, IdDisconnect,   IdReadParameters, IdSetParameters,
+                                     IdSetTime, IdDataDownload, IdRefresh,        IdStopRecording};
 
 // Menu texts carry their shortcut after a tab, as the program's menus do;
 // Qt takes the shortcut from the action instead.
@@ -113,8 +111,8 @@ void CMainFrame::CreateActions()
     const std::array names{TextId::AppViewCommunication, TextId::AppViewDataView,
                            TextId::AppViewHelp};
     for (int i = 0; i < kViewCount; ++i) {
-        QAction* action = AddAction(IdViewCommunication + i, QText(names[static_cast<std::size_t>(i)]),
-                                    QString());
+        QAction* action = AddAction(IdViewCommunication + i,
+                                    QText(names[static_cast<std::size_t>(i)]), QString());
         action->setCheckable(true);
         action->setIcon(ShortcutIcon(i));
     }
@@ -163,9 +161,9 @@ void CMainFrame::CreateToolBar()
     m_toolBar->setIconSize(QSize(16, 16));
     m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
     const std::array<std::array<int, 2>, 4> groups{{{IdConnect, IdDisconnect},
-                                                     {IdFileOpen, IdExport},
-                                                     {IdDataDownload, IdSetParameters},
-                                                     {IdSetTime, IdRefresh}}};
+                                                    {IdFileOpen, IdExport},
+                                                    {IdDataDownload, IdSetParameters},
+                                                    {IdSetTime, IdRefresh}}};
     for (const auto& group : groups) {
         for (int id : group) {
             m_toolBar->addAction(m_actions[id]);

@@ -1,7 +1,6 @@
 #include "MhtArchive.h"
 
 #include <gmime/gmime.h>
-
 #include <memory>
 
 namespace {

@@ -3,8 +3,8 @@
 #include "DeviceModel.h"
 #include "DeviceState.h"
 #include "ParamRows.h"
-#include "StatusTexts.h"
 #include "QtText.h"
+#include "StatusTexts.h"
 #include "TestRecord.h"
 
 #include <QLabel>
@@ -39,8 +39,8 @@ void CLivePlaceholder::FillParamList(ParamList list, const ParamTexts& texts, in
 {
     QString lines;
     for (const ParamListLine& line : ParamListLines(texts, model)) {
-        lines += QStringLiteral("  %1: %2\n").arg(QString::fromStdString(line.name),
-                                                  QString::fromStdString(line.content));
+        lines += QStringLiteral("  %1: %2\n")
+                     .arg(QString::fromStdString(line.name), QString::fromStdString(line.content));
     }
     m_lists[list == ParamList::Setting ? 0 : 1] = lines;
     Rebuild();
@@ -54,9 +54,9 @@ void CLivePlaceholder::Rebuild()
     }
     const StatusTexts status = FormatStatus(m_state.TestCtrl.Status, m_state.DevType);
     QString text = QString::fromStdString(status.ClockText) + u'\n';
-    for (const std::string* value : {&status.RecCountText, &status.TempText, &status.HumiText,
-                                     &status.PressText, &status.DiffPText, &status.NoiseText,
-                                     &status.FlowText, &status.Co2Text}) {
+    for (const std::string* value :
+         {&status.RecCountText, &status.TempText, &status.HumiText, &status.PressText,
+          &status.DiffPText, &status.NoiseText, &status.FlowText, &status.Co2Text}) {
         if (!value->empty()) {
             text += QStringLiteral("  %1\n").arg(QString::fromStdString(*value));
         }
@@ -74,7 +74,8 @@ CRecordPlaceholder::CRecordPlaceholder(QWidget* parent) : CRecordPage(parent)
 void CRecordPlaceholder::LoadRecord(const TestRecord& record)
 {
     const std::string_view prefix = ModelPrefix(record.DeviceType);
-    m_text->setText(QTextArgs(TextId::AppRecordSummary,
-                              {QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size())),
-                               QString::number(record.SampleCount())}));
+    m_text->setText(
+        QTextArgs(TextId::AppRecordSummary,
+                  {QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size())),
+                   QString::number(record.SampleCount())}));
 }

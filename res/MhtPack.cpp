@@ -1,11 +1,10 @@
 // Build tool: packs a help page and its images into one web archive
 // (multipart/related), the form the program's help view reads.
 //   quorvel_mhtpack OUTPUT TITLE PAGE.html [IMAGE.png ...]
-#include <gmime/gmime.h>
-
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <gmime/gmime.h>
 #include <sstream>
 #include <string>
 
@@ -71,10 +70,9 @@ int main(int argc, char** argv)
         }
         const std::string name = BaseName(argv[i]);
         const bool page = i == 3;
-        GMimePart* part = page ? MakePart("text", "html", bytes, name,
-                                          GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE)
-                               : MakePart("image", "png", bytes, name,
-                                          GMIME_CONTENT_ENCODING_BASE64);
+        GMimePart* part =
+            page ? MakePart("text", "html", bytes, name, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE)
+                 : MakePart("image", "png", bytes, name, GMIME_CONTENT_ENCODING_BASE64);
         g_mime_multipart_add(related, GMIME_OBJECT(part));
         g_object_unref(part);
     }

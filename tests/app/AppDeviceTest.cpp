@@ -8,16 +8,14 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QTest>
-
 #include <array>
 
 namespace {
 
 using DeviceTest = AppFixture;
 
-constexpr std::array kDeviceCommands{IdConnect,      IdDisconnect, IdReadParameters,
-                                     IdSetParameters, IdSetTime,   IdDataDownload,
-                                     IdRefresh};
+constexpr std::array kDeviceCommands{IdConnect, IdDisconnect,   IdReadParameters, IdSetParameters,
+                                     IdSetTime, IdDataDownload, IdRefresh};
 
 // Which of the commands above are enabled, in that order.
 std::vector<bool> Enabled(CMainFrame& frame)

@@ -68,8 +68,8 @@ void AppFixture::StopApp()
 
 QString AppFixture::WriteRecord(const QString& name, int samples)
 {
-    RawRecord raw(kRecordHeaderSize + static_cast<std::size_t>(samples) * BytesPerSample(DeviceLQ310),
-                  0);
+    RawRecord raw(
+        kRecordHeaderSize + static_cast<std::size_t>(samples) * BytesPerSample(DeviceLQ310), 0);
     RecordHeader header{};
     header.DownloadTime = 1700000000;
     header.Param.TestRec = static_cast<std::uint16_t>(samples);

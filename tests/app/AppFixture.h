@@ -4,10 +4,8 @@
 #include "LQ310App.h"
 
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <deque>
+#include <gtest/gtest.h>
 #include <memory>
 
 // Answers the program's boxes and dialogs from queues and records what the

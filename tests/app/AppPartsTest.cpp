@@ -15,7 +15,6 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,8 +104,9 @@ TEST(HelpAddressTest, UsesForwardSlashesOnly)
 // A small archive as the build tool writes it: a page and one image.
 QByteArray SampleArchive()
 {
-    const QByteArray png = QByteArray::fromBase64(
-        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==");
+    const QByteArray png =
+        QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwA"
+                               "FBQIAX8jx0gAAAABJRU5ErkJggg==");
     return "MIME-Version: 1.0\r\n"
            "Content-Type: multipart/related; boundary=\"XX\"; type=\"text/html\"\r\n\r\n"
            "--XX\r\nContent-Type: text/html; charset=utf-8\r\n"
@@ -145,8 +145,8 @@ TEST(HelpViewTest, ShowsTheArchiveAndReturnsFromWebPages)
     CHelpView view(HelpAddress(dir.path(), QStringLiteral("Help.mht")));
     view.InitialUpdate();
     EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("Hilfe \u2013 Help")));
-    const QVariant image = view.loadResource(QTextDocument::ImageResource,
-                                             view.source().resolved(QUrl(QStringLiteral("shot.png"))));
+    const QVariant image = view.loadResource(
+        QTextDocument::ImageResource, view.source().resolved(QUrl(QStringLiteral("shot.png"))));
     EXPECT_TRUE(image.toByteArray().startsWith("\x89PNG"));
 
     view.setSource(QUrl(QStringLiteral("HTTPS://example.org/page")));
@@ -158,7 +158,8 @@ TEST(HelpViewTest, ShowsTheArchiveAndReturnsFromWebPages)
     view.OnShow();
     EXPECT_EQ(view.source().fragment(), QStringLiteral("part")) << "a local page is kept";
 
-    CHelpView missing(HelpAddress(dir.filePath(QStringLiteral("none")), QStringLiteral("Help.mht")));
+    CHelpView missing(
+        HelpAddress(dir.filePath(QStringLiteral("none")), QStringLiteral("Help.mht")));
     missing.InitialUpdate();
     EXPECT_TRUE(missing.toPlainText().contains(QStringLiteral("cannot be found")));
 }
@@ -228,8 +229,8 @@ TEST(FoldersTest, ProgramFolderAndDataFolder)
         EXPECT_EQ(PrepareDataFolder(readOnly, user), user + QStringLiteral("/DAT"));
         EXPECT_TRUE(QFileInfo(user + QStringLiteral("/DAT")).isDir());
     }
-    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
+    QFile::setPermissions(readOnly,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

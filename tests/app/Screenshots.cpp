@@ -77,12 +77,12 @@ int main(int argc, char** argv)
     Save(&frame, out, "main-connected.png");
 
     int pages = 0;
-    app.DeviceBridge()->Simulated().Instrument(0).OnInputReport =
-        [&](std::uint8_t id, std::span<std::uint8_t>) {
-            if (id == 8 && ++pages == 6) {
-                Save(frame.WaitDialog(), out, "wait.png");
-            }
-        };
+    app.DeviceBridge()->Simulated().Instrument(0).OnInputReport = [&](std::uint8_t id,
+                                                                      std::span<std::uint8_t>) {
+        if (id == 8 && ++pages == 6) {
+            Save(frame.WaitDialog(), out, "wait.png");
+        }
+    };
     frame.Action(IdDataDownload)->trigger();
     if (!QTest::qWaitFor([&] { return frame.ActiveView() == 1; }, 30000)) {
         return 1;
