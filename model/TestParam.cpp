@@ -46,15 +46,15 @@ void ConvertBlock(std::span<std::uint8_t> b, int model, Direction dir)
 
 // Truncates toward zero; out-of-range and NaN inputs saturate instead of
 // being undefined, since typed values reach here.
-std::int32_t TruncToInt(float v)
+std::int32_t TruncToInt(double v)
 {
     if (!(v == v)) {
         return 0;
     }
-    if (v >= 2147483647.0f) {
+    if (v >= 2147483647.0) {
         return 2147483647;
     }
-    if (v <= -2147483648.0f) {
+    if (v <= -2147483648.0) {
         return -2147483647 - 1;
     }
     return static_cast<std::int32_t>(v);
@@ -114,10 +114,12 @@ void SetFlowParams(TestParam* block, float a, float b, float c)
     if (block == nullptr) {
         return;
     }
-    // Truncation toward zero, as the instrument's own firmware stores them.
-    const auto ia = TruncToInt(a * 1000.0f);
-    const auto ib = static_cast<std::uint32_t>(TruncToInt(b * 10000.0f)) & 0xFFFFF;
-    const auto ic = static_cast<std::uint32_t>(TruncToInt(c * 1000.0f)) & 0xFFFFF;
+    // Truncation toward zero of the exact product: a typed 1.234 is the float
+    // 1.2339999..., stored as 1233 like the instrument's own tools do. A float
+    // product would round it up to 1234.
+    const auto ia = TruncToInt(static_cast<double>(a) * 1000.0);
+    const auto ib = static_cast<std::uint32_t>(TruncToInt(static_cast<double>(b) * 10000.0)) & 0xFFFFF;
+    const auto ic = static_cast<std::uint32_t>(TruncToInt(static_cast<double>(c) * 1000.0)) & 0xFFFFF;
     block->FlowParamA = static_cast<std::int16_t>(static_cast<std::uint16_t>(ia));
     block->FlowParamB = static_cast<std::uint16_t>(ib);
     block->FlowParamC = static_cast<std::uint16_t>(ic);

@@ -131,6 +131,10 @@ TEST(FlowParamsTest, TruncatesTowardZeroAndRoundTripsTheRangeEnds)
     TestParam p{};
     SetFlowParams(&p, 1.9999f, 0.0f, 0.0f);
     EXPECT_EQ(+p.FlowParamA, 1999);
+    SetFlowParams(&p, 1.234f, 1.234f, 1.234f);
+    EXPECT_EQ(+p.FlowParamA, 1233) << "the float 1.234 lies just below 1.234";
+    EXPECT_EQ(+p.FlowParamB, 12339);
+    EXPECT_EQ(+p.FlowParamC, 1233);
 
     SetFlowParams(&p, -32.768f, 52.4287f, -524.288f);
     const FlowParams f = GetFlowParams(&p);
