@@ -8,12 +8,21 @@
 
 namespace {
 
-TEST(TextCatalogue, EveryTextExistsInBothEditions)
+TEST(TextCatalogue, EveryTextHasItsChineseForm)
 {
+    // The Chinese edition has a few labels of its own (empty in English),
+    // never the other way round.
+    std::size_t englishOnly = 0;
+    std::size_t chineseOnly = 0;
     for (std::size_t i = 0; i < TextCount(); ++i) {
-        EXPECT_FALSE(TextAt(i, Edition::English).empty()) << "English text " << i;
-        EXPECT_FALSE(TextAt(i, Edition::Chinese).empty()) << "Chinese text " << i;
+        const bool en = !TextAt(i, Edition::English).empty();
+        const bool zh = !TextAt(i, Edition::Chinese).empty();
+        EXPECT_TRUE(zh) << "no Chinese for \"" << TextAt(i, Edition::English) << "\"";
+        englishOnly += en && !zh;
+        chineseOnly += zh && !en;
     }
+    EXPECT_EQ(englishOnly, 0u);
+    EXPECT_LE(chineseOnly, 4u) << "only dialog hints are Chinese-only";
 }
 
 TEST(TextFormatTest, NumbersUseADecimalPointWhateverTheLocale)
