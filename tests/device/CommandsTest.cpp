@@ -51,7 +51,7 @@ TEST_F(CommandsTest, AFailedSettingReadSkipsTheRecordReadAndKeepsTheBlocks)
     EXPECT_EQ(controller.OnReadParameters(), CommandResult::Failed);
     EXPECT_EQ(ui.fills[0], 0);
     EXPECT_EQ(ui.fills[1], 0);
-    EXPECT_EQ(state.TestCtrl.RecordParam.TestRec, before.TestRec);
+    EXPECT_EQ(+state.TestCtrl.RecordParam.TestRec, +before.TestRec);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_FALSE(link.IsOpen());
 
@@ -72,8 +72,8 @@ TEST_F(CommandsTest, SetParametersWritesTheDialogsBlock)
     EXPECT_EQ(controller.OnSetParameters(), CommandResult::Done);
     EXPECT_TRUE(state.PollingAllowed);
     const TestParam& written = state.TestCtrl.SettingParam;
-    EXPECT_EQ(written.TotalRec, 1234);
-    EXPECT_EQ(written.SettingTime, static_cast<std::uint32_t>(clock.UtcSeconds()));
+    EXPECT_EQ(+written.TotalRec, 1234);
+    EXPECT_EQ(+written.SettingTime, static_cast<std::uint32_t>(clock.UtcSeconds()));
     EXPECT_EQ(std::memcmp(&state.TestCtrl.RecordParam, &written, sizeof written), 0)
         << "StartMode 1 copies the written block, SettingTime included";
     EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceMeterRecording)));
@@ -96,7 +96,7 @@ TEST_F(CommandsTest, SetParametersWritesTheDialogsBlock)
     ui.editedBlock = edited;
     backend.FailNextCalls(1);
     EXPECT_EQ(controller.OnSetParameters(), CommandResult::Failed);
-    EXPECT_NE(state.TestCtrl.SettingParam.TotalRec, 55) << "a failed write keeps the block";
+    EXPECT_NE(+state.TestCtrl.SettingParam.TotalRec, 55) << "a failed write keeps the block";
     EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -150,7 +150,7 @@ TEST_F(CommandsTest, StopRecordingAsksThenStops)
     EXPECT_EQ(controller.OnStopRecording(), CommandResult::Done);
     EXPECT_EQ(Sim().StopReports, 1);
     EXPECT_FALSE(Sim().Recording);
-    EXPECT_EQ(Sim().Record.TestRec, 11) << "100 s at 10 s per sample, the first at once";
+    EXPECT_EQ(+Sim().Record.TestRec, 11) << "100 s at 10 s per sample, the first at once";
 
     ui.Clear();
     EXPECT_EQ(controller.OnStopRecording(), CommandResult::Refused);
@@ -167,8 +167,8 @@ TEST_F(CommandsTest, ReadStatusStoresTheConvertedStatusAndRedraws)
 {
     EXPECT_EQ(controller.OnRefresh(), CommandResult::Done);
     EXPECT_EQ(state.TestCtrl.StatusFresh, 1);
-    EXPECT_EQ(state.TestCtrl.Status.Clock, Sim().InstrumentClock());
-    EXPECT_EQ(state.TestCtrl.Status.RecCount, Sim().Record.TestRec);
+    EXPECT_EQ(+state.TestCtrl.Status.Clock, Sim().InstrumentClock());
+    EXPECT_EQ(+state.TestCtrl.Status.RecCount, +Sim().Record.TestRec);
     EXPECT_EQ(ui.Count("RefreshDisp"), 1);
 }
 

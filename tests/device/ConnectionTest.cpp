@@ -56,8 +56,8 @@ TEST_F(ConnectionTest, EveryModelAndTheUnknownOneConnectAndReadTheirParameters)
         EXPECT_EQ(controller.OnConnect(), CommandResult::Done);
         EXPECT_EQ(state.DevType, IdentifyModel(AllProducts()[i]));
         EXPECT_TRUE(state.StatusValid);
-        EXPECT_EQ(state.TestCtrl.SettingParam.TotalRec, Sim(i).Setting.TotalRec);
-        EXPECT_EQ(state.TestCtrl.RecordParam.TestRec, Sim(i).Record.TestRec);
+        EXPECT_EQ(+state.TestCtrl.SettingParam.TotalRec, +Sim(i).Setting.TotalRec);
+        EXPECT_EQ(+state.TestCtrl.RecordParam.TestRec, +Sim(i).Record.TestRec);
         EXPECT_FALSE(ui.lists[0].TotalRecText.empty());
         EXPECT_EQ(ui.messages.back().second, Text(TextId::DeviceConnected));
         EXPECT_EQ(ui.Count("UpdataControl"), 1);

@@ -57,7 +57,7 @@ TEST_F(DeviceLinkTest, ParamsAndStatusSurviveTheWireForEveryModel)
         edited.AlarmHigh = 612;
         clock.Advance(5000);
         ASSERT_TRUE(l.WriteParams(edited, model));
-        EXPECT_EQ(edited.SettingTime, static_cast<std::uint32_t>(clock.UtcSeconds()));
+        EXPECT_EQ(+edited.SettingTime, static_cast<std::uint32_t>(clock.UtcSeconds()));
         EXPECT_EQ(std::memcmp(&edited, &sim.Setting, sizeof edited), 0);
 
         std::array<std::uint8_t, 31> bytes{};
@@ -65,9 +65,9 @@ TEST_F(DeviceLinkTest, ParamsAndStatusSurviveTheWireForEveryModel)
         DeviceStatus s{};
         std::memcpy(&s, bytes.data(), sizeof s);
         StatusFromDevice(&s, model);
-        EXPECT_EQ(s.Clock, sim.InstrumentClock());
-        EXPECT_EQ(s.RecCount, 321);
-        EXPECT_EQ(s.AlarmHigh, 612);
+        EXPECT_EQ(+s.Clock, sim.InstrumentClock());
+        EXPECT_EQ(+s.RecCount, 321);
+        EXPECT_EQ(+s.AlarmHigh, 612);
         EXPECT_EQ(s.ParamFlags, 3);
     }
 }
@@ -78,7 +78,7 @@ TEST_F(DeviceLinkTest, WrongChunkNumbersAreRetriedFourTimesThenFail)
     TestParam block{};
     Sim().WrongChunkReplies = 3;
     EXPECT_TRUE(link.ReadParams(ParamBlock::Setting, false, DeviceLQ310, block));
-    EXPECT_EQ(block.TotalRec, Sim().Setting.TotalRec);
+    EXPECT_EQ(+block.TotalRec, +Sim().Setting.TotalRec);
 
     Sim().WrongChunkReplies = 4;
     EXPECT_FALSE(link.ReadParams(ParamBlock::Setting, false, DeviceLQ310, block));

@@ -83,9 +83,9 @@ TEST_F(DownloadTest, EveryModelDownloadsSavesAndHandsOverItsRun)
         RawRecord image;
         EXPECT_EQ(ReadRecordFile(image, *ui.savePath), IsKnownModel(model) ? model : DeviceLQ310);
         const RecordHeader header = HeaderOf(image);
-        EXPECT_EQ(header.Param.TestRec, n);
+        EXPECT_EQ(+header.Param.TestRec, n);
         EXPECT_EQ(std::memcmp(&header.Param, &sim.Record, sizeof header.Param), 0);
-        EXPECT_EQ(header.DownloadTime, utcBefore) << "stamped before the pages are fetched";
+        EXPECT_EQ(+header.DownloadTime, utcBefore) << "stamped before the pages are fetched";
         ASSERT_EQ(image.size(), kRecordHeaderSize + sim.Samples.size());
         EXPECT_EQ(
             std::memcmp(image.data() + kRecordHeaderSize, sim.Samples.data(), sim.Samples.size()),
