@@ -19,7 +19,9 @@ int RunDownload(const CliContext& context, const std::string& output)
     const int warningsBefore = ui.warnings;
 
     CommandResult result = controller.OnDataDownload();
+    TextId failure = TextId::DeviceCliStatusFailed;
     if (result == CommandResult::Done) {
+        failure = TextId::DeviceCliParamsFailed; // the only silent failure of the worker
         // No event loop here: timer 3 fires at once and its posted worker runs.
         controller.OnTimer(TimerDownload);
         result = ui.recvPosted ? controller.OnRecvTestData() : CommandResult::Failed;
@@ -37,7 +39,7 @@ int RunDownload(const CliContext& context, const std::string& output)
         return 1;
     default:
         if (ui.warnings == warningsBefore) {
-            PrintError(std::string(Text(TextId::DeviceCliStatusFailed)));
+            PrintError(std::string(Text(failure)));
         }
         return 1;
     }
