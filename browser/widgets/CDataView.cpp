@@ -1,0 +1,363 @@
+#include "CDataView.h"
+
+#include "CTrendWave.h"
+#include "ChartFeed.h"
+#include "ParamListModel.h"
+#include "RecordListModel.h"
+#include "WidgetText.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTableView>
+#include <ctime>
+
+namespace {
+
+// The chart repaints once, when the last of a batch of changes is made.
+class ChartRefreshOff
+{
+public:
+    explicit ChartRefreshOff(TrendChart& chart) : m_chart(chart) { m_chart.EnableRefresh(false); }
+    ~ChartRefreshOff() { m_chart.EnableRefresh(true); }
+    ChartRefreshOff(const ChartRefreshOff&) = delete;
+    ChartRefreshOff& operator=(const ChartRefreshOff&) = delete;
+
+private:
+    TrendChart& m_chart;
+};
+
+} // namespace
+
+CDataView::CDataView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DataView"));
+    QFont form = font();
+    form.setPixelSize(11);
+    setFont(form);
+
+    CreateListsAndChart();
+    CreateBrowsePanel();
+    CreateListTrendPanel();
+    CreateLegendPanel();
+
+    SetUpChart(*m_chart, m_browser.Texts(), Now());
+    connect(m_chart, &CTrendWave::ownerNotify, this, &CDataView::OnChartNotify);
+
+    ApplyRadioEnabling();
+    ApplyFillEnabling();
+    ShowChannelBoxes();
+    setMinimumSize(DuX(300), DuY(300));
+}
+
+CDataView::~CDataView() = default;
+
+void CDataView::SetHost(DataViewHost host)
+{
+    m_host = std::move(host);
+    if (m_host.trendPos) {
+        m_arrangement = m_host.trendPos() == ArrangeVertical ? ArrangeVertical : ArrangeHorizontal;
+        (m_arrangement == ArrangeVertical ? m_vertical : m_horizontal)->setChecked(true);
+        UpdateLayout();
+    }
+}
+
+void CDataView::SetSaveFileChooser(std::function<QString(const QString&)> chooser)
+{
+    m_chooseSaveFile = std::move(chooser);
+}
+
+std::int64_t CDataView::Now() const
+{
+    return m_host.now ? m_host.now() : static_cast<std::int64_t>(std::time(nullptr));
+}
+
+void CDataView::LoadRecord(const TestRecord* record)
+{
+    if (record == nullptr) {
+        return;
+    }
+    const int previousType = m_browser.DeviceType();
+    m_browser.LoadRecord(record);
+
+    // The boxes carry over from the last record; when none of this model's
+    // boxes is left checked its first channel shows, so the chart is never
+    // empty.
+    const int count = m_browser.Channels().count;
+    const bool anyChecked =
+        std::any_of(m_boxOn.begin(), m_boxOn.begin() + count, [](bool on) { return on; });
+    if (!anyChecked && count > 0) {
+        m_boxOn[0] = true;
+    }
+
+    m_paramModel->SetList(m_browser.Params());
+    m_paramList->setColumnWidth(0, 125);
+    m_paramList->setColumnWidth(1, 150);
+    m_browseModes->button(IdAll)->setChecked(true);
+    ApplyRadioEnabling();
+    ShowFill();
+    UpdateStatusText();
+    if (m_browser.DeviceType() != previousType) {
+        UpdateLayout();
+        DrawLegend();
+    }
+    ShowChannelBoxes();
+    emit EnablingChanged();
+}
+
+void CDataView::OnUpdate(const QString& documentPath)
+{
+    if (!documentPath.isEmpty()) {
+        emit OpenRecordRequested(documentPath);
+    }
+}
+
+void CDataView::FillRecords(std::int64_t fromTime, std::int64_t toTime)
+{
+    m_browser.FillRecords(fromTime, toTime);
+    ShowFill();
+}
+
+// Puts the browser's current fill into the list and the chart.
+void CDataView::ShowFill()
+{
+    {
+        const QSignalBlocker x(m_xZoom);
+        const QSignalBlocker y(m_yZoom);
+        m_xZoom->setCurrentIndex(kXZoomRestore);
+        m_yZoom->setCurrentIndex(kYZoomRestore);
+    }
+    m_dataList->setUpdatesEnabled(false);
+    m_dataModel->SetTable(m_browser.Data());
+    m_dataList->horizontalHeader()->setSortIndicatorShown(false);
+    m_sortColumn = -1;
+    const std::vector<ListColumn>& columns = m_browser.Data().Columns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        m_dataList->setColumnWidth(static_cast<int>(i), columns[i].width);
+    }
+    ApplyTrendFeed(*m_chart, m_browser.Feed(), m_browser.Channels(), m_boxOn,
+                   m_showList->isChecked() ? 10 : 5);
+    ApplyFillEnabling();
+    if (m_browser.ShownRecords() > 0) {
+        m_dataList->scrollToBottom();
+    }
+    m_dataList->setUpdatesEnabled(true);
+}
+
+BrowseMode CDataView::SelectedMode() const
+{
+    switch (m_browseModes->checkedId()) {
+    case IdForwardDays:
+        return BrowseMode::ForwardDays;
+    case IdForwardMonths:
+        return BrowseMode::ForwardMonths;
+    case IdFrom:
+        return BrowseMode::FromTo;
+    default:
+        return BrowseMode::All;
+    }
+}
+
+void CDataView::Browse()
+{
+    const auto localNoon = [](const QDate& date) {
+        return QDateTime(date, QTime(12, 0)).toSecsSinceEpoch();
+    };
+    BrowseInput input;
+    input.mode = SelectedMode();
+    input.daysBack = m_daysBack->value();
+    input.monthsBack = m_monthsBack->value();
+    input.rangeStart = localNoon(m_rangeStart->date());
+    input.rangeEnd = localNoon(m_rangeEnd->date());
+    const BrowseRange range = m_browser.Browse(input, Now());
+    if (input.mode == BrowseMode::ForwardDays || input.mode == BrowseMode::ForwardMonths) {
+        // The pickers show the range the forward choice stands for.
+        m_rangeStart->setDate(QDateTime::fromSecsSinceEpoch(range.from).date());
+        m_rangeEnd->setDate(QDateTime::fromSecsSinceEpoch(range.to).date());
+    }
+    ShowFill();
+    UpdateStatusText();
+}
+
+void CDataView::ApplyRadioEnabling()
+{
+    const int mode = m_browseModes->checkedId();
+    m_daysBack->setEnabled(mode == IdForwardDays);
+    m_monthsBack->setEnabled(mode == IdForwardMonths);
+    m_rangeStart->setEnabled(mode == IdFrom);
+    m_rangeEnd->setEnabled(mode == IdFrom);
+}
+
+void CDataView::ApplyFillEnabling()
+{
+    const bool shown = m_browser.ShownRecords() > 0;
+    m_xZoom->setEnabled(shown);
+    m_yZoom->setEnabled(shown);
+    m_nodeTag->setEnabled(shown);
+    m_browseButton->setEnabled(m_browser.TotalRecords() > 0);
+}
+
+void CDataView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    UpdateLayout();
+}
+
+void CDataView::UpdateLayout()
+{
+    if (m_chart == nullptr || m_dataList == nullptr || m_legend == nullptr) {
+        return;
+    }
+    const bool listShown = m_showList->isChecked();
+    const bool trendShown = m_showTrend->isChecked();
+    if (const auto rects =
+            LayoutRects(rect(), m_anchor->geometry(), m_arrangement, listShown, trendShown)) {
+        m_dataList->setVisible(rects->listsShown);
+        m_paramList->setVisible(rects->listsShown);
+        m_chart->setVisible(rects->chartShown);
+        if (rects->listsShown) {
+            m_dataList->setGeometry(rects->dataList);
+            m_paramList->setGeometry(rects->paramList);
+        }
+        if (rects->chartShown) {
+            m_chart->setGeometry(rects->chart);
+        }
+    }
+    {
+        const ChartRefreshOff off(*m_chart);
+        m_chart->SetStacked(trendShown && !listShown);
+        if (HasRecord()) {
+            ApplyYScales(listShown ? 10 : 5);
+        }
+    }
+    const QRect frame = m_legend->geometry();
+    m_legend->setGeometry(frame.left(), frame.top(), frame.width(),
+                          LegendHeight(m_browser.DeviceType(), ChannelBoxPitch()));
+}
+
+void CDataView::ApplyYScales(int divisions)
+{
+    ::ApplyYScales(*m_chart, m_browser.Ranges(), m_browser.Channels(), divisions);
+}
+
+int CDataView::ChannelBoxPitch() const
+{
+    return (m_channelBoxes[2]->geometry().bottom() - m_channelBoxes[0]->geometry().bottom()) / 2;
+}
+
+void CDataView::ShowChannelBoxes()
+{
+    const int count = m_browser.Channels().count;
+    for (int k = 0; k < kChannelBoxes; ++k) {
+        QCheckBox* box = m_channelBoxes[static_cast<std::size_t>(k)];
+        const QSignalBlocker block(box);
+        box->setChecked(m_boxOn[static_cast<std::size_t>(k)]);
+        box->setVisible(k < count);
+    }
+}
+
+void CDataView::ApplyChannelBoxes()
+{
+    const auto saved = m_boxOn;
+    for (int k = 0; k < kChannelBoxes; ++k) {
+        m_boxOn[static_cast<std::size_t>(k)] =
+            m_channelBoxes[static_cast<std::size_t>(k)]->isChecked();
+    }
+    const int count = m_browser.Channels().count;
+    if (std::none_of(m_boxOn.begin(), m_boxOn.begin() + count, [](bool on) { return on; })) {
+        // The last checked channel stays checked.
+        m_boxOn = saved;
+        for (int k = 0; k < kChannelBoxes; ++k) {
+            QCheckBox* box = m_channelBoxes[static_cast<std::size_t>(k)];
+            const QSignalBlocker block(box);
+            box->setChecked(m_boxOn[static_cast<std::size_t>(k)]);
+        }
+        return;
+    }
+    if (HasRecord()) {
+        ::ApplyChannelBoxes(*m_chart, m_browser.Channels(), m_boxOn);
+    }
+}
+
+void CDataView::UpdateStatusText()
+{
+    m_statusText = QString::fromStdString(m_browser.StatusText());
+    setWindowTitle(m_statusText);
+    emit StatusTextChanged(m_statusText);
+}
+
+void CDataView::OnArrangementClicked()
+{
+    m_arrangement = m_vertical->isChecked() ? ArrangeVertical : ArrangeHorizontal;
+    UpdateLayout();
+    if (m_host.setTrendPos) {
+        m_host.setTrendPos(m_arrangement);
+    }
+}
+
+void CDataView::OnShowClicked()
+{
+    UpdateLayout();
+}
+
+void CDataView::OnNodeTagClicked()
+{
+    const ChartRefreshOff off(*m_chart);
+    m_chart->SetNodeTagSize(m_nodeTag->isChecked() ? 3 : 0);
+}
+
+void CDataView::OnXZoom(int entry)
+{
+    if (const auto view = m_browser.XZoom(entry)) {
+        ApplyXZoom(*m_chart, *view);
+    }
+}
+
+void CDataView::OnYZoom(int entry)
+{
+    if (const auto scales = m_browser.YZoom(entry)) {
+        ApplyYZoom(*m_chart, *scales);
+    }
+}
+
+void CDataView::OnDataListDoubleClicked(int viewRow)
+{
+    if (m_browser.ShownRecords() > 0 && viewRow >= 0) {
+        // Chart samples are numbered like the table's rows.
+        m_chart->SelectSample(m_dataModel->TableRow(viewRow));
+    }
+}
+
+void CDataView::OnChartNotify(int channel, int sample, int /*code*/)
+{
+    // Overlay mode names no channel: the list stays as it is.
+    if (channel == -1 || sample < 0) {
+        return;
+    }
+    const int viewRow = m_dataModel->ViewRow(sample);
+    if (viewRow < 0) {
+        return;
+    }
+    const QModelIndex index = m_dataModel->index(viewRow, 0);
+    m_dataList->scrollTo(index);
+    m_dataList->setCurrentIndex(index);
+    m_dataList->selectRow(viewRow);
+}
+
+void CDataView::OnHeaderClicked(int column)
+{
+    m_sortOrder = column == m_sortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                              : Qt::AscendingOrder;
+    m_sortColumn = column;
+    QHeaderView* header = m_dataList->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, m_sortOrder);
+    m_dataModel->sort(column, m_sortOrder);
+}

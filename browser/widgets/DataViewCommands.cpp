@@ -1,0 +1,110 @@
+// Export and Copy Trend To Clipboard.
+#include "CDataView.h"
+#include "CTrendWave.h"
+#include "Export.h"
+#include "WidgetText.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace {
+
+// "Name(*.a)|*.a|Other(*.b)|*.b|" as Qt name filters: the names carry their
+// patterns already.
+QStringList NameFilters(const QString& pairs)
+{
+    const QStringList parts = pairs.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList filters;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        filters << parts[i];
+    }
+    return filters;
+}
+
+QString ChooseSaveFile(QWidget* owner, const QString& proposed)
+{
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(NameFilters(WText(TextId::BrowserExportFilter)));
+    dialog.setDefaultSuffix(WText(TextId::BrowserExportDefaultExt));
+    dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().front();
+}
+
+} // namespace
+
+QString CDataView::ProposedExportPath() const
+{
+    if (!m_browser.exportPath.empty()) {
+        return QString::fromStdString(m_browser.exportPath);
+    }
+    const QString folder = m_host.dataFolder ? m_host.dataFolder() : QDir::currentPath();
+    const QString record = m_host.recordPath ? m_host.recordPath() : QString();
+    return QString::fromStdString(DefaultExportPath(folder.toStdString(), record.toStdString()));
+}
+
+bool CDataView::ExportTo(const QString& chosen)
+{
+    if (!CanExport()) {
+        return false;
+    }
+    const std::string path = TrimmedPath(chosen.toStdString());
+    const ExportKind kind = ExportKindOf(path);
+    if (kind == ExportKind::None) {
+        return false;
+    }
+    m_browser.exportPath = path;
+    return ExportLists(path, kind, m_browser.Data(), m_browser.Params());
+}
+
+void CDataView::Export()
+{
+    if (!CanExport()) {
+        return;
+    }
+    const QString proposed = ProposedExportPath();
+    const QString chosen =
+        m_chooseSaveFile ? m_chooseSaveFile(proposed) : ChooseSaveFile(this, proposed);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const QString path = QString::fromStdString(TrimmedPath(chosen.toStdString()));
+    // A name without a usable extension is neither written nor answered.
+    if (ExportKindOf(path.toStdString()) == ExportKind::None) {
+        return;
+    }
+    ShowResult(ExportTo(path), path);
+}
+
+void CDataView::ShowResult(bool ok, const QString& path)
+{
+    const QString text = WText(ok ? TextId::BrowserExportDone : TextId::BrowserExportFailed)
+                             .replace(QStringLiteral("%s"), path);
+    QMessageBox box(ok ? QMessageBox::Information : QMessageBox::Warning, WText(TextId::AppTitle),
+                    text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+bool CDataView::CopyTrendToClipboard()
+{
+    if (!CanExport()) {
+        return false;
+    }
+    const QImage& image = m_chart->ChartImage();
+    if (image.isNull()) {
+        return false;
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        return false;
+    }
+    clipboard->setImage(image);
+    return true;
+}
