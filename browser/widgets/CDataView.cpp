@@ -240,6 +240,13 @@ void CDataView::UpdateLayout()
     const QRect frame = m_legend->geometry();
     m_legend->setGeometry(frame.left(), frame.top(), frame.width(),
                           LegendHeight(m_browser.DeviceType(), ChannelBoxPitch()));
+    // The panels grow with a tall legend, so no group's edge runs through it.
+    const int legendBottom = m_legend->geometry().bottom() + DuY(3);
+    for (QWidget* group : m_groups) {
+        const int templateBottom = DuY(297);
+        const int bottom = std::max(templateBottom, legendBottom);
+        group->setGeometry(group->x(), group->y(), group->width(), bottom - group->y());
+    }
 }
 
 void CDataView::ApplyYScales(int divisions)

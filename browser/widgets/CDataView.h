@@ -194,6 +194,7 @@ private:
     QFrame* m_legend = nullptr;
     QWidget* m_anchor = nullptr;
     std::array<QCheckBox*, kChannelBoxes> m_channelBoxes{};
+    std::vector<QWidget*> m_groups; // the panels' group boxes, which hold the legend
 
     int m_arrangement = ArrangeHorizontal;
     std::array<bool, kChannelBoxes> m_boxOn{true, false, false, false, false, false, false, false};

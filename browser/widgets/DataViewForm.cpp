@@ -63,8 +63,15 @@ QFont ListFont(const QFont& base)
 {
     QFont font = base;
     const bool chinese = CurrentEdition() == Edition::Chinese;
-    font.setFamilies({chinese ? QStringLiteral("宋体") : QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans")});
+    // Where the list face is missing, the English edition takes a Latin face
+    // first: the CJK stand-in draws no "℃" at this size.
+    if (chinese) {
+        font.setFamilies({QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei"),
+                          QStringLiteral("DejaVu Sans")});
+    } else {
+        font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("DejaVu Sans"),
+                          QStringLiteral("WenQuanYi Micro Hei")});
+    }
     // The nominal height is the whole cell; the face's em is a little smaller.
     font.setPixelSize(14 * 6 / 7);
     return font;
@@ -98,6 +105,7 @@ void CDataView::CreateBrowsePanel()
     auto* group = Place(new QGroupBox(WText(TextId::BrowserBrowseGroup), this), IdBrowseGroup,
                         DuRect(3, 4, 93, 293));
     group->lower();
+    m_groups.push_back(group);
 
     m_browseModes = new QButtonGroup(this);
     const auto radio = [this](TextId text, int id, const QRect& rect) {
@@ -161,6 +169,7 @@ void CDataView::CreateListTrendPanel()
     auto* trend = new QGroupBox(WText(TextId::BrowserTrendGroup), this);
     trend->setGeometry(DuRect(3, 164, 93, 133));
     trend->lower();
+    m_groups.push_back(trend);
     Label(this, TextId::BrowserXAxisLabel, DuRect(7, 178, 29, 10));
     Label(this, TextId::BrowserYAxisLabel, DuRect(7, 195, 29, 10));
     m_xZoom = Place(new QComboBox(this), IdXZoom, DuRect(36, 177, 56, 13));

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -51,8 +52,18 @@ void CDataView::PaintLegend(QPainter& painter)
     const QRect area = m_legend->rect().adjusted(-1, -1, 1, 1);
     painter.setFont(m_legend->font());
     const QFontMetrics metrics(m_legend->font());
-    const int nameWidth = metrics.horizontalAdvance(WText(TextId::BrowserLegendLowAlarmDb));
     const auto rows = LegendRows(m_browser.Texts());
+    // The pen samples start after the widest name so no name runs into its
+    // line ("High Alarm(RH)" is wider than "Low Alarm(dB)" in most faces),
+    // but always leave a short stretch of line.
+    int nameWidth = metrics.horizontalAdvance(WText(TextId::BrowserLegendLowAlarmDb));
+    for (const int r : m_drawnLegendRows) {
+        const LegendRow& row = rows[static_cast<std::size_t>(r)];
+        const int indent = r < kDisplayChannels ? firstBox.width() + 2 : 0;
+        nameWidth = std::max(nameWidth,
+                             indent + metrics.horizontalAdvance(QString::fromStdString(row.name)));
+    }
+    nameWidth = std::min(nameWidth, area.width() - 4 - 4 - 2 - 16);
 
     const int left = area.left() + 4;
     const int right = area.right() - 4;
