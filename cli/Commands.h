@@ -8,3 +8,5 @@
 void AddInfoCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddExportCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddDeviceCommands(CLI::App& app, CliContext& context, CliAction& action);
+// Registered last: it describes every verb registered before it.
+void AddHelpCommand(CLI::App& app, CliContext& context, CliAction& action);

@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     AddInfoCommand(app, context, action);
     AddDeviceCommands(app, context, action);
     AddExportCommand(app, context, action);
+    AddHelpCommand(app, context, action);
 
     try {
         app.parse(argc, argv);

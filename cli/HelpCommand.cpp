@@ -1,0 +1,297 @@
+// The "help" verb: the tool's or one verb's usage, and the manual page.
+// The manual page is built from the same option table the parser uses, so it
+// cannot drift from what the tool accepts; only the prose around it lives here.
+#include "Commands.h"
+
+#include <iostream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct VerbExample
+{
+    std::string_view verb;
+    std::string_view command;
+    std::string_view meaning;
+};
+
+constexpr VerbExample kExamples[] = {
+    {"info", "quorvel-cli info run1.LQRec", "Show what a record file holds."},
+    {"list", "quorvel-cli list", "Number the attached instruments for --device."},
+    {"list", "quorvel-cli --simulate LQ310,LQ4720 list",
+     "Try the verbs without hardware, against two simulated instruments."},
+    {"status", "quorvel-cli --device 2 status",
+     "Read the second instrument of 'list' when several are attached."},
+    {"params", "quorvel-cli params", "Show the parameters the next logging run will use."},
+    {"download", "quorvel-cli --yes download -o run1.LQRec",
+     "Stop the recording and save the recorded run without being asked."},
+    {"set-time", "quorvel-cli set-time", "Set the instrument's clock to this computer's time."},
+    {"stop", "quorvel-cli --yes stop", "Stop a running recording."},
+    {"export", "quorvel-cli export run1.LQRec -o run1.xlsx --days 7",
+     "Export the last seven days of a record as a workbook."},
+    {"export", "quorvel-cli export run1.LQRec -o march.txt --from 2024-03-01 --to 2024-03-31",
+     "Export one month as UTF-16 text."},
+};
+
+constexpr std::string_view kDescription =
+    "quorvel-cli reads the record files (.LQRec) of the data loggers and talks to the instruments "
+    "attached over USB. Each run does one thing, named by its verb. The tool's own options come "
+    "before the verb; the verbs that talk to an instrument also accept them after it.";
+
+constexpr std::string_view kQuestions =
+    "Where the desktop program asks for confirmation (for example before a download stops a "
+    "running recording), the tool asks on the terminal and takes y as OK. --yes answers OK "
+    "without asking. Without a terminal and without --yes the question counts as Cancel and the "
+    "verb fails.";
+
+constexpr std::string_view kFooter =
+    "The tool's own options (quorvel-cli --help) go before the verb.";
+
+// Text for a roff line: backslashes and minus signs escaped, and a leading
+// dot or quote kept from being read as a request.
+std::string Roff(std::string_view text)
+{
+    std::string out;
+    if (!text.empty() && (text.front() == '.' || text.front() == '\'')) {
+        out += "\\&";
+    }
+    for (const char c : text) {
+        if (c == '\\') {
+            out += "\\e";
+        } else if (c == '-') {
+            out += "\\-";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The parser's help strings are phrases; on the page they read as sentences.
+std::string Sentence(std::string text)
+{
+    if (!text.empty() && text.back() != '.') {
+        text += '.';
+    }
+    return Roff(text);
+}
+
+std::string Bold(std::string_view text)
+{
+    return "\\fB" + Roff(text) + "\\fR";
+}
+
+std::string Italic(std::string_view text)
+{
+    return "\\fI" + Roff(text) + "\\fR";
+}
+
+bool IsHelpFlag(const CLI::App& app, const CLI::Option* option)
+{
+    return option == app.get_help_ptr();
+}
+
+// "INT:POSITIVE" and "TEXT:{en,zh}" carry their checks; the option's own help
+// already says what is allowed, so the page shows the plain kind.
+std::string ValueName(const CLI::Option& option)
+{
+    const std::string type = option.get_type_name();
+    return type.substr(0, type.find(':'));
+}
+
+std::vector<std::string> Split(const std::string& names)
+{
+    std::vector<std::string> parts;
+    std::stringstream in(names);
+    for (std::string part; std::getline(in, part, ',');) {
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+std::string OptionTerm(const CLI::Option& option)
+{
+    if (option.get_positional()) {
+        return Italic(option.get_name(true));
+    }
+    std::string term;
+    for (const std::string& name : Split(option.get_name(false, true))) {
+        term += (term.empty() ? "" : ", ") + Bold(name);
+    }
+    if (option.get_type_size() != 0) {
+        term += " " + Italic(ValueName(option));
+    }
+    return term;
+}
+
+// Lists the options of `owner` that are in `set`, in the order they were declared.
+std::string NamesIn(const CLI::App& owner, const std::set<CLI::Option*>& set)
+{
+    std::string names;
+    for (const CLI::Option* option : owner.get_options()) {
+        if (set.count(const_cast<CLI::Option*>(option)) != 0) {
+            names += (names.empty() ? "" : ", ") + Bold(option->get_name());
+        }
+    }
+    return names;
+}
+
+void WriteOptions(std::ostream& out, const CLI::App& owner)
+{
+    for (const CLI::Option* option : owner.get_options()) {
+        if (IsHelpFlag(owner, option)) {
+            continue;
+        }
+        out << ".TP\n" << OptionTerm(*option) << '\n' << Sentence(option->get_description());
+        if (option->get_required() && !option->get_positional()) {
+            out << " Required.";
+        }
+        const std::string needs = NamesIn(owner, option->get_needs());
+        if (!needs.empty()) {
+            out << " Needs " << needs << '.';
+        }
+        const std::string excludes = NamesIn(owner, option->get_excludes());
+        if (!excludes.empty()) {
+            out << " Not with " << excludes << '.';
+        }
+        out << '\n';
+    }
+}
+
+std::string Synopsis(const CLI::App& verb)
+{
+    std::string line =
+        Bold("quorvel-cli") + " [" + Italic("OPTIONS") + "] " + Bold(verb.get_name());
+    bool optional = false;
+    for (const CLI::Option* option : verb.get_options()) {
+        if (IsHelpFlag(verb, option) || option->get_positional()) {
+            continue;
+        }
+        if (option->get_required()) {
+            line += " " + Bold(Split(option->get_name(false, true)).front());
+            if (option->get_type_size() != 0) {
+                line += " " + Italic(ValueName(*option));
+            }
+        } else {
+            optional = true;
+        }
+    }
+    if (optional) {
+        line += " [" + Italic("VERB-OPTIONS") + "]";
+    }
+    for (const CLI::Option* option : verb.get_options()) {
+        if (option->get_positional()) {
+            const std::string name = Italic(option->get_name(true));
+            line += option->get_required() ? " " + name : " [" + name + "]";
+        }
+    }
+    return line;
+}
+
+void WriteManPage(std::ostream& out, CLI::App& app)
+{
+    out << ".TH QUORVEL\\-CLI 1 \"\" \"Quorvel\" \"User Commands\"\n"
+        << ".SH NAME\nquorvel\\-cli \\- " << Roff(app.get_description()) << '\n'
+        << ".SH SYNOPSIS\n"
+        << Bold("quorvel-cli") << " [" << Italic("OPTIONS") << "] " << Italic("VERB") << " ["
+        << Italic("VERB-OPTIONS") << "] [" << Italic("ARGUMENTS") << "]\n.br\n"
+        << Bold("quorvel-cli help") << " [" << Italic("VERB") << "]\n"
+        << ".SH DESCRIPTION\n"
+        << Roff(kDescription) << "\n.PP\n"
+        << Roff(kQuestions) << '\n'
+        << ".SH OPTIONS\n"
+        << ".TP\n"
+        << Bold("-h") << ", " << Bold("--help")
+        << "\nShow the usage of the tool, or of the verb it follows.\n";
+    WriteOptions(out, app);
+
+    out << ".SH VERBS\n";
+    for (const CLI::App* verb : app.get_subcommands({})) {
+        out << ".SS " << Roff(verb->get_name()) << '\n'
+            << Synopsis(*verb) << "\n.PP\n"
+            << Sentence(verb->get_description()) << '\n';
+        WriteOptions(out, *verb);
+    }
+
+    out << ".SH EXIT STATUS\n"
+        << ".TP\n0\nThe verb did its work.\n"
+        << ".TP\n1\nA file or the instrument could not be used, or a question was answered "
+           "with Cancel; a message on standard error says why.\n"
+        << ".TP\n2\nAn argument's value was not accepted (a day that does not exist, a "
+           "verb that is not known).\n"
+        << ".TP\n100 and above\nThe command line could not be parsed (a missing, unknown or "
+           "conflicting option).\n";
+
+    out << ".SH EXAMPLES\n";
+    for (const VerbExample& example : kExamples) {
+        out << ".TP\n" << Bold(example.command) << '\n' << Roff(example.meaning) << '\n';
+    }
+
+    out << ".SH FILES\n"
+        << ".TP\n"
+        << Italic("lib/udev/rules.d/70-quorvel.rules")
+        << "\nUnder the installation prefix: gives the user logged in at the seat access to "
+           "the instruments, so that no verb needs root.\n"
+        << ".SH SEE ALSO\n"
+        << Bold("quorvel") << " and " << Bold("quorvel-zh") << ", the desktop programs of the "
+        << "English and Chinese editions.\n";
+}
+
+CLI::App* FindVerb(CLI::App& app, const std::string& name)
+{
+    for (CLI::App* verb : app.get_subcommands({})) {
+        if (verb->get_name() == name) {
+            return verb;
+        }
+    }
+    return nullptr;
+}
+
+struct HelpOptions
+{
+    std::string verb;
+    bool man = false;
+};
+
+int RunHelp(CLI::App& app, const HelpOptions& options)
+{
+    if (options.man) {
+        WriteManPage(std::cout, app);
+        return 0;
+    }
+    if (options.verb.empty()) {
+        // app.help() would show the help of the verb just parsed, which is "help".
+        std::cout << app.get_formatter()->make_help(&app, app.get_name(),
+                                                    CLI::AppFormatMode::Normal);
+        return 0;
+    }
+    CLI::App* verb = FindVerb(app, options.verb);
+    if (verb == nullptr) {
+        PrintError("no verb '" + options.verb + "'; 'quorvel-cli --help' lists them");
+        return 2;
+    }
+    std::cout << verb->help(app.get_name());
+    return 0;
+}
+
+} // namespace
+
+void AddHelpCommand(CLI::App& app, CliContext& /*context*/, CliAction& action)
+{
+    for (CLI::App* verb : app.get_subcommands({})) {
+        if (verb->get_footer().empty()) {
+            verb->footer(std::string(kFooter));
+        }
+    }
+    auto options = std::make_shared<HelpOptions>();
+    CLI::App* help = app.add_subcommand(
+        "help", "Show the usage of the tool or of one verb, or print the manual page");
+    help->add_option("VERB", options->verb, "The verb to describe");
+    help->add_flag("--man", options->man, "Print the manual page (roff) on standard output");
+    help->callback(
+        [&app, &action, options] { action = [&app, options] { return RunHelp(app, *options); }; });
+}
