@@ -22,7 +22,7 @@ inline RawRecord MakeRecordImage(int model, int count, int intervalMinutes = 1)
     SetTestName(p, u"Cold room 3");
     p.Interval = static_cast<std::uint8_t>(intervalMinutes);
     p.IntervalUnit = 1;
-    p.UnitFlags = model == DeviceLQ535 ? 0 : 0x10; // hPa where there is pressure
+    p.UnitFlags = model == DeviceLQ535 ? 0 : 0x10; // pressure unit 1 where there is pressure
     // Temperature limits are stored +40 °C in tenths; the others in tenths.
     p.AlarmLow = model == DeviceLQ535 ? 400 : 550;
     p.AlarmHigh = model == DeviceLQ535 ? 700 : 680;
