@@ -7,6 +7,8 @@
 #include "FrameDevice.h"
 #include "HelpView.h"
 #include "MainFrame.h"
+#include "CLQ310View.h"
+#include "CSetParamDlg.h"
 #include "PlaceholderViews.h"
 #include "QtText.h"
 
@@ -116,7 +118,20 @@ bool CLQ310App::Start(const CommandLine& commandLine)
     link.watchPlugEvents = m_options.watchPlugEvents;
     m_bridge = new CDeviceBridge(*this, *m_frame, link);
     m_device = m_bridge;
-    auto* live = new CLivePlaceholder(State);
+    auto* live = new CLQ310View(State);
+    live->SetConnectedQuery([bridge = m_bridge] { return bridge->IsConnected(); });
+    QObject::connect(live, &CLQ310View::CommandSent, m_frame.get(), &CMainFrame::OnCommand);
+    QObject::connect(live, &CLQ310View::LampUpdateRequested, m_frame.get(),
+                     [bridge = m_bridge] { bridge->Controller().UpdateLamp(); });
+    m_bridge->SetParamEditor(
+        [this](const TestParam& block, int model) -> std::optional<TestParam> {
+            CSetParamDlg dialog(model, State.TzBiasMinutes, m_frame.get());
+            dialog.Param = block;
+            if (dialog.exec() != QDialog::Accepted) {
+                return std::nullopt;
+            }
+            return dialog.Param;
+        });
     auto* records = new CRecordPlaceholder;
     auto* help =
         new CHelpView(HelpAddress(HelpFolder(ProgramFolder), QText(TextId::AppHelpFileName)));

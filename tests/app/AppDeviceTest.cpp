@@ -33,16 +33,14 @@ TEST_F(DeviceTest, CommandsFollowTheConnectionState)
     CLQ310App& a = StartApp({QStringLiteral("LQ310")});
     CMainFrame& frame = *a.MainFrame();
     using V = std::vector<bool>;
-    // Set Parameters stays off until the live view installs its dialog.
     EXPECT_EQ(Enabled(frame), (V{true, false, false, false, false, false, false}));
 
     frame.Action(IdConnect)->trigger();
     ASSERT_TRUE(a.FrameDevice()->IsConnected());
     EXPECT_EQ(prompts->LastMessage(), QStringLiteral("Connected to the device."));
-    EXPECT_EQ(Enabled(frame), (V{false, true, true, false, true, true, true}));
+    EXPECT_EQ(Enabled(frame), (V{false, true, true, true, true, true, true}));
     EXPECT_TRUE(prompts->selections.empty()) << "one instrument is taken without asking";
 
-    a.DeviceBridge()->SetParamEditor([](const TestParam&, int) { return std::nullopt; });
     frame.Action(IdRefresh)->trigger();
     ASSERT_TRUE(a.State.StatusValid);
     EXPECT_TRUE(Enabled(frame)[3]) << "Set Parameters needs a valid status";
