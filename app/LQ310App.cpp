@@ -9,7 +9,9 @@
 #include "MainFrame.h"
 #include "CLQ310View.h"
 #include "CSetParamDlg.h"
-#include "PlaceholderViews.h"
+#include "CDataView.h"
+#include <ctime>
+#include "RecordBrowserPage.h"
 #include "QtText.h"
 
 #include <QApplication>
@@ -132,7 +134,13 @@ bool CLQ310App::Start(const CommandLine& commandLine)
             }
             return dialog.Param;
         });
-    auto* records = new CRecordPlaceholder;
+    DataViewHost host;
+    host.trendPos = [this] { return Settings.TrendPos; };
+    host.setTrendPos = [this](int pos) { Settings.TrendPos = pos; };
+    host.dataFolder = [this] { return DataFolder; };
+    host.recordPath = [this] { return QFile::decodeName(State.RecordPath.c_str()); };
+    host.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+    auto* records = new CRecordBrowserPage(std::move(host));
     auto* help =
         new CHelpView(HelpAddress(HelpFolder(ProgramFolder), QText(TextId::AppHelpFileName)));
     m_frame->CreateViews(live, records, help);

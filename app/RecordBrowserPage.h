@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ViewPorts.h"
+
+class CDataView;
+struct DataViewHost;
+
+// The frame's second view: the "Data View" page behind the frame's own
+// record-page interface, so the frame needs nothing of the browser's insides.
+class CRecordBrowserPage : public CRecordPage
+{
+    Q_OBJECT
+public:
+    CRecordBrowserPage(DataViewHost host, QWidget* parent = nullptr);
+
+    void LoadRecord(const TestRecord& record) override;
+    bool CanExport() const override;
+    void Export() override;
+    void CopyTrend() override;
+
+    CDataView* View() const { return m_view; }
+
+private:
+    CDataView* m_view = nullptr;
+};
