@@ -20,8 +20,13 @@ QString ProgramFolderOf(const QString& programPath)
 
 QString PrepareDataFolder(const QString& programFolder, const QString& userDataLocation)
 {
+    // An installed program (its shared data beside it in ../share/quorvel)
+    // never keeps records in the system's program folder, even when run by
+    // root: users need a folder of their own, and a package owns /usr.
     const QFileInfo program(programFolder);
-    const QString base = program.isDir() && program.isWritable() ? programFolder : userDataLocation;
+    const bool installed = QFileInfo(programFolder + QStringLiteral("/../share/quorvel")).isDir();
+    const QString base =
+        program.isDir() && program.isWritable() && !installed ? programFolder : userDataLocation;
     QString folder = base;
     if (!folder.endsWith(u'/')) {
         folder += u'/';

@@ -22,6 +22,10 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(CurrentEdition() == Edition::Chinese
                                           ? QStringLiteral("Norvant/LQ_CHN")
                                           : QStringLiteral("Norvant/LQ_ENU"));
+    // Ties the window to its menu entry on desktops that ask (Wayland docks).
+    QGuiApplication::setDesktopFileName(CurrentEdition() == Edition::Chinese
+                                            ? QStringLiteral("quorvel-zh")
+                                            : QStringLiteral("quorvel"));
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

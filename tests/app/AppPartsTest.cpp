@@ -231,6 +231,14 @@ TEST(FoldersTest, ProgramFolderAndDataFolder)
     }
     QFile::setPermissions(readOnly,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // An installed layout keeps records in the user's location even when
+    // the program folder is writable (root).
+    const QString prefix = dir.filePath(QStringLiteral("prefix"));
+    QDir().mkpath(prefix + QStringLiteral("/bin"));
+    QDir().mkpath(prefix + QStringLiteral("/share/quorvel"));
+    EXPECT_EQ(PrepareDataFolder(prefix + QStringLiteral("/bin"), user), user + QStringLiteral("/DAT"));
+    EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/bin/DAT")));
 }
 
 } // namespace
