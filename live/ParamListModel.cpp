@@ -66,8 +66,9 @@ void SetUpParamList(QTableView& view, CParamListModel& model)
     view.verticalHeader()->hide();
     QFont font = view.font();
     const bool chinese = CurrentEdition() == Edition::Chinese;
+    // The Latin stand-in first: the CJK face draws no "℃" at this size.
     font.setFamilies({chinese ? QStringLiteral("宋体") : QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans")});
+                      QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(14 * 6 / 7);
     view.setFont(font);
     view.verticalHeader()->setDefaultSectionSize(18);

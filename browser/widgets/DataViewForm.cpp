@@ -63,11 +63,12 @@ QFont ListFont(const QFont& base)
 {
     QFont font = base;
     const bool chinese = CurrentEdition() == Edition::Chinese;
-    // Where the list face is missing, the English edition takes a Latin face
-    // first: the CJK stand-in draws no "℃" at this size.
+    // Where the list face is missing, a Latin face comes before the CJK
+    // stand-in in both editions: the CJK face draws no "℃" at this size, and
+    // the Latin one has no Chinese, so each character finds a face that has it.
     if (chinese) {
-        font.setFamilies({QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei"),
-                          QStringLiteral("DejaVu Sans")});
+        font.setFamilies({QStringLiteral("宋体"), QStringLiteral("DejaVu Sans"),
+                          QStringLiteral("WenQuanYi Micro Hei")});
     } else {
         font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("DejaVu Sans"),
                           QStringLiteral("WenQuanYi Micro Hei")});

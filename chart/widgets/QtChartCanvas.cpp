@@ -63,8 +63,9 @@ QFont QtChartCanvas::ToQFont(const ChartFont& font)
 {
     QFont f;
     // The chart's face is rarely installed here; similar faces stand in at the same pixel size.
-    f.setFamilies({QString::fromStdString(font.face), QStringLiteral("Noto Sans CJK SC"),
-                   QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("DejaVu Sans"),
+    // The Latin face comes first: the CJK faces draw no "℃" at small sizes.
+    f.setFamilies({QString::fromStdString(font.face), QStringLiteral("DejaVu Sans"),
+                   QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
                    QStringLiteral("Sans Serif")});
     f.setStyleHint(QFont::SansSerif);
     // The nominal height is the whole character cell; the face's em is a little smaller.

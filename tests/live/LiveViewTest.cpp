@@ -15,11 +15,8 @@ namespace {
 
 QApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "live_widget_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Made by the test program's main before any test.
+    return *qobject_cast<QApplication*>(QCoreApplication::instance());
 }
 
 template <typename T> T* Child(const QWidget& view, int id)
