@@ -3,6 +3,8 @@
 #include "CSetParamDlg.h"
 #include "LiveFixture.h"
 
+#include "Texts.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -38,6 +40,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("zh")) {
+        SetEdition(Edition::Chinese);
+    }
     for (const char* product : {"LQ310", "LQ4720", "LQ535", "LQ6000"}) {
         RenderModel(folder, product);
     }
