@@ -1,3 +1,5 @@
+#include "ParamTexts.h"
+#include "ScopedEnvironment.h"
 #include "PanelGeometry.h"
 
 #include "DeviceModel.h"
@@ -196,6 +198,24 @@ TEST(PanelDrawing, SoundLevelMeterShowsWeightingAndDecibelLimits)
     EXPECT_EQ(canvas.Find("C")->rect.left, 236);
     EXPECT_EQ(canvas.Find("67.4")->rect, (ChartRect{85, 45, 213, 99}));
     EXPECT_NE(canvas.Find("130"), nullptr);
+}
+
+TEST(PanelDrawing, ChineseEditionKeepsTheInstrumentsOwnWeightingWords)
+{
+    // The parameter list speaks Chinese; the imitated display shows what the
+    // instrument itself shows.
+    const ScopedEdition zh(Edition::Chinese);
+    StatusTexts s;
+    s.NoiseText = "67.4";
+    RecordingCanvas canvas;
+    DrawPanel(canvas, s, {DeviceLQ535, true, true});
+    EXPECT_NE(canvas.Find("FAST"), nullptr);
+    EXPECT_NE(canvas.Find("A"), nullptr);
+
+    TestParam p{};
+    const ParamTexts texts = FormatParams(&p, DeviceLQ535);
+    EXPECT_EQ(texts.SampleLevelText, "快速");
+    EXPECT_EQ(texts.NoiseLevelText, "A级");
 }
 
 } // namespace
