@@ -132,8 +132,8 @@ std::vector<ListColumn> InitialColumns(int deviceType)
     }
     const ChannelList list = BuildChannelList(deviceType);
     auto add = [&columns](int index) {
-        const ColumnSpec& spec = kColumns[static_cast<std::size_t>(index)];
-        columns.push_back({index, std::string(Text(spec.title)), spec.width, spec.type});
+        const ColumnSpec& columnSpec = kColumns[static_cast<std::size_t>(index)];
+        columns.push_back({index, std::string(Text(columnSpec.title)), columnSpec.width, columnSpec.type});
     };
     add(0);
     add(1);

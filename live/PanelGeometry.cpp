@@ -293,8 +293,8 @@ ChartColor PanelInk(bool connected, bool autoRefresh)
 
 ChartFont PanelChartFont(PanelFont font)
 {
-    const PanelFontSpec& spec = PanelFontSpecs()[static_cast<std::size_t>(font)];
-    return ChartFont{std::string(spec.face), spec.weight, spec.width, spec.height, false};
+    const PanelFontSpec& fontSpec = PanelFontSpecs()[static_cast<std::size_t>(font)];
+    return ChartFont{std::string(fontSpec.face), fontSpec.weight, fontSpec.width, fontSpec.height, false};
 }
 
 int PanelXFor(int displayWidth, int pictureWidth, int previous)

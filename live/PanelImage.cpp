@@ -22,9 +22,9 @@ QString ToQString(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QFont MakePanelFont(const ChartFont& spec)
+QFont MakePanelFont(const ChartFont& fontSpec)
 {
-    const QString face = QString::fromStdString(spec.face);
+    const QString face = QString::fromStdString(fontSpec.face);
     const QString family = QFontDatabase::hasFamily(face)
                                ? face
                                : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
@@ -35,17 +35,17 @@ QFont MakePanelFont(const ChartFont& spec)
     font.setStyleHint(QFont::Monospace);
     font.setKerning(false);
     // Weights above the scale ask for the heaviest the face has.
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(spec.weight, 100, 900)));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(fontSpec.weight, 100, 900)));
     // The cell height includes the face's ascent and descent.
-    font.setPixelSize(spec.charHeight);
+    font.setPixelSize(fontSpec.charHeight);
     const int natural = QFontMetrics(font).height();
     if (natural > 0) {
-        font.setPixelSize(std::max(1, spec.charHeight * spec.charHeight / natural));
+        font.setPixelSize(std::max(1, fontSpec.charHeight * fontSpec.charHeight / natural));
     }
     // The width is a character's advance; a monospace face is squeezed to it.
     const int advance = QFontMetrics(font).horizontalAdvance(QLatin1Char('0'));
-    if (advance > 0 && spec.charWidth > 0) {
-        font.setStretch(std::clamp(100 * spec.charWidth / advance, 1, 4000));
+    if (advance > 0 && fontSpec.charWidth > 0) {
+        font.setStretch(std::clamp(100 * fontSpec.charWidth / advance, 1, 4000));
     }
     return font;
 }
