@@ -64,8 +64,8 @@ TEST(SetParamDlg, FahrenheitLimitsWarnThenSendCelsius)
               QString::fromUtf8("The value range \u200B\u200Bshould be between -40-176!"));
     d.dlg.accept();
     EXPECT_EQ(d.dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(d.dlg.Param.AlarmLow, 400);
-    EXPECT_EQ(d.dlg.Param.AlarmHigh, 1400);
+    EXPECT_EQ(+d.dlg.Param.AlarmLow, 400);
+    EXPECT_EQ(+d.dlg.Param.AlarmHigh, 1400);
 }
 
 TEST(SetParamDlg, LoadedBlockIsShownWithinLimits)
@@ -78,8 +78,8 @@ TEST(SetParamDlg, LoadedBlockIsShownWithinLimits)
     EXPECT_EQ(d.Box<QLineEdit>(1022)->text(), "1");
     EXPECT_EQ(d.Box<QComboBox>(1116)->currentText(), "21000");
     d.dlg.accept();
-    EXPECT_EQ(d.dlg.Param.TotalRec, 21000);
-    EXPECT_EQ(d.dlg.Param.SettingTime, 1700000000u);
+    EXPECT_EQ(+d.dlg.Param.TotalRec, 21000);
+    EXPECT_EQ(+d.dlg.Param.SettingTime, 1700000000u);
 
     block.Address = 255;
     Dialog high(DeviceLQ310, block);
@@ -102,7 +102,7 @@ TEST(SetParamDlg, TypingChecksWarnAndOkChecksKeepTheDialogOpen)
     d.dlg.accept();
     EXPECT_EQ(d.dlg.result(), QDialog::Accepted);
     EXPECT_EQ(Co2AlarmOf(d.dlg.Param), 800);
-    EXPECT_EQ(d.dlg.Param.TzBias, -480);
+    EXPECT_EQ(+d.dlg.Param.TzBias, -480);
     EXPECT_EQ(d.dlg.Param.Interval, 5);
     EXPECT_EQ(d.dlg.Param.IntervalUnit, 2);
 }

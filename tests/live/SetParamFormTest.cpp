@@ -44,8 +44,8 @@ TEST(SetParamForm, FahrenheitLimitsAreSentInCelsius)
     form.tempLow = 32;
     form.tempHigh = 212;
     PackForm(form, DeviceLQ310, 0, block);
-    EXPECT_EQ(block.AlarmLow, 400);
-    EXPECT_EQ(block.AlarmHigh, 1400);
+    EXPECT_EQ(+block.AlarmLow, 400);
+    EXPECT_EQ(+block.AlarmHigh, 1400);
     EXPECT_EQ(block.UnitFlags & 0x0F, 1);
     EXPECT_EQ(TemperatureMaximum(1), 176);
 
@@ -55,7 +55,7 @@ TEST(SetParamForm, FahrenheitLimitsAreSentInCelsius)
     LoadForm(block, DeviceLQ310, form);
     EXPECT_EQ(form.tempLow, -20);
     PackForm(form, DeviceLQ310, 0, block);
-    EXPECT_EQ(block.AlarmLow, 200);
+    EXPECT_EQ(+block.AlarmLow, 200);
 }
 
 TEST(SetParamForm, LoadedValuesAreKeptInRange)
@@ -72,13 +72,13 @@ TEST(SetParamForm, LoadedValuesAreKeptInRange)
     LoadForm(block, DeviceLQ6000, form);
     EXPECT_EQ(form.address, 254u);
     PackForm(form, DeviceLQ6000, 0, block);
-    EXPECT_EQ(block.TotalRec, 12700);
-    EXPECT_EQ(block.SettingTime, 1u);
+    EXPECT_EQ(+block.TotalRec, 12700);
+    EXPECT_EQ(+block.SettingTime, 1u);
 
     for (const char* typed : {"0", "abc", ""}) {
         form.totalRecText = typed;
         PackForm(form, DeviceLQ6000, 0, block);
-        EXPECT_EQ(block.TotalRec, 1) << typed;
+        EXPECT_EQ(+block.TotalRec, 1) << typed;
     }
 }
 
@@ -91,7 +91,7 @@ TEST(SetParamForm, FlowParametersTruncateLikeTheInstrument)
     form.flowB = -0.5f;
     form.flowC = 1.9999f;
     PackForm(form, DeviceLQ4720, 0, block);
-    EXPECT_EQ(block.FlowParamA, 1500);
+    EXPECT_EQ(+block.FlowParamA, 1500);
     EXPECT_EQ(GetFlowParams(&block).C, 1.999f);
     LoadForm(block, DeviceLQ4720, form);
     EXPECT_FLOAT_EQ(form.flowA, 1.5f);
@@ -106,11 +106,11 @@ TEST(SetParamForm, SoundLevelMeterPacking)
     form.noiseLevel = 1;
     form.sampleLevel = 1;
     PackForm(form, DeviceLQ535, -480, block);
-    EXPECT_EQ(block.AlarmLow, 300);
-    EXPECT_EQ(block.AlarmHigh, 1300);
+    EXPECT_EQ(+block.AlarmLow, 300);
+    EXPECT_EQ(+block.AlarmHigh, 1300);
     EXPECT_EQ(NoiseLevelOf(block), 1);
     EXPECT_EQ(block.UnitFlags, 1);
-    EXPECT_EQ(block.TzBias, -480);
+    EXPECT_EQ(+block.TzBias, -480);
 }
 
 TEST(SetParamForm, FormChecksGiveThePlatformMessages)
