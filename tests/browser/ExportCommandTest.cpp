@@ -1,3 +1,4 @@
+#include "FileContents.h"
 #include "CliRunner.h"
 #include "Export.h"
 #include "RecordBrowser.h"
@@ -14,25 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string ZipMember(const fs::path& archive, const std::string& member)
-{
-    const std::string command = "unzip -p '" + archive.string() + "' '" + member + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string out;
-    char buffer[4096];
-    std::size_t n = 0;
-    while (pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        out.append(buffer, n);
-    }
-    return out;
-}
 
 class ExportCommandTest : public ::testing::Test
 {

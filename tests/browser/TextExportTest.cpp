@@ -1,3 +1,4 @@
+#include "FileContents.h"
 #include "TextExport.h"
 
 #include "CsvExport.h"
@@ -16,12 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::string Utf16Le(const std::string& utf8)
 {

@@ -1,3 +1,4 @@
+#include "FileContents.h"
 #include "Export.h"
 #include "RecordBrowser.h"
 #include "RecordFixture.h"
@@ -12,20 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// One member of the zip archive, as `unzip -p` prints it.
-std::string ZipMember(const fs::path& archive, const std::string& member)
-{
-    const std::string command = "unzip -p '" + archive.string() + "' '" + member + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string out;
-    char buffer[4096];
-    std::size_t n = 0;
-    while (pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        out.append(buffer, n);
-    }
-    return out;
-}
 
 // The <c> element of one cell reference ("B2"), or empty.
 std::string CellXml(const std::string& sheet, const std::string& ref)

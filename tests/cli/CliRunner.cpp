@@ -1,5 +1,7 @@
 #include "CliRunner.h"
 
+#include "FileContents.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -7,20 +9,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 extern char** environ;
-
-namespace {
-
-std::string Slurp(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-} // namespace
 
 // posix_spawn with argv: no shell, so paths with spaces or quotes reach the
 // tool exactly as a user's shell would pass them.

@@ -1,3 +1,4 @@
+#include "FileContents.h"
 #include "CDataView.h"
 #include "CTrendWave.h"
 #include "CliRunner.h"
@@ -50,25 +51,6 @@ private:
     ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 constexpr std::int64_t kStart = 1387620000; // 2013-12-21 10:00:00 UTC
-
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string ZipMember(const fs::path& archive, const std::string& member)
-{
-    const std::string command = "unzip -p '" + archive.string() + "' '" + member + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string out;
-    char buffer[4096];
-    std::size_t n = 0;
-    while (pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        out.append(buffer, n);
-    }
-    return out;
-}
 
 class DataViewTest : public ::testing::Test
 {
