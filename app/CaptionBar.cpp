@@ -1,5 +1,7 @@
 #include "CaptionBar.h"
 
+#include "FrameFonts.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -12,9 +14,7 @@ CCaptionBar::CCaptionBar(QWidget* parent) : QFrame(parent)
     m_image = new QLabel(this);
     m_image->setFixedSize(16, 16);
     m_text = new QLabel(this);
-    QFont bold = m_text->font();
-    bold.setBold(true);
-    m_text->setFont(bold);
+    m_text->setFont(FrameFont(true));
     m_text->setTextFormat(Qt::PlainText);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 3, 6, 3);

@@ -7,6 +7,7 @@
 #include "CommandIds.h"
 #include "DlgWaitInfo.h"
 #include "FrameDevice.h"
+#include "FrameFonts.h"
 #include "HelpView.h"
 #include "LQ310App.h"
 #include "QtText.h"
@@ -41,6 +42,7 @@ CMainFrame::CMainFrame(CLQ310App& app, QWidget* parent) : QMainWindow(parent), m
     setWindowIcon(ProgramIcon());
     resize(m_app.Settings.Cx, m_app.Settings.Cy);
 
+    ApplyFrameFonts();
     CreateActions();
     CreateMenus();
     CreateToolBar();

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "LQ310App.h"
 #include "ModelIdentify.h"
+#include "PlatformTexts.h"
 #include "QtText.h"
 #include "TextFormat.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     SetEdition(Edition::English);
 #endif
     QApplication application(argc, argv);
+    InstallPlatformTexts(application);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(CurrentEdition() == Edition::Chinese
                                           ? QStringLiteral("Norvant/LQ_CHN")

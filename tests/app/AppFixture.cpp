@@ -44,7 +44,7 @@ CLQ310App& AppFixture::StartApp(const QStringList& simulate, const QString& reco
 {
     StopApp();
     CLQ310App::Options options;
-    options.settingsFile = SettingsFile();
+    options.settingsFile = nativeSettings ? QString() : SettingsFile();
     options.programPath = Path(QStringLiteral("bin/quorvel"));
     options.userDataLocation = Path(QStringLiteral("userdata"));
     options.realInstruments = false;

@@ -56,6 +56,9 @@ protected:
     // A record file of model 1 with `samples` samples.
     QString WriteRecord(const QString& name, int samples);
 
+    // Start on the user's store (QSettings' native format) instead of the
+    // test's own INI file.
+    bool nativeSettings = false;
     FakePrompts* prompts = nullptr;
     std::unique_ptr<CLQ310App> app;
 

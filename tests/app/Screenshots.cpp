@@ -8,14 +8,18 @@
 #include "DlgWaitInfo.h"
 #include "LQ310App.h"
 #include "MainFrame.h"
+#include "PlatformTexts.h"
+#include "QtText.h"
 #include "SelectDialog.h"
 #include "Texts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -40,6 +44,17 @@ void Save(QWidget* widget, const QString& folder, const char* name)
     widget->grab().save(QDir(folder).filePath(QString::fromLatin1(name)));
 }
 
+// Grabs the modal box or dialog the next call opens, then dismisses it.
+void SaveNextModal(const QString& folder, const char* name)
+{
+    QTimer::singleShot(300, [folder, name] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            Save(modal, folder, name);
+            modal->close();
+        }
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -48,6 +63,7 @@ int main(int argc, char** argv)
     const bool chinese = argc > 2 && QByteArray(argv[2]) == "zh";
     SetEdition(chinese ? Edition::Chinese : Edition::English);
     QApplication application(argc, argv);
+    InstallPlatformTexts(application);
     if (argc < 2) {
         return 2;
     }
@@ -98,6 +114,20 @@ int main(int argc, char** argv)
     about.show();
     QTest::qWait(50);
     Save(&about, out, "about.png");
+
+    // Qt's own boxes and dialogs, with the texts the platform gives them.
+    CAppPrompts platform;
+    SaveNextModal(out, "question.png");
+    platform.Message(&frame, BoxKind::Question, QText(TextId::DeviceConfirmDownload));
+    SaveNextModal(out, "save-dialog.png");
+    platform.SaveFileName(&frame, QText(TextId::DeviceSaveRecordTitle),
+                          work.filePath(QStringLiteral("x")), QText(TextId::DeviceRecordFilter),
+                          QStringLiteral("LQRec"));
+
+    frame.FileMenu()->popup(frame.mapToGlobal(QPoint(0, 20)));
+    QTest::qWait(50);
+    Save(frame.FileMenu(), out, "file-menu.png");
+    frame.FileMenu()->close();
 
     CSelectDialog select({QStringLiteral("LQ310"), QStringLiteral("LQ4720")}, &frame);
     select.show();

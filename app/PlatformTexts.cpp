@@ -1,0 +1,30 @@
+#include "PlatformTexts.h"
+
+#include "Texts.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+bool InstallPlatformTexts(QCoreApplication& application)
+{
+    if (CurrentEdition() != Edition::Chinese) {
+        return true;
+    }
+    // Qt's widgets name months and days and format file dates by the default
+    // locale; the program's own texts never go through it.
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    // Parented to the application, so it lives exactly as long as the texts
+    // it answers for.
+    auto* translator = new QTranslator(&application);
+    const bool loaded = translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (!loaded) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}

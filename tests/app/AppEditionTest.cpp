@@ -1,0 +1,139 @@
+// The two editions side by side: their settings, their record files and the
+// texts Qt itself shows.
+#include "AppFixture.h"
+#include "CommandIds.h"
+#include "DeviceBridge.h"
+#include "MainFrame.h"
+#include "PlatformTexts.h"
+#include "ScopedEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QTest>
+#include <QTranslator>
+#include <cstring>
+
+namespace {
+
+using EditionTest = AppFixture;
+
+bool SameRecord(const TestRecord& a, const TestRecord& b)
+{
+    if (a.DeviceType != b.DeviceType || a.SampleCount() != b.SampleCount() ||
+        std::memcmp(&a.Header, &b.Header, sizeof(RecordHeader)) != 0) {
+        return false;
+    }
+    for (int i = 0; i < a.SampleCount(); ++i) {
+        const auto& x = a.Samples[static_cast<std::size_t>(i)].Value;
+        const auto& y = b.Samples[static_cast<std::size_t>(i)].Value;
+        if (std::memcmp(x.data(), y.data(), sizeof(float) * x.size()) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(EditionTest, EachEditionKeepsItsOwnSettings)
+{
+    QTemporaryDir store;
+    ASSERT_TRUE(store.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+    nativeSettings = true;
+
+    const auto runAndSet = [&](Edition edition, int interval) {
+        const ScopedEdition scoped(edition);
+        CLQ310App& a = StartApp();
+        const int found = a.State.ReadParamInterval;
+        a.State.ReadParamInterval = interval;
+        EXPECT_TRUE(a.MainFrame()->close());
+        a.Exit();
+        StopApp();
+        return found;
+    };
+    EXPECT_EQ(runAndSet(Edition::English, 7), 1) << "first English start takes the default";
+    EXPECT_EQ(runAndSet(Edition::Chinese, 4), 1)
+        << "the Chinese edition must not see English settings";
+    EXPECT_EQ(runAndSet(Edition::English, 7), 7);
+    EXPECT_EQ(runAndSet(Edition::Chinese, 4), 4);
+
+    const auto stored = [&](const char* key) {
+        return QSettings(store.filePath(QString::fromLatin1(key)), QSettings::IniFormat)
+            .value(QStringLiteral("READPARAM/ReadParamInterval"))
+            .toInt();
+    };
+    EXPECT_EQ(stored("Norvant/LQ_ENU/Quorvel.conf"), 7);
+    EXPECT_EQ(stored("Norvant/LQ_CHN/Quorvel.conf"), 4);
+}
+
+// A download saved by one edition is opened by the other with the same
+// header and samples; only what is shown of it is in the other language.
+TEST_F(EditionTest, RecordFileOfOneEditionOpensInTheOther)
+{
+    struct Case
+    {
+        Edition saver;
+        Edition reader;
+        const char* proposedName;
+        const char* readerTitle;
+    };
+    const Case cases[] = {
+        {Edition::English, Edition::Chinese, "/Untitled", "记录查询[%1]"},
+        {Edition::Chinese, Edition::English, "/未命名", "Data View[%1]"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("edition%1").arg(++n);
+        const QString target = Path(name + QStringLiteral(".LQRec"));
+        TestRecord saved;
+        {
+            const ScopedEdition scoped(c.saver);
+            CLQ310App& a = StartApp({QStringLiteral("LQ4720")});
+            CMainFrame& frame = *a.MainFrame();
+            frame.Action(IdConnect)->trigger();
+            ASSERT_TRUE(a.FrameDevice()->IsConnected());
+            prompts->savePath = target;
+            prompts->answers = {true};
+            frame.Action(IdDataDownload)->trigger();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 20000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return frame.ActiveView() == 1; }, 5000));
+            EXPECT_TRUE(prompts->saveProposed.endsWith(QString::fromUtf8(c.proposedName)));
+            saved = a.State.CurrentRecord;
+            StopApp();
+        }
+        ASSERT_GT(saved.SampleCount(), 0);
+        ASSERT_TRUE(QFileInfo::exists(target));
+
+        const ScopedEdition scoped(c.reader);
+        CLQ310App& b = StartApp({}, target);
+        EXPECT_TRUE(b.State.RecordLoaded);
+        EXPECT_TRUE(SameRecord(b.State.CurrentRecord, saved));
+        EXPECT_EQ(b.MainFrame()->DocumentTitle(), QString::fromUtf8(c.readerTitle).arg(name));
+        StopApp();
+    }
+}
+
+TEST(PlatformTexts, ChineseEditionGivesQtsOwnButtonsChineseTexts)
+{
+    const auto cancelText = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    {
+        const ScopedEdition english(Edition::English);
+        EXPECT_TRUE(InstallPlatformTexts(*qApp));
+        EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+    }
+    const ScopedEdition chinese(Edition::Chinese);
+    ASSERT_TRUE(InstallPlatformTexts(*qApp)) << "Qt's Chinese catalogue is not installed";
+    EXPECT_EQ(cancelText(), QStringLiteral("取消"));
+    EXPECT_EQ(QLocale().language(), QLocale::Chinese);
+
+    // Put the English platform back for the tests after this one.
+    for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+        delete translator;
+    }
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+}
+
+} // namespace
