@@ -1,19 +1,13 @@
 #include "FrameFonts.h"
 
+#include "EditionFonts.h"
 #include "Texts.h"
 
 #include <QApplication>
 
 QFont FrameFont(bool bold)
 {
-    const bool chinese = CurrentEdition() == Edition::Chinese;
-    QFont font;
-    // Where the named face is missing, a Latin face comes before the CJK
-    // stand-in: the CJK face has no "℃" here, the Latin one no Chinese.
-    font.setFamilies({chinese ? QStringLiteral("宋体") : QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
-    // The nominal height is the whole cell; the face's em is a little smaller.
-    font.setPixelSize((chinese ? 14 : 16) * 6 / 7);
+    QFont font = CellFont(EditionFace(), CurrentEdition() == Edition::Chinese ? 14 : 16);
     font.setBold(bold);
     return font;
 }

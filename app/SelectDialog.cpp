@@ -1,5 +1,6 @@
 #include "SelectDialog.h"
 
+#include "EditionFonts.h"
 #include "QtText.h"
 
 #include <QComboBox>
@@ -12,6 +13,7 @@
 CSelectDialog::CSelectDialog(const QStringList& names, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QText(TextId::AppSelectCaption));
+    setFont(TemplateFont(font()));
     m_list = new QComboBox(this);
     m_list->setObjectName(QStringLiteral("DeviceList"));
     m_list->setEditable(false);

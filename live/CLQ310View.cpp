@@ -1,6 +1,7 @@
 #include "CLQ310View.h"
 
 #include "DeviceState.h"
+#include "EditionFonts.h"
 #include "PanelImage.h"
 #include "ParamListModel.h"
 #include "TextFormat.h"
@@ -32,6 +33,7 @@ QString Q(TextId id)
 CLQ310View::CLQ310View(DeviceState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     setMinimumSize(200, 100);
+    setFont(TemplateFont(font()));
     CreateControlRow();
     m_displayMarker = new QWidget(this);
     m_displayMarker->setObjectName(QString::number(IdDisplayArea));

@@ -1,5 +1,6 @@
 #include "CSetParamDlg.h"
 
+#include "EditionFonts.h"
 #include "TextFormat.h"
 #include "Texts.h"
 #include "TimeText.h"
@@ -81,6 +82,7 @@ CSetParamDlg::CSetParamDlg(int devType, std::int16_t timeZoneBias, QWidget* pare
     : QDialog(parent), m_type(devType), m_tzBias(timeZoneBias)
 {
     setWindowTitle(Q(TextId::SetParamCaption));
+    setFont(TemplateFont(font()));
     BuildControls();
     FillLists();
     ShowGroups();

@@ -1,5 +1,7 @@
 #include "ParamListModel.h"
 
+#include "EditionFonts.h"
+
 #include <QHeaderView>
 #include <QTableView>
 
@@ -64,13 +66,7 @@ void SetUpParamList(QTableView& view, CParamListModel& model)
     view.setEditTriggers(QAbstractItemView::NoEditTriggers);
     view.setWordWrap(false);
     view.verticalHeader()->hide();
-    QFont font = view.font();
-    const bool chinese = CurrentEdition() == Edition::Chinese;
-    // The Latin stand-in first: the CJK face draws no "℃" at this size.
-    font.setFamilies({chinese ? QStringLiteral("宋体") : QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
-    font.setPixelSize(14 * 6 / 7);
-    view.setFont(font);
+    view.setFont(CellFont(EditionFace(), 14));
     view.verticalHeader()->setDefaultSectionSize(18);
     QHeaderView* header = view.horizontalHeader();
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

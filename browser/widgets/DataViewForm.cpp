@@ -1,6 +1,7 @@
 // The page's controls, placed as in the form's template.
 #include "CDataView.h"
 #include "CTrendWave.h"
+#include "EditionFonts.h"
 #include "ParamListModel.h"
 #include "RecordListModel.h"
 #include "WidgetText.h"
@@ -59,25 +60,6 @@ QLabel* Label(QWidget* parent, TextId text, const QRect& rect)
     return label;
 }
 
-QFont ListFont(const QFont& base)
-{
-    QFont font = base;
-    const bool chinese = CurrentEdition() == Edition::Chinese;
-    // Where the list face is missing, a Latin face comes before the CJK
-    // stand-in in both editions: the CJK face draws no "℃" at this size, and
-    // the Latin one has no Chinese, so each character finds a face that has it.
-    if (chinese) {
-        font.setFamilies({QStringLiteral("宋体"), QStringLiteral("DejaVu Sans"),
-                          QStringLiteral("WenQuanYi Micro Hei")});
-    } else {
-        font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("DejaVu Sans"),
-                          QStringLiteral("WenQuanYi Micro Hei")});
-    }
-    // The nominal height is the whole cell; the face's em is a little smaller.
-    font.setPixelSize(14 * 6 / 7);
-    return font;
-}
-
 // "&&" in a template text is a literal ampersand; Qt buttons read "&&" alike,
 // group box titles too.
 void SetUpList(QTableView& list, const QFont& font)
@@ -115,8 +97,8 @@ void CDataView::CreateBrowsePanel()
         return button;
     };
     radio(TextId::BrowserRadioAll, IdAll, DuRect(7, 17, 33, 10))->setChecked(true);
-    radio(TextId::BrowserRadioForward, IdForwardDays, DuRect(7, 33, 36, 10));
-    radio(TextId::BrowserRadioForward, IdForwardMonths, DuRect(7, 50, 36, 10));
+    radio(TextId::BrowserRadioForward, IdForwardDays, DuRect(7, 33, 37, 10));
+    radio(TextId::BrowserRadioForward, IdForwardMonths, DuRect(7, 50, 37, 10));
     radio(TextId::BrowserRadioFrom, IdFrom, DuRect(7, 67, 28, 10));
 
     // Number box and up-down control in one: the arrows add or take one and
@@ -161,9 +143,9 @@ void CDataView::CreateListTrendPanel()
     arrangement->addButton(m_vertical, ArrangeVertical);
     m_horizontal->setChecked(true);
     m_showList = Place(new QCheckBox(WText(TextId::BrowserShowList), this), IdShowList,
-                       DuRect(58, 134, 36, 10));
+                       DuRect(58, 134, 37, 10));
     m_showTrend = Place(new QCheckBox(WText(TextId::BrowserShowTrend), this), IdShowTrend,
-                        DuRect(58, 151, 36, 10));
+                        DuRect(58, 151, 37, 10));
     m_showList->setChecked(true);
     m_showTrend->setChecked(true);
 
@@ -202,7 +184,7 @@ void CDataView::CreateLegendPanel()
 {
     m_legend = Place(new DataViewLegendFrame(*this, this), IdLegend, DuRect(4, 224, 91, 48));
     m_legend->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_legend->setFont(ListFont(font()));
+    m_legend->setFont(CellFont(EditionFace(), 14));
     for (int k = 0; k < kChannelBoxes; ++k) {
         // The box stands in its legend row; the row's name is painted beside it.
         auto* box =
@@ -236,7 +218,7 @@ void CDataView::CreateListsAndChart()
 
 void CDataView::SetUpDataList()
 {
-    SetUpList(*m_dataList, ListFont(font()));
+    SetUpList(*m_dataList, CellFont(EditionFace(), 14));
     QHeaderView* header = m_dataList->horizontalHeader();
     header->setSectionsClickable(true);
     connect(header, &QHeaderView::sectionClicked, this, &CDataView::OnHeaderClicked);
@@ -246,7 +228,7 @@ void CDataView::SetUpDataList()
 
 void CDataView::SetUpParamList()
 {
-    SetUpList(*m_paramList, ListFont(font()));
+    SetUpList(*m_paramList, CellFont(EditionFace(), 14));
     m_paramList->setColumnWidth(0, 125);
     m_paramList->setColumnWidth(1, 150);
 }

@@ -1,5 +1,7 @@
 #include "QtChartCanvas.h"
 
+#include "EditionFonts.h"
+
 #include <QFontMetrics>
 #include <QPoint>
 #include <QVarLengthArray>
@@ -61,15 +63,7 @@ QColor QtChartCanvas::ToQColor(ChartColor color)
 
 QFont QtChartCanvas::ToQFont(const ChartFont& font)
 {
-    QFont f;
-    // The chart's face is rarely installed here; similar faces stand in at the same pixel size.
-    // The Latin face comes first: the CJK faces draw no "℃" at small sizes.
-    f.setFamilies({QString::fromStdString(font.face), QStringLiteral("DejaVu Sans"),
-                   QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                   QStringLiteral("Sans Serif")});
-    f.setStyleHint(QFont::SansSerif);
-    // The nominal height is the whole character cell; the face's em is a little smaller.
-    f.setPixelSize(std::max(1, font.charHeight * 6 / 7));
+    QFont f = CellFont(QString::fromStdString(font.face), font.charHeight);
     f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 100, 900)));
     return f;
 }

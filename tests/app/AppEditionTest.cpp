@@ -1,11 +1,14 @@
 // The two editions side by side: their settings, their record files and the
 // texts Qt itself shows.
+#include "AboutDlg.h"
 #include "AppFixture.h"
+#include "ClippedTexts.h"
 #include "CommandIds.h"
 #include "DeviceBridge.h"
 #include "MainFrame.h"
 #include "PlatformTexts.h"
 #include "ScopedEnvironment.h"
+#include "SelectDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,6 +115,21 @@ TEST_F(EditionTest, RecordFileOfOneEditionOpensInTheOther)
         EXPECT_TRUE(SameRecord(b.State.CurrentRecord, saved));
         EXPECT_EQ(b.MainFrame()->DocumentTitle(), QString::fromUtf8(c.readerTitle).arg(name));
         StopApp();
+    }
+}
+
+TEST(EditionDialogs, NoTextIsCutOffInEitherEdition)
+{
+    for (const Edition edition : {Edition::English, Edition::Chinese}) {
+        const ScopedEdition scoped(edition);
+        const char* name = edition == Edition::Chinese ? "Chinese" : "English";
+        CSelectDialog select({QStringLiteral("LQ310"), QStringLiteral("LQ4720")});
+        CAboutDlg about;
+        for (QDialog* dialog : std::initializer_list<QDialog*>{&select, &about}) {
+            dialog->show();
+            QApplication::processEvents();
+            EXPECT_EQ(ClippedTexts(*dialog), std::vector<std::string>()) << name;
+        }
     }
 }
 

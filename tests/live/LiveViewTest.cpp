@@ -1,6 +1,8 @@
+#include "ClippedTexts.h"
 #include "LiveFixture.h"
 #include "PanelGeometry.h"
 #include "ParamListModel.h"
+#include "ScopedEnvironment.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -167,6 +169,19 @@ TEST(LiveView, PanelImageFollowsTheModel)
             EXPECT_EQ(lowCell, Ink(kInkAutoRefreshOn)) << c.product;
             EXPECT_NE(highCell, Ink(kInkAutoRefreshOn)) << c.product;
         }
+    }
+}
+
+TEST(LiveView, ControlRowFitsEitherEdition)
+{
+    App();
+    for (const Edition edition : {Edition::English, Edition::Chinese}) {
+        const ScopedEdition scoped(edition);
+        LiveRig rig("LQ310");
+        rig.view.show();
+        QApplication::processEvents();
+        EXPECT_EQ(ClippedTexts(rig.view), std::vector<std::string>())
+            << (edition == Edition::Chinese ? "Chinese" : "English");
     }
 }
 

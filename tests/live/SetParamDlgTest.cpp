@@ -1,5 +1,7 @@
 #include "CSetParamDlg.h"
+#include "ClippedTexts.h"
 #include "DeviceModel.h"
+#include "ScopedEnvironment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -128,6 +130,20 @@ TEST(SetParamDlg, GroupsShownPerModel)
         }
         for (const int id : c.hidden) {
             EXPECT_TRUE(d.dlg.Control(id)->isHidden()) << c.type << " " << id;
+        }
+    }
+}
+
+// Both editions' texts fit the dialog of every model, the Chinese hints
+// beside the serial number and test name included.
+TEST(SetParamDlg, NoTextIsCutOffInEitherEdition)
+{
+    for (const Edition edition : {Edition::English, Edition::Chinese}) {
+        const ScopedEdition scoped(edition);
+        for (int type = DeviceLQ310; type <= DeviceLQ6000; ++type) {
+            Dialog d(type);
+            EXPECT_EQ(ClippedTexts(d.dlg), std::vector<std::string>())
+                << "model " << type << (edition == Edition::Chinese ? ", Chinese" : ", English");
         }
     }
 }

@@ -1,9 +1,11 @@
-#include "FileContents.h"
 #include "CDataView.h"
 #include "CTrendWave.h"
 #include "CliRunner.h"
+#include "ClippedTexts.h"
 #include "DataViewLayout.h"
+#include "FileContents.h"
 #include "PageRecords.h"
+#include "ScopedEnvironment.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -442,6 +444,27 @@ TEST_F(DataViewTest, DocumentPathAsksForTheFile)
     ASSERT_EQ(captions.size(), 1);
     EXPECT_EQ(view.windowTitle(), captions.front());
     EXPECT_TRUE(captions.front().endsWith(QStringLiteral("Browse:All Records:3")));
+}
+
+// The form keeps its template's fixed positions in both editions, so every
+// text must fit them; the six-quantity model shows the most controls.
+TEST(DataViewForm, NoTextIsCutOffInEitherEdition)
+{
+    const fs::path file = fs::temp_directory_path() /
+                          ("quorvel-dataview-form-" + std::to_string(::getpid()) + ".LQRec");
+    TestRecord record;
+    ASSERT_TRUE(WriteAndDecode(DeviceLQ4720, 20, file, record, 1));
+    for (const Edition edition : {Edition::English, Edition::Chinese}) {
+        const ScopedEdition scoped(edition);
+        CDataView view;
+        view.resize(1200, 720);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.LoadRecord(record);
+        EXPECT_EQ(ClippedTexts(view), std::vector<std::string>())
+            << (edition == Edition::Chinese ? "Chinese" : "English");
+    }
+    fs::remove(file);
 }
 
 } // namespace
