@@ -14,10 +14,14 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTest>
 #include <QTranslator>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -116,6 +120,48 @@ TEST_F(EditionTest, RecordFileOfOneEditionOpensInTheOther)
         EXPECT_EQ(b.MainFrame()->DocumentTitle(), QString::fromUtf8(c.readerTitle).arg(name));
         StopApp();
     }
+}
+
+bool HasChinese(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
+// Every menu entry, prompt and tooltip of the Chinese frame is Chinese; only
+// the application looks keep their names in both editions.
+TEST_F(EditionTest, ChineseFrameHasNoEnglishMenuText)
+{
+    const ScopedEdition chinese(Edition::Chinese);
+    CLQ310App& a = StartApp({QStringLiteral("LQ310")});
+    CMainFrame& frame = *a.MainFrame();
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("仪器通讯 - LQ软件"));
+    QStringList english;
+    std::function<void(const QMenu*)> walk = [&](const QMenu* menu) {
+        if (!HasChinese(menu->title())) {
+            english << menu->title();
+        }
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator() ||
+                (action->actionGroup() != nullptr && action->isCheckable() &&
+                 action->data().toInt() >= 210 && action->data().toInt() <= 218)) {
+                continue;
+            }
+            if (action->menu() != nullptr) {
+                walk(action->menu());
+                continue;
+            }
+            for (const QString& text : {action->text(), action->statusTip(), action->toolTip()}) {
+                if (!text.isEmpty() && !HasChinese(text)) {
+                    english << text;
+                }
+            }
+        }
+    };
+    for (const QAction* top : frame.menuBar()->actions()) {
+        walk(top->menu());
+    }
+    EXPECT_EQ(english, QStringList());
 }
 
 TEST(EditionDialogs, NoTextIsCutOffInEitherEdition)
