@@ -2,6 +2,7 @@
 
 #include "QtText.h"
 #include "SelectDialog.h"
+#include "ToolbarCustomizeDialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -78,4 +79,15 @@ QString QtFileFilter(const QString& programFilter)
         filters.append(QStringLiteral("%1 (%2)").arg(shown, list));
     }
     return filters.join(QStringLiteral(";;"));
+}
+
+std::optional<QSet<int>> CAppPrompts::CustomizeToolbar(QWidget* parent,
+                                                       const QList<QAction*>& commands,
+                                                       const QSet<int>& hidden)
+{
+    ToolbarCustomizeDialog dialog(commands, hidden, parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.Hidden();
 }

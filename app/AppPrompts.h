@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+class QAction;
 class QWidget;
 
 enum class BoxKind
@@ -29,6 +32,9 @@ public:
                                  const QString& filter);
     virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& proposed,
                                  const QString& filter, const QString& extension);
+    // The toolbar's customisation dialog: the commands to hide, nothing on Cancel.
+    virtual std::optional<QSet<int>>
+    CustomizeToolbar(QWidget* parent, const QList<QAction*>& commands, const QSet<int>& hidden);
 };
 
 // Turns "Record File(*.LQRec) |*.LQRec||" into Qt's "Record File (*.LQRec)".

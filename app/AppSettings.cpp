@@ -1,6 +1,8 @@
 #include "AppSettings.h"
 
 #include <QSettings>
+#include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +24,16 @@ void LoadSettings(QSettings& store, AppSettings& settings)
     settings.EnAutoReadParam = 1;
     settings.TrendPos = ReadInt(store, "TREND/TrendPos", 1);
     settings.DatRecFile = store.value(QStringLiteral("RECORD/DatRecFile"), QString()).toString();
+    settings.ToolbarHidden.clear();
+    const QStringList hidden =
+        store.value(QStringLiteral("TOOLBAR/Hidden")).toString().split(u',', Qt::SkipEmptyParts);
+    for (const QString& id : hidden) {
+        bool ok = false;
+        const int value = id.trimmed().toInt(&ok);
+        if (ok) {
+            settings.ToolbarHidden.insert(value);
+        }
+    }
 }
 
 void SaveSettings(QSettings& store, const AppSettings& settings)
@@ -33,6 +45,13 @@ void SaveSettings(QSettings& store, const AppSettings& settings)
     store.setValue(QStringLiteral("READPARAM/EnAutoReadParam"), settings.EnAutoReadParam);
     store.setValue(QStringLiteral("RECORD/DatRecFile"), settings.DatRecFile);
     store.setValue(QStringLiteral("TREND/TrendPos"), settings.TrendPos);
+    QList<int> hidden(settings.ToolbarHidden.begin(), settings.ToolbarHidden.end());
+    std::sort(hidden.begin(), hidden.end());
+    QStringList ids;
+    for (const int id : hidden) {
+        ids << QString::number(id);
+    }
+    store.setValue(QStringLiteral("TOOLBAR/Hidden"), ids.join(u','));
 }
 
 int LoadApplicationLook(QSettings& store)

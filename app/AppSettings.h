@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 class QSettings;
@@ -16,6 +17,8 @@ struct AppSettings
     int EnAutoReadParam = 0;
     int TrendPos = 0;
     QString DatRecFile;
+    // Command ids the user took off the Standard toolbar.
+    QSet<int> ToolbarHidden;
 };
 
 // The look used when none was saved (Office 2007, blue).

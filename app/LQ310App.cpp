@@ -3,16 +3,15 @@
 #include "AboutDlg.h"
 #include "AppFolders.h"
 #include "AppLooks.h"
+#include "CDataView.h"
+#include "CLQ310View.h"
+#include "CSetParamDlg.h"
 #include "DeviceBridge.h"
 #include "FrameDevice.h"
 #include "HelpView.h"
 #include "MainFrame.h"
-#include "CLQ310View.h"
-#include "CSetParamDlg.h"
-#include "CDataView.h"
-#include <ctime>
-#include "RecordBrowserPage.h"
 #include "QtText.h"
+#include "RecordBrowserPage.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -22,6 +21,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimeZone>
+#include <ctime>
 
 namespace {
 
@@ -125,15 +125,14 @@ bool CLQ310App::Start(const CommandLine& commandLine)
     QObject::connect(live, &CLQ310View::CommandSent, m_frame.get(), &CMainFrame::OnCommand);
     QObject::connect(live, &CLQ310View::LampUpdateRequested, m_frame.get(),
                      [bridge = m_bridge] { bridge->Controller().UpdateLamp(); });
-    m_bridge->SetParamEditor(
-        [this](const TestParam& block, int model) -> std::optional<TestParam> {
-            CSetParamDlg dialog(model, State.TzBiasMinutes, m_frame.get());
-            dialog.Param = block;
-            if (dialog.exec() != QDialog::Accepted) {
-                return std::nullopt;
-            }
-            return dialog.Param;
-        });
+    m_bridge->SetParamEditor([this](const TestParam& block, int model) -> std::optional<TestParam> {
+        CSetParamDlg dialog(model, State.TzBiasMinutes, m_frame.get());
+        dialog.Param = block;
+        if (dialog.exec() != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return dialog.Param;
+    });
     DataViewHost host;
     host.trendPos = [this] { return Settings.TrendPos; };
     host.setTrendPos = [this](int pos) { Settings.TrendPos = pos; };

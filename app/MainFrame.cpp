@@ -293,6 +293,9 @@ void CMainFrame::OnCommand(int commandId)
     case IdAppAbout:
         m_app.ShowAbout();
         return;
+    case IdCustomize:
+        OnCustomize();
+        return;
     case IdViewCommunication:
     case IdViewDataView:
     case IdViewHelp:

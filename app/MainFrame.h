@@ -68,6 +68,9 @@ public:
     DeviceState& State() const;
     QString RecordPathText() const;
 
+    // The bars' context menu, with Customize... at its end.
+    QMenu* createPopupMenu() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -83,6 +86,11 @@ private:
     QAction* AddAction(int id, const QString& text, const QString& prompt);
 
     void OnOpen();
+    void OnCustomize();
+    // The Standard toolbar's commands in order, and the toolbar rebuilt
+    // without the ones the user hid.
+    QList<QAction*> ToolBarCommands() const;
+    void FillToolBar();
     void OnAppLook(int id);
     void OnTimer(int timerId);
     QString ViewName(int index) const;

@@ -85,6 +85,7 @@ void CMainFrame::CreateActions()
     const QString refresh = QText(TextId::AppPromptRefresh);
     AddAction(IdRefresh, refresh.mid(refresh.indexOf(u'\n') + 1), refresh);
     AddAction(IdStopRecording, QText(TextId::AppStopRecording), QString());
+    AddAction(IdCustomize, QText(TextId::AppToolbarCustomize), QString());
     m_actions[IdFileOpen]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m_actions[IdAppExit]->setMenuRole(QAction::QuitRole);
     m_actions[IdAppAbout]->setMenuRole(QAction::AboutRole);
@@ -160,22 +161,79 @@ void CMainFrame::CreateToolBar()
     m_toolBar->setObjectName(QStringLiteral("StandardToolBar"));
     m_toolBar->setIconSize(QSize(16, 16));
     m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
-    const std::array<std::array<int, 2>, 4> groups{{{IdConnect, IdDisconnect},
-                                                    {IdFileOpen, IdExport},
-                                                    {IdDataDownload, IdSetParameters},
-                                                    {IdSetTime, IdRefresh}}};
-    for (const auto& group : groups) {
-        for (int id : group) {
-            m_toolBar->addAction(m_actions[id]);
-        }
-        m_toolBar->addSeparator();
-    }
-    m_toolBar->addAction(m_actions[IdAppAbout]);
+    FillToolBar();
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
     QAction* toggle = m_actions[IdViewToolBar];
     connect(toggle, &QAction::toggled, m_toolBar, &QToolBar::setVisible);
     connect(m_toolBar, &QToolBar::visibilityChanged, toggle, &QAction::setChecked);
+}
+
+namespace {
+
+// The Standard toolbar's buttons, a separator between groups.
+constexpr std::array<std::array<int, 2>, 5> kToolBarGroups{{{IdConnect, IdDisconnect},
+                                                            {IdFileOpen, IdExport},
+                                                            {IdDataDownload, IdSetParameters},
+                                                            {IdSetTime, IdRefresh},
+                                                            {IdAppAbout, 0}}};
+
+} // namespace
+
+QList<QAction*> CMainFrame::ToolBarCommands() const
+{
+    QList<QAction*> commands;
+    for (const auto& group : kToolBarGroups) {
+        for (const int id : group) {
+            if (id != 0) {
+                commands << m_actions[id];
+            }
+        }
+    }
+    return commands;
+}
+
+void CMainFrame::FillToolBar()
+{
+    m_toolBar->clear();
+    const QSet<int>& hidden = m_app.Settings.ToolbarHidden;
+    bool anyShown = false;
+    for (const auto& group : kToolBarGroups) {
+        // A separator only between shown groups, never at an end.
+        bool separatorDue = anyShown;
+        for (const int id : group) {
+            if (id == 0 || hidden.contains(id)) {
+                continue;
+            }
+            if (separatorDue) {
+                m_toolBar->addSeparator();
+                separatorDue = false;
+            }
+            m_toolBar->addAction(m_actions[id]);
+            anyShown = true;
+        }
+    }
+}
+
+QMenu* CMainFrame::createPopupMenu()
+{
+    QMenu* menu = QMainWindow::createPopupMenu();
+    if (menu == nullptr) {
+        return nullptr;
+    }
+    menu->addSeparator();
+    menu->addAction(m_actions[IdCustomize]);
+    return menu;
+}
+
+void CMainFrame::OnCustomize()
+{
+    const std::optional<QSet<int>> hidden =
+        m_app.Prompts().CustomizeToolbar(this, ToolBarCommands(), m_app.Settings.ToolbarHidden);
+    if (hidden) {
+        m_app.Settings.ToolbarHidden = *hidden;
+        FillToolBar();
+    }
 }
 
 void CMainFrame::CreateStatusBar()

@@ -7,8 +7,10 @@
 #include "DeviceBridge.h"
 #include "MainFrame.h"
 #include "PlatformTexts.h"
+#include "QtText.h"
 #include "ScopedEnvironment.h"
 #include "SelectDialog.h"
+#include "ToolbarCustomizeDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -171,7 +173,10 @@ TEST(EditionDialogs, NoTextIsCutOffInEitherEdition)
         const char* name = edition == Edition::Chinese ? "Chinese" : "English";
         CSelectDialog select({QStringLiteral("LQ310"), QStringLiteral("LQ4720")});
         CAboutDlg about;
-        for (QDialog* dialog : std::initializer_list<QDialog*>{&select, &about}) {
+        QAction connect(QText(TextId::AppMenuConnect));
+        connect.setData(IdConnect);
+        ToolbarCustomizeDialog customize({&connect}, {});
+        for (QDialog* dialog : std::initializer_list<QDialog*>{&select, &about, &customize}) {
             dialog->show();
             QApplication::processEvents();
             EXPECT_EQ(ClippedTexts(*dialog), std::vector<std::string>()) << name;

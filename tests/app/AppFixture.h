@@ -38,6 +38,14 @@ public:
         saveProposed = proposed;
         return savePath;
     }
+    std::optional<QSet<int>> customize; // the toolbar dialog's answer; Cancel when empty
+    std::optional<QSet<int>> CustomizeToolbar(QWidget*, const QList<QAction*>& commands,
+                                              const QSet<int>&) override
+    {
+        customizeOffered = commands.size();
+        return customize;
+    }
+    qsizetype customizeOffered = 0;
     QString LastMessage() const { return messages.empty() ? QString() : messages.back().text; }
 };
 

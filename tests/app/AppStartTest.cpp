@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
+#include <QToolBar>
 #include <QUrl>
 
 namespace {
@@ -227,6 +228,53 @@ TEST_F(StartTest, ApplicationLookIsStoredAndAppliedAtStart)
     EXPECT_LT(again.MainFrame()->palette().color(QPalette::Window).lightness(), 100)
         << "the black look is a dark palette";
     again.MainFrame()->Action(215)->trigger();
+}
+
+// Toolbar entries as ids, with 0 for a separator.
+QList<int> ToolBarLayout(const CMainFrame& frame)
+{
+    QList<int> ids;
+    for (const QAction* action : frame.StandardToolBar()->actions()) {
+        ids << (action->isSeparator() ? 0 : action->data().toInt());
+    }
+    return ids;
+}
+
+TEST_F(StartTest, CustomizedToolbarKeepsItsButtonsAcrossStarts)
+{
+    CLQ310App& a = StartApp();
+    CMainFrame& frame = *a.MainFrame();
+    const QList<int> full{IdConnect,      IdDisconnect,    0, IdFileOpen, IdExport,  0,
+                          IdDataDownload, IdSetParameters, 0, IdSetTime,  IdRefresh, 0,
+                          IdAppAbout};
+    EXPECT_EQ(ToolBarLayout(frame), full);
+    {
+        // The frame parents the menu; it goes before the frame does.
+        const std::unique_ptr<QMenu> context(frame.createPopupMenu());
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(context->actions().constLast(), frame.Action(IdCustomize));
+    }
+
+    // Cancel changes nothing.
+    frame.Action(IdCustomize)->trigger();
+    EXPECT_EQ(prompts->customizeOffered, 9);
+    EXPECT_EQ(ToolBarLayout(frame), full);
+
+    // A whole group hidden leaves one separator, an end group none.
+    prompts->customize = QSet<int>{IdConnect, IdDisconnect, IdSetTime, IdAppAbout};
+    frame.Action(IdCustomize)->trigger();
+    const QList<int> trimmed{IdFileOpen,      IdExport, 0,        IdDataDownload,
+                             IdSetParameters, 0,        IdRefresh};
+    EXPECT_EQ(ToolBarLayout(frame), trimmed);
+    EXPECT_TRUE(frame.Action(IdConnect)->isVisible()) << "the menu keeps the command";
+
+    EXPECT_TRUE(frame.close());
+    a.Exit();
+    CLQ310App& again = StartApp();
+    EXPECT_EQ(ToolBarLayout(*again.MainFrame()), trimmed);
+    prompts->customize = QSet<int>{};
+    again.MainFrame()->Action(IdCustomize)->trigger();
+    EXPECT_EQ(ToolBarLayout(*again.MainFrame()), full);
 }
 
 } // namespace
