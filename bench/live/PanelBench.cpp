@@ -1,0 +1,60 @@
+// What one refresh of the reading display costs: the panel is drawn anew on
+// every status poll, at most once a second per connected instrument.
+#include "DeviceModel.h"
+#include "PanelGeometry.h"
+#include "PanelImage.h"
+#include "StatusTexts.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+StatusTexts Readings()
+{
+    StatusTexts s;
+    s.ClockText = "11-14-2023 22:13:20";
+    s.RecCountText = "50";
+    s.TempText = "19.4";
+    s.HumiText = "63.4";
+    s.PressText = "1013.2";
+    s.DiffPText = "12.5";
+    s.NoiseText = "67.4";
+    s.FlowText = "0.35";
+    s.Co2Text = "447";
+    s.TempLowText = "30";
+    s.TempHighText = "70";
+    s.TempLowAlarm = 1;
+    s.HumiLowText = "10";
+    s.HumiHighText = "95";
+    s.Co2HighText = "800";
+    return s;
+}
+
+void BM_RenderPanel(benchmark::State& state)
+{
+    const int type = static_cast<int>(state.range(0));
+    const StatusTexts texts = Readings();
+    const PanelState panel{type, true, true};
+    QImage image(kPanelWidth, PanelHeightFor(type), QImage::Format_ARGB32_Premultiplied);
+    RenderPanel(image, texts, panel); // fonts and pictures are made once, at the first draw
+    for (auto _ : state) {
+        RenderPanel(image, texts, panel);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetLabel(std::string(ModelPrefix(type)));
+}
+BENCHMARK(BM_RenderPanel)->DenseRange(DeviceLQ310, DeviceLQ6000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
