@@ -1,5 +1,7 @@
 // Renders the main window and the shell's dialogs to PNG files, to look at
-// them and for the help document's pictures:
+// them and for the help document's pictures (res/help/images/<edition>/),
+// and the help view page by page (help-pageNN.png) to read the help as the
+// program shows it:
 //   app_screenshots OUTPUT-FOLDER [zh]
 #include "AboutDlg.h"
 #include "AppPrompts.h"
@@ -13,12 +15,17 @@
 #include "SelectDialog.h"
 #include "Texts.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 namespace {
@@ -45,14 +52,69 @@ void Save(QWidget* widget, const QString& folder, const char* name)
 }
 
 // Grabs the modal box or dialog the next call opens, then dismisses it.
-void SaveNextModal(const QString& folder, const char* name)
+// A dialog with a clock needs a second before its time box is filled.
+void SaveNextModal(const QString& folder, const char* name, int delayMs = 300)
 {
-    QTimer::singleShot(300, [folder, name] {
+    QTimer::singleShot(delayMs, [folder, name] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             Save(modal, folder, name);
             modal->close();
         }
     });
+}
+
+template <typename T> T* Control(QWidget& parent, int id)
+{
+    return parent.findChild<T*>(QString::number(id));
+}
+
+// The Data View with the lists above each other beside the chart, a second
+// channel and node tags on, and a sample picked by double-clicking its row.
+void SaveDataViewHorizontal(CMainFrame& frame, const QString& out)
+{
+    auto* horizontal = Control<QAbstractButton>(frame, 1044);
+    auto* humidity = Control<QAbstractButton>(frame, 1072);
+    auto* nodeTag = Control<QAbstractButton>(frame, 1029);
+    auto* xZoom = Control<QComboBox>(frame, 1027);
+    auto* list = Control<QTableView>(frame, 1000);
+    if (horizontal == nullptr || humidity == nullptr || nodeTag == nullptr || xZoom == nullptr ||
+        list == nullptr) {
+        return;
+    }
+    horizontal->click();
+    humidity->click();
+    nodeTag->click();
+    xZoom->setCurrentIndex(6); // Zoom In 10X, so that the node tags stand apart
+    emit xZoom->activated(6);
+    QTest::qWait(200);
+    const QModelIndex row = list->model()->index(20, 0);
+    list->scrollTo(row);
+    QTest::qWait(50);
+    const QRect cell = list->visualRect(row);
+    // The list takes a double-click on the row its first click pressed.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::qWait(300);
+    Save(&frame, out, "main-dataview-horizontal.png");
+}
+
+// The help document page by page, to read it as the program shows it.
+void SaveHelpPages(CMainFrame& frame, const QString& out)
+{
+    auto* help = frame.findChild<QTextBrowser*>();
+    if (help == nullptr) {
+        return;
+    }
+    QScrollBar* bar = help->verticalScrollBar();
+    for (int page = 0;; ++page) {
+        bar->setValue(page * bar->pageStep());
+        QTest::qWait(50);
+        help->viewport()->grab().save(QDir(out).filePath(
+            QStringLiteral("help-page%1.png").arg(page, 2, 10, QLatin1Char('0'))));
+        if (bar->value() >= bar->maximum()) {
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -92,6 +154,9 @@ int main(int argc, char** argv)
     QTest::qWait(1300);
     Save(&frame, out, "main-connected.png");
 
+    SaveNextModal(out, "setparam.png", 1300);
+    frame.Action(IdSetParameters)->trigger();
+
     int pages = 0;
     app.DeviceBridge()->Simulated().Instrument(0).OnInputReport = [&](std::uint8_t id,
                                                                       std::span<std::uint8_t>) {
@@ -105,10 +170,12 @@ int main(int argc, char** argv)
     }
     QTest::qWait(1500);
     Save(&frame, out, "main-dataview.png");
+    SaveDataViewHorizontal(frame, out);
 
     frame.SwitchView(IdViewHelp);
     QTest::qWait(100);
     Save(&frame, out, "main-help.png");
+    SaveHelpPages(frame, out);
 
     CAboutDlg about(&frame);
     about.show();
