@@ -237,8 +237,10 @@ void TrendChart::LayoutReadout(ChartCanvas& canvas)
                  cw * chars(c + 1, m_readoutTexts[static_cast<std::size_t>(c)]) + 4);
         right = channel.readoutValueBox.right;
     }
-    // The row ends at the plot's right edge and grows to the left.
-    const int shift = right - m_plot.right;
+    // The row ends at the plot's right edge and grows to the left, but never
+    // past the window's left edge: in a narrow chart the time stays whole and
+    // the last values run off on the right instead.
+    const int shift = std::min(right - m_plot.right, m_xNameBox.left - 1);
     auto moveLeft = [shift](ChartRect& box) {
         box.left -= shift;
         box.right -= shift;

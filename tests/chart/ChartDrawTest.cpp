@@ -1,6 +1,7 @@
 #include "ChartFixture.h"
 
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,6 +145,19 @@ TEST(ChartDraw, ReadoutRowOnlyWithVisibleChannels)
     EXPECT_EQ(Count(f.host.canvas.calls, DrawCall::Fill, TrendChart::ReadoutNameColor), 0u);
     EXPECT_TRUE(f.host.canvas.Of(DrawCall::Line).empty());
     EXPECT_FALSE(f.host.canvas.Of(DrawCall::Outline).empty()); // the frame is still drawn
+}
+
+// A chart narrower than its read-out row keeps the time box inside the
+// window; the last values run off on the right instead.
+TEST(ChartDraw, ReadoutRowWiderThanTheChartKeepsItsStart)
+{
+    ChartFixture f(160, 300);
+    f.Load(3, 10, Index, [](int c, int i) { return static_cast<float>(c + i); });
+    f.chart.SetReadoutWidths(4, std::array{18, 10, 10, 10}.data());
+    f.chart.SetFixedReadoutWidths(true);
+    f.Show(0, 9, 100);
+    EXPECT_EQ(f.chart.ReadoutXNameBox().left, 1);
+    EXPECT_GT(f.chart.Channel(2).readoutValueBox.right, f.chart.PlotRect().right);
 }
 
 TEST(ChartDraw, StackedPanesGetSeparatorsScalesAndTitles)
