@@ -1,5 +1,6 @@
 #include "DeviceCli.h"
 
+#include "CliText.h"
 #include "Commands.h"
 #include "DeviceModel.h"
 #include "HidapiBackend.h"
@@ -11,21 +12,6 @@
 #include <iostream>
 #include <sstream>
 #include <unistd.h>
-
-std::string OneLineText(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c == '\n') {
-            c = ' ';
-        }
-    }
-    // "parameters, \nit" would leave two blanks.
-    for (std::size_t at = out.find("  "); at != std::string::npos; at = out.find("  ")) {
-        out.erase(at, 1);
-    }
-    return out;
-}
 
 std::string ModelNameOf(const std::string& product)
 {

@@ -86,8 +86,6 @@ private:
 
 // Model name of a product string, or "unknown model".
 std::string ModelNameOf(const std::string& product);
-// A message box's text on one terminal line.
-std::string OneLineText(std::string_view text);
 
 void AddListCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddStatusCommand(CLI::App& app, CliContext& context, CliAction& action);

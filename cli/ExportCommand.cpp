@@ -1,4 +1,5 @@
 #include "BrowseRange.h"
+#include "CliText.h"
 #include "Commands.h"
 #include "DeviceModel.h"
 #include "Export.h"
@@ -25,28 +26,6 @@ struct ExportOptions
     std::string from;
     std::string to;
 };
-
-std::string OneLine(std::string text)
-{
-    for (char& c : text) {
-        if (c == '\n') {
-            c = ' ';
-        }
-    }
-    return text;
-}
-
-std::string_view ReasonText(RecordReadError error)
-{
-    switch (error) {
-    case RecordReadError::TooShort:
-        return Text(TextId::CliReasonTooShort);
-    case RecordReadError::UnknownMagic:
-        return Text(TextId::CliReasonUnknownMagic);
-    default:
-        return Text(TextId::CliReasonCannotOpen);
-    }
-}
 
 // Noon of a local date, so that only the date counts for the whole-day range.
 std::optional<std::int64_t> ParseDate(const std::string& text)
@@ -107,9 +86,7 @@ int RunExport(const ExportOptions& o)
     RawRecord image;
     const RecordReadResult read = ReadRecordFileChecked(image, o.record);
     if (read.model == DeviceNone) {
-        const std::string message =
-            FormatPrintf(Text(TextId::FileCannotBeOpened).data(), o.record.c_str());
-        PrintError(OneLine(message) + " (" + std::string(ReasonText(read.error)) + ")");
+        PrintCannotOpen(o.record, read.error);
         return 1;
     }
     const TestRecord record = DecodeRecord(image, read.model);
@@ -119,10 +96,12 @@ int RunExport(const ExportOptions& o)
         browser.Browse(*input, static_cast<std::int64_t>(std::time(nullptr)));
     }
     if (!ExportLists(out, kind, browser.Data(), browser.Params())) {
-        PrintError(OneLine(FormatPrintf(Text(TextId::BrowserExportFailed).data(), out.c_str())));
+        PrintError(
+            OneLineText(FormatPrintf(Text(TextId::BrowserExportFailed).data(), out.c_str())));
         return 1;
     }
-    std::puts(OneLine(FormatPrintf(Text(TextId::BrowserExportDone).data(), out.c_str())).c_str());
+    std::puts(
+        OneLineText(FormatPrintf(Text(TextId::BrowserExportDone).data(), out.c_str())).c_str());
     return 0;
 }
 

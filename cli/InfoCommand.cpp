@@ -1,5 +1,5 @@
+#include "CliText.h"
 #include "Commands.h"
-
 #include "DeviceModel.h"
 #include "ParamRows.h"
 #include "ParamTexts.h"
@@ -14,47 +14,24 @@
 
 namespace {
 
-std::string_view ReasonText(RecordReadError error)
-{
-    switch (error) {
-    case RecordReadError::TooShort:
-        return Text(TextId::CliReasonTooShort);
-    case RecordReadError::UnknownMagic:
-        return Text(TextId::CliReasonUnknownMagic);
-    default:
-        return Text(TextId::CliReasonCannotOpen);
-    }
-}
-
-// The platform message is two lines; a terminal wants one.
-std::string OneLine(std::string text)
-{
-    for (char& c : text) {
-        if (c == '\n') {
-            c = ' ';
-        }
-    }
-    return text;
-}
-
 int RunInfo(const std::string& path)
 {
     RawRecord image;
     const RecordReadResult read = ReadRecordFileChecked(image, path);
     if (read.model == DeviceNone) {
-        const std::string message = FormatPrintf(Text(TextId::FileCannotBeOpened).data(), path.c_str());
-        PrintError(OneLine(message) + " (" + std::string(ReasonText(read.error)) + ")");
+        PrintCannotOpen(path, read.error);
         return 1;
     }
     const TestRecord record = DecodeRecord(image, read.model);
     const std::string_view name = ModelPrefix(read.model);
     std::cout << Text(TextId::CliModel) << ": " << name << '\n';
     std::cout << Text(TextId::CliDownloadTime) << ": "
-              << FormatLocalTime(record.Header.DownloadTime, Text(TextId::StatusTimeFormat)) << '\n';
+              << FormatLocalTime(record.Header.DownloadTime, Text(TextId::StatusTimeFormat))
+              << '\n';
     std::cout << Text(TextId::CliSamples) << ": " << record.SampleCount() << '\n';
     if (read.truncated) {
-        std::cout << FormatPrintf(Text(TextId::CliTruncated).data(), static_cast<int>(read.announcedRecords),
-                                  record.SampleCount())
+        std::cout << FormatPrintf(Text(TextId::CliTruncated).data(),
+                                  static_cast<int>(read.announcedRecords), record.SampleCount())
                   << '\n';
     }
     const ParamTexts texts = FormatParams(&record.Header.Param, read.model);
@@ -69,7 +46,8 @@ int RunInfo(const std::string& path)
 void AddInfoCommand(CLI::App& app, CliContext& /*context*/, CliAction& action)
 {
     auto path = std::make_shared<std::string>();
-    CLI::App* info = app.add_subcommand("info", "Show the model, download time, sample count and parameters of a record file");
+    CLI::App* info = app.add_subcommand(
+        "info", "Show the model, download time, sample count and parameters of a record file");
     info->add_option("FILE", *path, "Record file (.LQRec)")->required();
     info->callback([path, &action] { action = [path] { return RunInfo(*path); }; });
 }
