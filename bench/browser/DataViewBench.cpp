@@ -54,6 +54,16 @@ fs::path LargestRecordFile()
     return path;
 }
 
+// The largest record as the window holds it once opened.
+TestRecord LargestRecord()
+{
+    const fs::path path = LargestRecordFile();
+    RawRecord raw;
+    const int model = ReadRecordFile(raw, path);
+    fs::remove(path);
+    return DecodeRecord(raw, model);
+}
+
 long ResidentKiB()
 {
     std::ifstream status("/proc/self/status");
@@ -128,10 +138,7 @@ BENCHMARK(BM_OpenLargestRecord)->Unit(benchmark::kMillisecond)->Iterations(20)->
 void BM_ListPageScroll(benchmark::State& state)
 {
     OffscreenApp app;
-    const fs::path path = LargestRecordFile();
-    RawRecord raw;
-    const int model = ReadRecordFile(raw, path);
-    const TestRecord record = DecodeRecord(raw, model);
+    const TestRecord record = LargestRecord();
     CDataView view;
     ShowPage(view);
     view.LoadRecord(record);
@@ -146,7 +153,6 @@ void BM_ListPageScroll(benchmark::State& state)
     }
     state.counters["page_rows"] = bar->pageStep();
     state.counters["paints"] = paints.paints;
-    fs::remove(path);
 }
 BENCHMARK(BM_ListPageScroll)->Unit(benchmark::kMillisecond);
 
@@ -154,10 +160,7 @@ BENCHMARK(BM_ListPageScroll)->Unit(benchmark::kMillisecond);
 void BM_ChartCursorMove(benchmark::State& state)
 {
     OffscreenApp app;
-    const fs::path path = LargestRecordFile();
-    RawRecord raw;
-    const int model = ReadRecordFile(raw, path);
-    const TestRecord record = DecodeRecord(raw, model);
+    const TestRecord record = LargestRecord();
     CDataView view;
     ShowPage(view);
     view.LoadRecord(record);
@@ -174,7 +177,6 @@ void BM_ChartCursorMove(benchmark::State& state)
         chart->repaint();
     }
     state.counters["cursor_sample"] = chart->CursorSample();
-    fs::remove(path);
 }
 BENCHMARK(BM_ChartCursorMove)->Unit(benchmark::kMillisecond);
 

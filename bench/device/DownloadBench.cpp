@@ -4,30 +4,13 @@
 #include "Clock.h"
 #include "DeviceController.h"
 #include "SimulatedHidBackend.h"
+#include "UnattendedUi.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <unistd.h>
 
 namespace {
-
-class BenchUi final : public DevicePrompts,
-                      public LiveViewPort,
-                      public WaitWindowPort,
-                      public FramePort,
-                      public RecordBrowserPort
-{
-public:
-    std::filesystem::path file;
-    bool ShowMessage(MessageKind, std::string_view) override { return true; }
-    std::optional<int> SelectDevice(const std::vector<std::string>&) override { return 0; }
-    std::optional<std::filesystem::path> AskSavePath(const std::filesystem::path&, std::string_view,
-                                                     std::string_view, std::string_view) override
-    {
-        return file;
-    }
-    std::optional<TestParam> EditSettingParams(const TestParam&, int) override { return {}; }
-};
 
 constexpr int kLargestRun = 32512; // models 3 and 6: 1084 pages of 30 samples
 
@@ -69,9 +52,9 @@ template <typename ClockType> void RunDownloads(benchmark::State& st, int latenc
     SimulatedInstrument& sim = backend.Add("LQ310B");
     DeviceLink link(backend, clock);
     DeviceState state;
-    BenchUi ui;
+    UnattendedUi ui;
     ui.file = BenchFile();
-    DeviceController controller(link, state, clock, {ui, ui, ui, ui, ui});
+    DeviceController controller(link, state, clock, ui.Ports());
     controller.Connect();
     controller.ReadStatus(); // opened before the clock starts
     for (auto _ : st) {

@@ -3,6 +3,7 @@
 #include "DeviceModel.h"
 #include "PanelGeometry.h"
 #include "PanelImage.h"
+#include "PanelReadings.h"
 #include "StatusTexts.h"
 
 #include <QGuiApplication>
@@ -11,24 +12,13 @@
 
 namespace {
 
+// The panel readings of the live tests, with every band's value filled.
 StatusTexts Readings()
 {
-    StatusTexts s;
-    s.ClockText = "11-14-2023 22:13:20";
-    s.RecCountText = "50";
-    s.TempText = "19.4";
-    s.HumiText = "63.4";
-    s.PressText = "1013.2";
+    StatusTexts s = PanelReadings();
     s.DiffPText = "12.5";
     s.NoiseText = "67.4";
     s.FlowText = "0.35";
-    s.Co2Text = "447";
-    s.TempLowText = "30";
-    s.TempHighText = "70";
-    s.TempLowAlarm = 1;
-    s.HumiLowText = "10";
-    s.HumiHighText = "95";
-    s.Co2HighText = "800";
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DeviceController.h"
 #include "SimulatedHidBackend.h"
+#include "UnattendedUi.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -12,24 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-class FuzzUi final : public DevicePrompts,
-                     public LiveViewPort,
-                     public WaitWindowPort,
-                     public FramePort,
-                     public RecordBrowserPort
-{
-public:
-    std::filesystem::path file;
-    bool ShowMessage(MessageKind, std::string_view) override { return true; }
-    std::optional<int> SelectDevice(const std::vector<std::string>&) override { return 0; }
-    std::optional<std::filesystem::path> AskSavePath(const std::filesystem::path&, std::string_view,
-                                                     std::string_view, std::string_view) override
-    {
-        return file;
-    }
-    std::optional<TestParam> EditSettingParams(const TestParam&, int) override { return {}; }
-};
 
 // Hands out the fuzzer's bytes; zeros once they run out.
 class ByteSource
@@ -74,10 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DeviceLink link(backend, clock);
     DeviceState state;
     state.DataFolder = std::filesystem::temp_directory_path();
-    FuzzUi ui;
+    UnattendedUi ui;
     ui.file = std::filesystem::temp_directory_path() /
               ("quorvel-fuzz-" + std::to_string(::getpid()) + ".LQRec");
-    DeviceController controller(link, state, clock, {ui, ui, ui, ui, ui});
+    DeviceController controller(link, state, clock, ui.Ports());
 
     if (controller.OnConnect() == CommandResult::Done &&
         controller.OnDataDownload() == CommandResult::Done) {

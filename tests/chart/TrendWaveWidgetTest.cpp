@@ -6,30 +6,8 @@
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
-
-// One application for the whole run, gone before the process's own exit
-// handlers run (Qt's statics must outlive it).
-class QtApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "chart_widget_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-
-[[maybe_unused]] const ::testing::Environment* const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 void Load(CTrendWave& wave, int channels, int points)
 {

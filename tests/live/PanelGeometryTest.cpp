@@ -1,8 +1,9 @@
-#include "ParamTexts.h"
-#include "ScopedEnvironment.h"
 #include "PanelGeometry.h"
 
 #include "DeviceModel.h"
+#include "PanelReadings.h"
+#include "ParamTexts.h"
+#include "ScopedEnvironment.h"
 #include "Texts.h"
 
 #include <gtest/gtest.h>
@@ -62,24 +63,6 @@ private:
     ChartColor m_color = 0;
 };
 
-StatusTexts Readings()
-{
-    StatusTexts s;
-    s.ClockText = "11-14-2023 22:13:20";
-    s.RecCountText = "50";
-    s.TempText = "19.4";
-    s.HumiText = "63.4";
-    s.PressText = "1013.2";
-    s.Co2Text = "447";
-    s.TempLowText = "30";
-    s.TempHighText = "70";
-    s.TempLowAlarm = 1;
-    s.HumiLowText = "10";
-    s.HumiHighText = "95";
-    s.Co2HighText = "800";
-    return s;
-}
-
 TEST(PanelGeometry, BandsFollowTheModel)
 {
     struct Case
@@ -125,7 +108,7 @@ TEST(PanelGeometry, PanelOffsetCentresThePicture)
 TEST(PanelDrawing, ViolatedLowLimitIsInverted)
 {
     RecordingCanvas canvas;
-    DrawPanel(canvas, Readings(), {DeviceLQ310, true, true});
+    DrawPanel(canvas, PanelReadings(), {DeviceLQ310, true, true});
     ASSERT_EQ(canvas.fills.size(), 1u);
     EXPECT_EQ(canvas.fills[0], (ChartRect{18, 22, 81, 48}));
     EXPECT_EQ(canvas.Find("30")->color, kViolatedLimitText);
@@ -142,7 +125,7 @@ TEST(PanelDrawing, InkFollowsConnectionAndAutoRefresh)
     };
     for (const auto& [state, ink] : cases) {
         RecordingCanvas canvas;
-        DrawPanel(canvas, Readings(), state);
+        DrawPanel(canvas, PanelReadings(), state);
         EXPECT_EQ(canvas.Find("19.4")->color, ink);
     }
 }
@@ -161,7 +144,7 @@ TEST(PanelDrawing, UnitsByFlagsAndModel)
         {DeviceLQ4720, 0x40, "l/s"}, {DeviceLQ535, 0x00, "dB"},
     };
     for (const Case& c : cases) {
-        StatusTexts s = Readings();
+        StatusTexts s = PanelReadings();
         s.UnitFlags = c.flags;
         RecordingCanvas canvas;
         DrawPanel(canvas, s, {c.type, true, true});
@@ -174,7 +157,7 @@ TEST(PanelDrawing, UnitsByFlagsAndModel)
 TEST(PanelDrawing, Co2BoxUnderTheHumidityBand)
 {
     RecordingCanvas canvas;
-    DrawPanel(canvas, Readings(), {DeviceLQ6000, true, true});
+    DrawPanel(canvas, PanelReadings(), {DeviceLQ6000, true, true});
     EXPECT_EQ(canvas.Find("CO2")->rect, (ChartRect{18, 104, 81, 120}));
     EXPECT_EQ(canvas.Find("800")->rect, (ChartRect{18, 122, 81, 139}));
     EXPECT_NE(canvas.Find("PPM"), nullptr);
