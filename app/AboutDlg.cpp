@@ -1,7 +1,7 @@
-#include "AboutDlg.h"
+#include "app/AboutDlg.h"
 
-#include "AppIcons.h"
-#include "QtText.h"
+#include "app/AppIcons.h"
+#include "qtcommon/QtText.h"
 
 #include <QGridLayout>
 #include <QLabel>

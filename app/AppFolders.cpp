@@ -1,4 +1,4 @@
-#include "AppFolders.h"
+#include "app/AppFolders.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
-#include "AppIcons.h"
+#include "app/AppIcons.h"
 
-#include "CommandIds.h"
+#include "app/CommandIds.h"
+#include "device/DeviceCommand.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -16,14 +17,14 @@ struct IconName
 };
 
 constexpr std::array kIcons{
-    IconName{IdConnect, "network-connect", "connect"},
-    IconName{IdDisconnect, "network-disconnect", "disconnect"},
+    IconName{CommandNumber(DeviceCommand::Connect), "network-connect", "connect"},
+    IconName{CommandNumber(DeviceCommand::Disconnect), "network-disconnect", "disconnect"},
     IconName{IdFileOpen, "document-open", "open"},
     IconName{IdExport, "document-export", "export"},
-    IconName{IdDataDownload, "download", "download"},
-    IconName{IdSetParameters, "configure", "setparams"},
-    IconName{IdSetTime, "chronometer", "settime"},
-    IconName{IdRefresh, "view-refresh", "refresh"},
+    IconName{CommandNumber(DeviceCommand::DataDownload), "download", "download"},
+    IconName{CommandNumber(DeviceCommand::SetParameters), "configure", "setparams"},
+    IconName{CommandNumber(DeviceCommand::SetTime), "chronometer", "settime"},
+    IconName{CommandNumber(DeviceCommand::Refresh), "view-refresh", "refresh"},
     IconName{IdAppAbout, "help-about", "about"},
 };
 

@@ -1,4 +1,4 @@
-#include "AppLooks.h"
+#include "app/AppLooks.h"
 
 #include <QApplication>
 #include <QPalette>

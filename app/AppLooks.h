@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Texts.h"
+#include "model/Texts.h"
 
 // The application looks 210..218 as Qt styles and palettes.
 struct AppLook

@@ -1,14 +1,14 @@
-#include "AppPrompts.h"
+#include "app/AppPrompts.h"
 
-#include "QtText.h"
-#include "SelectDialog.h"
-#include "ToolbarCustomizeDialog.h"
+#include "app/SelectDialog.h"
+#include "app/ToolbarCustomizeDialog.h"
+#include "qtcommon/QtText.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
-bool CAppPrompts::Message(QWidget* parent, BoxKind kind, const QString& text)
+bool AppPrompts::Message(QWidget* parent, BoxKind kind, const QString& text)
 {
     const QString title = QText(TextId::AppTitle);
     switch (kind) {
@@ -25,7 +25,7 @@ bool CAppPrompts::Message(QWidget* parent, BoxKind kind, const QString& text)
     return false;
 }
 
-std::optional<int> CAppPrompts::SelectDevice(QWidget* parent, const QStringList& names)
+std::optional<int> AppPrompts::SelectDevice(QWidget* parent, const QStringList& names)
 {
     CSelectDialog dialog(names, parent);
     if (dialog.exec() != QDialog::Accepted) {
@@ -34,14 +34,14 @@ std::optional<int> CAppPrompts::SelectDevice(QWidget* parent, const QStringList&
     return dialog.SelectedIndex() >= 0 ? std::optional<int>(dialog.SelectedIndex()) : std::nullopt;
 }
 
-QString CAppPrompts::OpenFileName(QWidget* parent, const QString& title, const QString& proposed,
-                                  const QString& filter)
+QString AppPrompts::OpenFileName(QWidget* parent, const QString& title, const QString& proposed,
+                                 const QString& filter)
 {
     return QFileDialog::getOpenFileName(parent, title, proposed, QtFileFilter(filter));
 }
 
-QString CAppPrompts::SaveFileName(QWidget* parent, const QString& title, const QString& proposed,
-                                  const QString& filter, const QString& extension)
+QString AppPrompts::SaveFileName(QWidget* parent, const QString& title, const QString& proposed,
+                                 const QString& filter, const QString& extension)
 {
     QFileDialog dialog(parent, title, proposed, QtFileFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -81,9 +81,9 @@ QString QtFileFilter(const QString& programFilter)
     return filters.join(QStringLiteral(";;"));
 }
 
-std::optional<QSet<int>> CAppPrompts::CustomizeToolbar(QWidget* parent,
-                                                       const QList<QAction*>& commands,
-                                                       const QSet<int>& hidden)
+std::optional<QSet<int>> AppPrompts::CustomizeToolbar(QWidget* parent,
+                                                      const QList<QAction*>& commands,
+                                                      const QSet<int>& hidden)
 {
     ToolbarCustomizeDialog dialog(commands, hidden, parent);
     if (dialog.exec() != QDialog::Accepted) {

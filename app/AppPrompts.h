@@ -18,10 +18,10 @@ enum class BoxKind
 
 // Everything the shell asks or tells the user through a modal window. The
 // program uses the real boxes and dialogs; tests put in answers of their own.
-class CAppPrompts
+class AppPrompts
 {
 public:
-    virtual ~CAppPrompts() = default;
+    virtual ~AppPrompts() = default;
     // Warning and information boxes have OK; a question has OK and Cancel.
     // True for OK.
     virtual bool Message(QWidget* parent, BoxKind kind, const QString& text);

@@ -1,6 +1,6 @@
-#include "CaptionBar.h"
+#include "app/CaptionBar.h"
 
-#include "FrameFonts.h"
+#include "qtcommon/EditionFonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
-#include "QtText.h"
+#include "qtcommon/QtText.h"
 
 namespace {
 
@@ -40,6 +40,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             }
         } else if (!filesOnly && arg == QStringLiteral("--quit-after-show")) {
             line.quitAfterShow = true;
+        } else if (!filesOnly && arg == QStringLiteral("--verbose")) {
+            line.verbose = true;
         } else if (!filesOnly && arg.startsWith(u'-') && arg.size() > 1) {
             return Refuse(line, QTextArgs(TextId::AppBadArgument, {arg}));
         } else if (line.recordFile.isEmpty()) {

@@ -9,6 +9,7 @@ struct CommandLine
     QString recordFile;   // a record file to open, or empty
     QStringList simulate; // product names of simulated instruments
     bool quitAfterShow = false;
+    bool verbose = false; // --verbose: switch the diagnostics log on
     bool ok = true;
     QString error; // why the line was refused, when !ok
 };

@@ -1,24 +1,17 @@
-#include "DeviceBridge.h"
+#include "app/DeviceBridge.h"
 
-#include "CommandIds.h"
-#include "DlgWaitInfo.h"
-#include "HidapiBackend.h"
-#include "LQ310App.h"
-#include "MainFrame.h"
-#include "QtText.h"
-#include "UdevMonitor.h"
-#include "ViewPorts.h"
+#include "app/AppPrompts.h"
+#include "app/DeviceShell.h"
+#include "app/DlgWaitInfo.h"
+#include "app/ViewPorts.h"
+#include "device/UdevMonitor.h"
+#include "qtcommon/QtText.h"
 
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
 namespace {
-
-QString FromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 BoxKind BoxKindOf(MessageKind kind)
 {
@@ -33,21 +26,26 @@ BoxKind BoxKindOf(MessageKind kind)
     return BoxKind::Warning;
 }
 
+BackendOptions BackendOptionsOf(const DeviceBridge::Options& options)
+{
+    BackendOptions backend;
+    for (const QString& product : options.simulate) {
+        backend.simulate.push_back(product.toStdString());
+    }
+    backend.realInstruments = options.realInstruments;
+    return backend;
+}
+
 } // namespace
 
-CDeviceBridge::CDeviceBridge(CLQ310App& app, CMainFrame& frame, const Options& options)
-    : QObject(&frame), m_app(app), m_frame(frame), m_simulated(m_clock)
+DeviceBridge::DeviceBridge(DeviceState& state, DeviceShell& shell, AppPrompts& prompts,
+                           const Options& options, QObject* parent)
+    : QObject(parent), m_state(state), m_shell(shell), m_prompts(prompts),
+      m_backends(MakeBackend(BackendOptionsOf(options), m_clock))
 {
-    for (const QString& product : options.simulate) {
-        m_simulated.Add(product.toStdString());
-    }
-    if (options.realInstruments) {
-        m_real = std::make_unique<HidapiBackend>();
-    }
-    m_backend = std::make_unique<CombinedHidBackend>(m_real.get(), &m_simulated);
-    m_link = std::make_unique<DeviceLink>(*m_backend, m_clock);
+    m_link = std::make_unique<DeviceLink>(m_backends->Backend(), m_clock);
     DeviceUi ui{*this, *this, *this, *this, *this};
-    m_controller = std::make_unique<DeviceController>(*m_link, m_app.State, m_clock, ui);
+    m_controller = std::make_unique<DeviceController>(*m_link, m_state, m_clock, ui);
 
     // Timer 3 starts a confirmed download; the device logic stops it at its first tick.
     m_downloadTimer = new QTimer(this);
@@ -57,12 +55,12 @@ CDeviceBridge::CDeviceBridge(CLQ310App& app, CMainFrame& frame, const Options& o
         m_monitor = std::make_unique<UdevMonitor>();
         if (m_monitor->IsValid() && m_monitor->Fd() >= 0) {
             m_notifier = new QSocketNotifier(m_monitor->Fd(), QSocketNotifier::Read, this);
-            connect(m_notifier, &QSocketNotifier::activated, this, &CDeviceBridge::ReadPlugNotices);
+            connect(m_notifier, &QSocketNotifier::activated, this, &DeviceBridge::ReadPlugNotices);
         }
     }
 }
 
-CDeviceBridge::~CDeviceBridge()
+DeviceBridge::~DeviceBridge()
 {
     if (m_notifier != nullptr) {
         m_notifier->setEnabled(false);
@@ -70,192 +68,194 @@ CDeviceBridge::~CDeviceBridge()
     m_link->Close();
 }
 
-void CDeviceBridge::ReadPlugNotices()
+void DeviceBridge::ReadPlugNotices()
 {
     while (const std::optional<DeviceChange> change = m_monitor->Receive()) {
         m_controller->OnDeviceChange(change->kind, change->path);
     }
-    m_frame.UpdateCommandStates();
-    m_frame.UpdateDevicePane();
+    m_shell.UpdateCommandStates();
+    m_shell.UpdateDevicePane();
 }
 
-bool CDeviceBridge::IsConnected() const
+void DeviceBridge::SetViews(LiveViewPort* live, RecordPage* records)
+{
+    m_live = live;
+    m_records = records;
+}
+
+bool DeviceBridge::IsConnected() const
 {
     return m_link->Connected;
 }
 
-bool CDeviceBridge::StatusValid() const
+bool DeviceBridge::StatusValid() const
 {
-    return m_app.State.StatusValid;
+    return m_state.StatusValid;
 }
 
-QString CDeviceBridge::DeviceName() const
+QString DeviceBridge::DeviceName() const
 {
     // Every identified model is shown as the instrument ("Meter"); an
     // unidentified one leaves the name empty.
-    return ModelPrefix(m_app.State.DevType).empty() ? QString() : QText(TextId::AppPaneMeter);
+    return ModelPrefix(m_state.DevType).empty() ? QString() : QText(TextId::AppPaneMeter);
 }
 
-bool CDeviceBridge::IsCommandEnabled(int commandId) const
+bool DeviceBridge::IsCommandEnabled(DeviceCommand command) const
 {
-    if (commandId == IdSetParameters && !m_paramEditor) {
+    if (command == DeviceCommand::SetParameters && !m_paramEditor) {
         return false;
     }
-    return m_controller->IsCommandEnabled(commandId);
+    return m_controller->IsCommandEnabled(command);
 }
 
-void CDeviceBridge::RunCommand(int commandId)
+void DeviceBridge::RunCommand(DeviceCommand command)
 {
-    switch (commandId) {
-    case IdConnect:
+    switch (command) {
+    case DeviceCommand::Connect:
         m_controller->OnConnect();
         break;
-    case IdDisconnect:
+    case DeviceCommand::Disconnect:
         m_controller->OnDisconnect();
         break;
-    case IdReadParameters:
+    case DeviceCommand::ReadParameters:
         m_controller->OnReadParameters();
         break;
-    case IdSetParameters:
+    case DeviceCommand::SetParameters:
         m_controller->OnSetParameters();
         break;
-    case IdSetTime:
+    case DeviceCommand::SetTime:
         m_controller->OnSetTime();
         break;
-    case IdRefresh:
+    case DeviceCommand::Refresh:
         m_controller->OnRefresh();
         break;
-    case IdStopRecording:
+    case DeviceCommand::StopRecording:
         m_controller->OnStopRecording();
         break;
-    case IdDataDownload:
+    case DeviceCommand::DataDownload:
         m_controller->OnDataDownload();
         break;
-    case IdRecvTestData:
+    case DeviceCommand::RecvTestData:
         m_controller->OnRecvTestData();
-        m_frame.UpdateCaption();
+        m_shell.UpdateCaption();
         break;
-    default:
+    case DeviceCommand::UpdataControl:
+    case DeviceCommand::RefreshDisp:
         break;
     }
 }
 
-void CDeviceBridge::OnTimer(int timerId)
+void DeviceBridge::OnTimer(int timerId)
 {
     m_controller->OnTimer(timerId);
 }
 
-void CDeviceBridge::Close()
+void DeviceBridge::Close()
 {
     m_link->Close();
 }
 
 // --- Prompts ---------------------------------------------------------------
 
-bool CDeviceBridge::ShowMessage(MessageKind kind, std::string_view text)
+bool DeviceBridge::ShowMessage(MessageKind kind, std::string_view text)
 {
-    return m_app.Prompts().Message(&m_frame, BoxKindOf(kind), FromUtf8(text));
+    return m_prompts.Message(m_shell.DialogParent(), BoxKindOf(kind), ToQString(text));
 }
 
-std::optional<int> CDeviceBridge::SelectDevice(const std::vector<std::string>& names)
+std::optional<int> DeviceBridge::SelectDevice(const std::vector<std::string>& names)
 {
     QStringList list;
     for (const std::string& name : names) {
         list.append(QString::fromStdString(name));
     }
-    return m_app.Prompts().SelectDevice(&m_frame, list);
+    return m_prompts.SelectDevice(m_shell.DialogParent(), list);
 }
 
 std::optional<std::filesystem::path>
-CDeviceBridge::AskSavePath(const std::filesystem::path& proposed, std::string_view title,
-                           std::string_view filter, std::string_view extension)
+DeviceBridge::AskSavePath(const std::filesystem::path& proposed, std::string_view title,
+                          std::string_view filter, std::string_view extension)
 {
-    const QString path = m_app.Prompts().SaveFileName(&m_frame, FromUtf8(title),
-                                                      QFile::decodeName(proposed.string().c_str()),
-                                                      FromUtf8(filter), FromUtf8(extension));
+    const QString path = m_prompts.SaveFileName(m_shell.DialogParent(), ToQString(title),
+                                                QFile::decodeName(proposed.string().c_str()),
+                                                ToQString(filter), ToQString(extension));
     if (path.isEmpty()) {
         return std::nullopt;
     }
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-std::optional<TestParam> CDeviceBridge::EditSettingParams(const TestParam& block, int model)
+std::optional<TestParam> DeviceBridge::EditSettingParams(const TestParam& block, int model)
 {
     return m_paramEditor ? m_paramEditor(block, model) : std::nullopt;
 }
 
 // --- Live view ---------------------------------------------------------------
 
-LiveViewPort* CDeviceBridge::LiveView() const
+void DeviceBridge::UpdataControl()
 {
-    return dynamic_cast<LiveViewPort*>(m_frame.View(0));
-}
-
-void CDeviceBridge::UpdataControl()
-{
-    if (LiveViewPort* live = LiveView()) {
-        live->UpdataControl();
+    if (m_live != nullptr) {
+        m_live->UpdataControl();
     }
-    m_frame.UpdateCommandStates();
+    m_shell.UpdateCommandStates();
 }
 
-void CDeviceBridge::RefreshDisp()
+void DeviceBridge::RefreshDisp()
 {
-    if (LiveViewPort* live = LiveView()) {
-        live->RefreshDisp();
+    if (m_live != nullptr) {
+        m_live->RefreshDisp();
     }
 }
 
-void CDeviceBridge::Repaint()
+void DeviceBridge::Repaint()
 {
-    if (LiveViewPort* live = LiveView()) {
-        live->Repaint();
+    if (m_live != nullptr) {
+        m_live->Repaint();
     }
 }
 
-void CDeviceBridge::FillParamList(ParamList list, const ParamTexts& texts, int model)
+void DeviceBridge::FillParamList(ParamList list, const ParamTexts& texts, int model)
 {
-    if (LiveViewPort* live = LiveView()) {
-        live->FillParamList(list, texts, model);
+    if (m_live != nullptr) {
+        m_live->FillParamList(list, texts, model);
     }
 }
 
 // --- Wait window -------------------------------------------------------------
 
-void CDeviceBridge::Prepare(std::string_view firstLine, std::string_view secondLine, int lineCount)
+void DeviceBridge::Prepare(std::string_view firstLine, std::string_view secondLine, int lineCount)
 {
-    CDlgWaitInfo* wait = m_frame.WaitDialog();
-    wait->CenterOnWindow(&m_frame);
-    wait->LineCount = lineCount;
-    wait->Lines[0] = FromUtf8(firstLine);
-    wait->Lines[1] = FromUtf8(secondLine);
+    CDlgWaitInfo& wait = m_shell.WaitWindow();
+    wait.CenterOnWindow(m_shell.DialogParent());
+    wait.LineCount = lineCount;
+    wait.Lines[0] = ToQString(firstLine);
+    wait.Lines[1] = ToQString(secondLine);
 }
 
-void CDeviceBridge::BeginWait(int total)
+void DeviceBridge::BeginWait(int total)
 {
-    CDlgWaitInfo* wait = m_frame.WaitDialog();
-    wait->BeginWait(total);
-    wait->show();
-    wait->raise();
-    wait->repaint();
+    CDlgWaitInfo& wait = m_shell.WaitWindow();
+    wait.BeginWait(total);
+    wait.show();
+    wait.raise();
+    wait.repaint();
 }
 
-void CDeviceBridge::Step(int position, std::string_view secondLine)
+void DeviceBridge::Step(int position, std::string_view secondLine)
 {
-    CDlgWaitInfo* wait = m_frame.WaitDialog();
-    wait->Lines[1] = FromUtf8(secondLine);
-    wait->SetProgress(position);
-    wait->DrawInfo();
+    CDlgWaitInfo& wait = m_shell.WaitWindow();
+    wait.Lines[1] = ToQString(secondLine);
+    wait.SetProgress(position);
+    wait.DrawInfo();
 }
 
-void CDeviceBridge::Finish()
+void DeviceBridge::Finish()
 {
-    m_frame.WaitDialog()->Finishing = 1;
+    m_shell.WaitWindow().Finishing = 1;
 }
 
 // --- Frame -------------------------------------------------------------------
 
-void CDeviceBridge::StartTimer(int id, int periodMs)
+void DeviceBridge::StartTimer(int id, int periodMs)
 {
     // Timers 1 and 2 run for the main window's whole life.
     if (id == TimerDownload) {
@@ -263,50 +263,55 @@ void CDeviceBridge::StartTimer(int id, int periodMs)
     }
 }
 
-void CDeviceBridge::KillTimer(int id)
+void DeviceBridge::KillTimer(int id)
 {
     if (id == TimerDownload) {
         m_downloadTimer->stop();
     }
 }
 
-void CDeviceBridge::PostRecvTestData()
+void DeviceBridge::PostRecvTestData()
 {
     QMetaObject::invokeMethod(
-        this, [this] { m_frame.OnCommand(IdRecvTestData); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            // As the frame's own command: run, then the command states follow.
+            RunCommand(DeviceCommand::RecvTestData);
+            m_shell.UpdateCommandStates();
+            m_shell.UpdateDevicePane();
+        },
+        Qt::QueuedConnection);
 }
 
-bool CDeviceBridge::IsLiveViewShown() const
+bool DeviceBridge::IsLiveViewShown() const
 {
-    return m_frame.ActiveView() == 0;
+    return m_shell.IsLiveViewShown();
 }
 
-void CDeviceBridge::ShowLiveView()
+void DeviceBridge::ShowLiveView()
 {
-    m_frame.SwitchView(IdViewCommunication);
+    m_shell.ShowLiveView();
 }
 
-void CDeviceBridge::ShowRecordBrowser()
+void DeviceBridge::ShowRecordBrowser()
 {
-    m_frame.SwitchView(IdViewDataView);
+    m_shell.ShowRecordBrowser();
 }
 
-void CDeviceBridge::SetLampImage(int k, bool /*captionToo*/)
+void DeviceBridge::SetLampImage(int k, bool /*captionToo*/)
 {
     // The frame puts the lamp into the caption bar while the live view is shown.
-    m_frame.ShowLamp(k);
+    m_shell.ShowLamp(k);
 }
 
-void CDeviceBridge::RecordSaved(const std::filesystem::path& path)
+void DeviceBridge::RecordSaved(const std::filesystem::path& path)
 {
-    const QString saved = QFile::decodeName(path.string().c_str());
-    m_app.Settings.DatRecFile = saved;
-    m_app.AddRecentFile(saved);
+    m_shell.RecordSaved(QFile::decodeName(path.string().c_str()));
 }
 
-void CDeviceBridge::LoadRecord(const TestRecord& record)
+void DeviceBridge::LoadRecord(const TestRecord& record)
 {
-    if (CRecordPage* page = m_frame.RecordPage()) {
-        page->LoadRecord(record);
+    if (m_records != nullptr) {
+        m_records->LoadRecord(record);
     }
 }

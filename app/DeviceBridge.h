@@ -1,34 +1,34 @@
 #pragma once
 
-#include "Clock.h"
-#include "CombinedHidBackend.h"
-#include "DeviceController.h"
-#include "DeviceLink.h"
-#include "FrameDevice.h"
-#include "SimulatedHidBackend.h"
+#include "app/FrameDevice.h"
+#include "device/Clock.h"
+#include "device/DeviceController.h"
+#include "device/DeviceLink.h"
+#include "device/MakeBackend.h"
 
 #include <QObject>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
-class CLQ310App;
-class CMainFrame;
-class HidapiBackend;
+class AppPrompts;
+class DeviceShell;
 class QSocketNotifier;
 class QTimer;
+class RecordPage;
 class UdevMonitor;
 
 // Connects the device link's logic to the main window: its questions become
 // message boxes and dialogs, its timers Qt timers, its lamp the status bar's,
-// and udev's plug notices reach it through a socket notifier.
-class CDeviceBridge final : public QObject,
-                            public CFrameDevice,
-                            private DevicePrompts,
-                            private LiveViewPort,
-                            private WaitWindowPort,
-                            private FramePort,
-                            private RecordBrowserPort
+// and udev's plug notices reach it through a socket notifier. It knows the
+// window only through its ports. GUI thread only.
+class DeviceBridge final : public QObject,
+                           public FrameDevice,
+                           private DevicePrompts,
+                           private LiveViewPort,
+                           private WaitWindowPort,
+                           private FramePort,
+                           private RecordBrowserPort
 {
     Q_OBJECT
 public:
@@ -39,22 +39,28 @@ public:
         bool watchPlugEvents = true; // udev notices
     };
 
-    CDeviceBridge(CLQ310App& app, CMainFrame& frame, const Options& options);
-    ~CDeviceBridge() override;
+    // `state`, `shell` and `prompts` must outlive the bridge; `parent` owns it.
+    DeviceBridge(DeviceState& state, DeviceShell& shell, AppPrompts& prompts,
+                 const Options& options, QObject* parent);
+    ~DeviceBridge() override;
 
-    // CFrameDevice
+    // FrameDevice
     bool IsConnected() const override;
     bool StatusValid() const override;
     QString DeviceName() const override;
-    bool IsCommandEnabled(int commandId) const override;
-    void RunCommand(int commandId) override;
+    bool IsCommandEnabled(DeviceCommand command) const override;
+    void RunCommand(DeviceCommand command) override;
     void OnTimer(int timerId) override;
     void Close() override;
 
+    // The views the device logic fills; either may be null. They must outlive
+    // the bridge or be cleared first.
+    void SetViews(LiveViewPort* live, RecordPage* records);
+
     DeviceController& Controller() { return *m_controller; }
-    SimulatedHidBackend& Simulated() { return m_simulated; }
+    SimulatedHidBackend& Simulated() { return m_backends->Simulated(); }
     DeviceLink& Link() { return *m_link; }
-    // The Set Parameters dialog, installed by the live view; without it the
+    // The Set Parameters dialog, installed by the application; without it the
     // command stays disabled.
     using ParamEditor = std::function<std::optional<TestParam>(const TestParam&, int)>;
     void SetParamEditor(ParamEditor editor) { m_paramEditor = std::move(editor); }
@@ -91,18 +97,18 @@ private:
     void LoadRecord(const TestRecord& record) override;
 
     void ReadPlugNotices();
-    LiveViewPort* LiveView() const;
 
-    CLQ310App& m_app;
-    CMainFrame& m_frame;
+    DeviceState& m_state;
+    DeviceShell& m_shell;
+    AppPrompts& m_prompts;
     SystemClock m_clock;
-    SimulatedHidBackend m_simulated;
-    std::unique_ptr<HidapiBackend> m_real;
-    std::unique_ptr<CombinedHidBackend> m_backend;
+    std::unique_ptr<HidBackends> m_backends;
     std::unique_ptr<DeviceLink> m_link;
     std::unique_ptr<DeviceController> m_controller;
     std::unique_ptr<UdevMonitor> m_monitor;
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_downloadTimer = nullptr;
+    LiveViewPort* m_live = nullptr;
+    RecordPage* m_records = nullptr;
     ParamEditor m_paramEditor;
 };

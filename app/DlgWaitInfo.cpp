@@ -1,4 +1,4 @@
-#include "DlgWaitInfo.h"
+#include "app/DlgWaitInfo.h"
 
 #include <QApplication>
 #include <QGuiApplication>

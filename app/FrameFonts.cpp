@@ -1,16 +1,8 @@
-#include "FrameFonts.h"
+#include "app/FrameFonts.h"
 
-#include "EditionFonts.h"
-#include "Texts.h"
+#include "qtcommon/EditionFonts.h"
 
 #include <QApplication>
-
-QFont FrameFont(bool bold)
-{
-    QFont font = CellFont(EditionFace(), CurrentEdition() == Edition::Chinese ? 14 : 16);
-    font.setBold(bold);
-    return font;
-}
 
 void ApplyFrameFonts()
 {

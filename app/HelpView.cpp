@@ -1,6 +1,6 @@
-#include "HelpView.h"
+#include "app/HelpView.h"
 
-#include "QtText.h"
+#include "qtcommon/QtText.h"
 
 #include <QFile>
 #include <QStringDecoder>

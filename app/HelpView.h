@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MhtArchive.h"
+#include "app/MhtArchive.h"
 
 #include <QTextBrowser>
 #include <QUrl>

@@ -1,17 +1,16 @@
-#include "LQ310App.h"
+#include "app/LQ310App.h"
 
-#include "AboutDlg.h"
-#include "AppFolders.h"
-#include "AppLooks.h"
-#include "CDataView.h"
-#include "CLQ310View.h"
-#include "CSetParamDlg.h"
-#include "DeviceBridge.h"
-#include "FrameDevice.h"
-#include "HelpView.h"
-#include "MainFrame.h"
-#include "QtText.h"
-#include "RecordBrowserPage.h"
+#include "app/AppFolders.h"
+#include "app/AppLooks.h"
+#include "app/DeviceBridge.h"
+#include "app/FrameDevice.h"
+#include "app/HelpView.h"
+#include "app/MainFrame.h"
+#include "app/RecordBrowserPage.h"
+#include "browser/widgets/CDataView.h"
+#include "live/CLQ310View.h"
+#include "live/CSetParamDlg.h"
+#include "qtcommon/QtText.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,8 +23,6 @@
 #include <ctime>
 
 namespace {
-
-CLQ310App* g_app = nullptr;
 
 // UTC = local time + bias, in minutes, as the instrument clocks are set.
 std::int16_t CurrentTimeZoneBias()
@@ -55,18 +52,11 @@ QString HelpFolder(const QString& programFolder)
 
 } // namespace
 
-CLQ310App& TheApp()
-{
-    return *g_app;
-}
-
 CLQ310App::CLQ310App() : CLQ310App(Options{}) {}
 
 CLQ310App::CLQ310App(Options options)
-    : TimeZoneBias(CurrentTimeZoneBias()), m_options(std::move(options)),
-      m_prompts(std::make_unique<CAppPrompts>())
+    : m_options(std::move(options)), m_prompts(std::make_unique<AppPrompts>())
 {
-    g_app = this;
     if (m_options.settingsFile.isEmpty()) {
         m_store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                               OrganisationPath(), QStringLiteral("Quorvel"));
@@ -77,15 +67,20 @@ CLQ310App::CLQ310App(Options options)
 
 CLQ310App::~CLQ310App()
 {
-    m_device = nullptr;
+    // The bridge, a child of the window, closes the link when it goes.
+    if (m_frame) {
+        m_frame->SetDevice(nullptr);
+    }
     m_bridge = nullptr;
     m_frame.reset();
-    if (g_app == this) {
-        g_app = nullptr;
-    }
 }
 
-void CLQ310App::SetPrompts(std::unique_ptr<CAppPrompts> prompts)
+FrameDevice* CLQ310App::Device()
+{
+    return m_bridge;
+}
+
+void CLQ310App::SetPrompts(std::unique_ptr<AppPrompts> prompts)
 {
     m_prompts = std::move(prompts);
 }
@@ -100,27 +95,47 @@ bool CLQ310App::Start(const CommandLine& commandLine)
     const QString programPath = m_options.programPath.isEmpty()
                                     ? QCoreApplication::applicationFilePath()
                                     : m_options.programPath;
-    ProgramFolder = ProgramFolderOf(programPath);
+    m_programFolder = ProgramFolderOf(programPath);
     const QString userData = m_options.userDataLocation.isEmpty()
                                  ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                  : m_options.userDataLocation;
-    DataFolder = PrepareDataFolder(ProgramFolder, userData);
+    DataFolder = PrepareDataFolder(m_programFolder, userData);
 
     State.DevType = Settings.DevType;
     State.ReadParamInterval = Settings.ReadParamInterval;
     State.EnAutoReadParam = Settings.EnAutoReadParam != 0;
-    State.TzBiasMinutes = TimeZoneBias;
+    State.TzBiasMinutes = CurrentTimeZoneBias();
     State.DataFolder = std::filesystem::path(QFile::encodeName(DataFolder).toStdString());
     State.RecordPath = QFile::encodeName(Settings.DatRecFile).toStdString();
 
-    m_frame = std::make_unique<CMainFrame>(*this);
-    CDeviceBridge::Options link;
+    m_frame = std::make_unique<CMainFrame>(
+        FrameServices{Settings, Recent, State, *m_prompts, *m_store, ApplicationLook, DataFolder});
+    DeviceBridge::Options link;
     link.simulate = commandLine.simulate;
     link.realInstruments = m_options.realInstruments;
     link.watchPlugEvents = m_options.watchPlugEvents;
-    m_bridge = new CDeviceBridge(*this, *m_frame, link);
-    m_device = m_bridge;
-    auto* live = new CLQ310View(State);
+    m_bridge = new DeviceBridge(State, *m_frame, *m_prompts, link, m_frame.get());
+    m_frame->SetDevice(m_bridge);
+    CreateViews();
+    m_frame->show();
+    m_frame->repaint();
+
+    if (!commandLine.recordFile.isEmpty() && m_frame->OpenRecord(commandLine.recordFile)) {
+        m_frame->AddRecentFile(commandLine.recordFile);
+    }
+    return true;
+}
+
+void CLQ310App::CreateViews()
+{
+    LiveRequests requests;
+    requests.setAutoRefresh = [bridge = m_bridge](bool on) {
+        bridge->Controller().SetAutoRefresh(on);
+    };
+    requests.setReadInterval = [bridge = m_bridge](int seconds) {
+        bridge->Controller().SetReadInterval(seconds);
+    };
+    auto* live = new CLQ310View(State, std::move(requests));
     live->SetConnectedQuery([bridge = m_bridge] { return bridge->IsConnected(); });
     QObject::connect(live, &CLQ310View::CommandSent, m_frame.get(), &CMainFrame::OnCommand);
     QObject::connect(live, &CLQ310View::LampUpdateRequested, m_frame.get(),
@@ -139,17 +154,11 @@ bool CLQ310App::Start(const CommandLine& commandLine)
     host.dataFolder = [this] { return DataFolder; };
     host.recordPath = [this] { return QFile::decodeName(State.RecordPath.c_str()); };
     host.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
-    auto* records = new CRecordBrowserPage(std::move(host));
+    auto* records = new RecordBrowserPage(std::move(host));
     auto* help =
-        new CHelpView(HelpAddress(HelpFolder(ProgramFolder), QText(TextId::AppHelpFileName)));
+        new CHelpView(HelpAddress(HelpFolder(m_programFolder), QText(TextId::AppHelpFileName)));
+    m_bridge->SetViews(live, records);
     m_frame->CreateViews(live, records, help);
-    m_frame->show();
-    m_frame->repaint();
-
-    if (!commandLine.recordFile.isEmpty() && m_frame->OpenRecord(commandLine.recordFile)) {
-        AddRecentFile(commandLine.recordFile);
-    }
-    return true;
 }
 
 void CLQ310App::Exit()
@@ -160,32 +169,4 @@ void CLQ310App::Exit()
     SaveSettings(*m_store, Settings);
     Recent.Save(*m_store);
     m_store->sync();
-}
-
-void CLQ310App::OpenRecentFile(int k)
-{
-    if (!m_frame || k < 0 || k >= Recent.Entries().size()) {
-        return;
-    }
-    const QString path = Recent.Entries()[k];
-    if (m_frame->OpenRecord(path)) {
-        Recent.Add(path);
-    } else {
-        Recent.Remove(k);
-    }
-    m_frame->RebuildRecentMenu();
-}
-
-void CLQ310App::AddRecentFile(const QString& path)
-{
-    Recent.Add(path);
-    if (m_frame) {
-        m_frame->RebuildRecentMenu();
-    }
-}
-
-void CLQ310App::ShowAbout()
-{
-    CAboutDlg dialog(m_frame.get());
-    dialog.exec();
 }

@@ -1,23 +1,22 @@
 #pragma once
 
-#include "AppPrompts.h"
-#include "AppSettings.h"
-#include "CommandLine.h"
-#include "DeviceState.h"
-#include "RecentFileList.h"
+#include "app/AppPrompts.h"
+#include "app/AppSettings.h"
+#include "app/CommandLine.h"
+#include "app/RecentFileList.h"
+#include "device/DeviceState.h"
 
 #include <QString>
-#include <cstdint>
 #include <memory>
 
-class CDlgWaitInfo;
 class CMainFrame;
-class CDeviceBridge;
-class CFrameDevice;
+class DeviceBridge;
+class FrameDevice;
 class QSettings;
 
-// The program-wide state: settings, folders, the recent-file list, the data
-// controller, and the main window. Exactly one exists while the program runs.
+// The program-wide state: settings, folders, the recent-file list and the
+// device state; it builds the main window and the device bridge and wires
+// them together, and owns them. GUI thread only.
 class CLQ310App
 {
 public:
@@ -42,19 +41,13 @@ public:
     // Writes the settings; called once, after the main window closed normally.
     void Exit();
 
-    // Opens recent entry k; an entry that cannot be opened leaves the list.
-    void OpenRecentFile(int k);
-    void AddRecentFile(const QString& path);
-    void ShowAbout();
-
-    // Replaces the user-facing boxes and dialogs (tests answer them).
-    void SetPrompts(std::unique_ptr<CAppPrompts> prompts);
-    CAppPrompts& Prompts() { return *m_prompts; }
-    QSettings& Store() { return *m_store; }
+    // Replaces the user-facing boxes and dialogs (tests answer them); only
+    // before Start.
+    void SetPrompts(std::unique_ptr<AppPrompts> prompts);
+    // Null before Start.
     CMainFrame* MainFrame() { return m_frame.get(); }
-    // The device link as the main window uses it; null before Start.
-    CFrameDevice* FrameDevice() { return m_device; }
-    CDeviceBridge* DeviceBridge() { return m_bridge; }
+    FrameDevice* Device();
+    DeviceBridge* Bridge() { return m_bridge; }
 
     // Cx, Cy, TrendPos and DatRecFile; the device-related settings live in
     // State while the program runs and go back here at exit.
@@ -64,20 +57,15 @@ public:
     DeviceState State;
     RecentFileList Recent;
     int ApplicationLook = kDefaultApplicationLook;
-    QString ProgramFolder;
     QString DataFolder;
-    std::int16_t TimeZoneBias = 0;
-    int HighColorToolbars = 1;
-    CDlgWaitInfo* WaitDialog = nullptr;
 
 private:
+    void CreateViews();
+
     Options m_options;
     std::unique_ptr<QSettings> m_store;
-    std::unique_ptr<CAppPrompts> m_prompts;
+    std::unique_ptr<AppPrompts> m_prompts;
     std::unique_ptr<CMainFrame> m_frame;
-    CDeviceBridge* m_bridge = nullptr; // owned by the main window
-    CFrameDevice* m_device = nullptr;
+    DeviceBridge* m_bridge = nullptr; // owned by the main window
+    QString m_programFolder;
 };
-
-// The one application object of the running program.
-CLQ310App& TheApp();

@@ -1,17 +1,20 @@
-#include "MainFrame.h"
+#include "app/MainFrame.h"
 
-#include "AppIcons.h"
-#include "AppLooks.h"
-#include "AppSettings.h"
-#include "CaptionBar.h"
-#include "CommandIds.h"
-#include "DlgWaitInfo.h"
-#include "FrameDevice.h"
-#include "FrameFonts.h"
-#include "HelpView.h"
-#include "LQ310App.h"
-#include "QtText.h"
-#include "ViewPorts.h"
+#include "app/AboutDlg.h"
+#include "app/AppIcons.h"
+#include "app/AppLooks.h"
+#include "app/AppPrompts.h"
+#include "app/AppSettings.h"
+#include "app/CaptionBar.h"
+#include "app/CommandIds.h"
+#include "app/DlgWaitInfo.h"
+#include "app/FrameDevice.h"
+#include "app/FrameFonts.h"
+#include "app/HelpView.h"
+#include "app/RecentFileList.h"
+#include "app/ViewPorts.h"
+#include "device/DeviceState.h"
+#include "qtcommon/QtText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,11 +39,12 @@ std::filesystem::path NativePath(const QString& path)
 
 } // namespace
 
-CMainFrame::CMainFrame(CLQ310App& app, QWidget* parent) : QMainWindow(parent), m_app(app)
+CMainFrame::CMainFrame(FrameServices services, QWidget* parent)
+    : QMainWindow(parent), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(ProgramIcon());
-    resize(m_app.Settings.Cx, m_app.Settings.Cy);
+    resize(m_services.settings.Cx, m_services.settings.Cy);
 
     ApplyFrameFonts();
     CreateActions();
@@ -62,7 +66,6 @@ CMainFrame::CMainFrame(CLQ310App& app, QWidget* parent) : QMainWindow(parent), m
     connect(m_actions[IdViewCaptionBar], &QAction::toggled, m_caption, &QWidget::setVisible);
 
     m_waitDialog = new CDlgWaitInfo(this);
-    m_app.WaitDialog = m_waitDialog;
 
     // Timer 1 polls the instrument, timer 2 blinks the lamp.
     m_pollTimer = new QTimer(this);
@@ -84,28 +87,22 @@ CMainFrame::~CMainFrame()
 {
     m_pollTimer->stop();
     m_lampTimer->stop();
-    if (CFrameDevice* device = Device()) {
-        device->Close();
+    if (m_device != nullptr) {
+        m_device->Close();
     }
-    m_app.WaitDialog = nullptr;
 }
 
-DeviceState& CMainFrame::State() const
+void CMainFrame::SetDevice(FrameDevice* device)
 {
-    return m_app.State;
+    m_device = device;
 }
 
 QString CMainFrame::RecordPathText() const
 {
-    return QFile::decodeName(m_app.State.RecordPath.c_str());
+    return QFile::decodeName(m_services.state.RecordPath.c_str());
 }
 
-CFrameDevice* CMainFrame::Device() const
-{
-    return m_app.FrameDevice();
-}
-
-void CMainFrame::CreateViews(QWidget* liveView, CRecordPage* recordPage, CHelpView* helpView)
+void CMainFrame::CreateViews(QWidget* liveView, RecordPage* recordPage, CHelpView* helpView)
 {
     m_views = {liveView, recordPage, helpView};
     m_recordPage = recordPage;
@@ -115,7 +112,7 @@ void CMainFrame::CreateViews(QWidget* liveView, CRecordPage* recordPage, CHelpVi
         }
     }
     if (recordPage != nullptr) {
-        connect(recordPage, &CRecordPage::StatusTextChanged, this, &CMainFrame::UpdateCaption);
+        connect(recordPage, &RecordPage::StatusTextChanged, this, &CMainFrame::UpdateCaption);
     }
     if (helpView != nullptr) {
         helpView->InitialUpdate();
@@ -143,6 +140,16 @@ void CMainFrame::SwitchView(int commandId)
     UpdateCommandStates();
 }
 
+void CMainFrame::ShowLiveView()
+{
+    SwitchView(IdViewCommunication);
+}
+
+void CMainFrame::ShowRecordBrowser()
+{
+    SwitchView(IdViewDataView);
+}
+
 QString CMainFrame::ViewName(int index) const
 {
     static constexpr std::array kNames{TextId::AppViewCommunication, TextId::AppViewDataView,
@@ -165,7 +172,7 @@ void CMainFrame::UpdateCaption()
     const QString name = ViewName(m_activeView);
     m_caption->SetText(
         QStringLiteral("%1  %2").arg(name, view != nullptr ? view->windowTitle() : QString()));
-    if (m_activeView == 1 && State().RecordLoaded) {
+    if (m_activeView == 1 && m_services.state.RecordLoaded) {
         m_documentTitle =
             QStringLiteral("%1[%2]").arg(name, QFileInfo(RecordPathText()).completeBaseName());
     } else {
@@ -187,16 +194,16 @@ QString CMainFrame::CaptionText() const
 
 bool CMainFrame::OpenRecord(const QString& path)
 {
-    DeviceState& state = State();
+    DeviceState& state = m_services.state;
     const int model = ReadRecordFile(state.Raw, NativePath(path));
     if (model == 0) {
-        m_app.Prompts().Message(this, BoxKind::Warning,
-                                QTextArgs(TextId::AppCannotOpenFile, {path}));
+        m_services.prompts.Message(this, BoxKind::Warning,
+                                   QTextArgs(TextId::AppCannotOpenFile, {path}));
         return false;
     }
     DecodeRecord(state.Raw, model, state.CurrentRecord);
     state.RecordPath = NativePath(path).string();
-    m_app.Settings.DatRecFile = path;
+    m_services.settings.DatRecFile = path;
     state.RecordLoaded = true;
     if (m_recordPage != nullptr) {
         m_recordPage->LoadRecord(state.CurrentRecord);
@@ -213,15 +220,48 @@ bool CMainFrame::OpenRecord(const QString& path)
 void CMainFrame::OnOpen()
 {
     const QString current = RecordPathText();
-    const QString proposed = current.isEmpty() ? m_app.DataFolder : current;
-    const QString path = m_app.Prompts().OpenFileName(this, QText(TextId::AppOpenRecordTitle),
-                                                      proposed, QText(TextId::DeviceRecordFilter));
+    const QString proposed = current.isEmpty() ? m_services.dataFolder : current;
+    const QString path = m_services.prompts.OpenFileName(
+        this, QText(TextId::AppOpenRecordTitle), proposed, QText(TextId::DeviceRecordFilter));
     if (path.isEmpty()) {
         return;
     }
     if (OpenRecord(path)) {
-        m_app.AddRecentFile(path);
+        AddRecentFile(path);
     }
+}
+
+void CMainFrame::OpenRecentFile(int k)
+{
+    RecentFileList& recent = m_services.recent;
+    if (k < 0 || k >= recent.Entries().size()) {
+        return;
+    }
+    const QString path = recent.Entries()[k];
+    if (OpenRecord(path)) {
+        recent.Add(path);
+    } else {
+        recent.Remove(k);
+    }
+    RebuildRecentMenu();
+}
+
+void CMainFrame::AddRecentFile(const QString& path)
+{
+    m_services.recent.Add(path);
+    RebuildRecentMenu();
+}
+
+void CMainFrame::RecordSaved(const QString& path)
+{
+    m_services.settings.DatRecFile = path;
+    AddRecentFile(path);
+}
+
+void CMainFrame::ShowAbout()
+{
+    CAboutDlg dialog(this);
+    dialog.exec();
 }
 
 void CMainFrame::ShowLamp(int k)
@@ -238,9 +278,9 @@ void CMainFrame::ShowLamp(int k)
 
 void CMainFrame::OnTimer(int timerId)
 {
-    if (CFrameDevice* device = Device()) {
-        device->OnTimer(timerId);
-    } else if (timerId == 2 && m_app.Settings.EnAutoReadParam != 0) {
+    if (m_device != nullptr) {
+        m_device->OnTimer(timerId);
+    } else if (timerId == 2 && m_services.settings.EnAutoReadParam != 0) {
         ShowLamp(8);
     }
     if (timerId == 2) {
@@ -257,7 +297,7 @@ QString CMainFrame::DevicePaneText() const
 
 void CMainFrame::UpdateDevicePane()
 {
-    const CFrameDevice* device = Device();
+    const FrameDevice* device = m_device;
     QString text;
     if (device != nullptr && device->IsConnected()) {
         text = QTextArgs(
@@ -276,7 +316,7 @@ void CMainFrame::UpdateDevicePane()
 void CMainFrame::OnCommand(int commandId)
 {
     if (commandId >= IdRecentFileFirst && commandId <= IdRecentFileLast) {
-        m_app.OpenRecentFile(commandId - IdRecentFileFirst);
+        OpenRecentFile(commandId - IdRecentFileFirst);
         return;
     }
     if (commandId >= IdAppLookFirst && commandId <= IdAppLookLast) {
@@ -291,7 +331,7 @@ void CMainFrame::OnCommand(int commandId)
         close();
         return;
     case IdAppAbout:
-        m_app.ShowAbout();
+        ShowAbout();
         return;
     case IdCustomize:
         OnCustomize();
@@ -314,10 +354,9 @@ void CMainFrame::OnCommand(int commandId)
     default:
         break;
     }
-    if (CFrameDevice* device = Device()) {
-        if (device->IsCommandEnabled(commandId)) {
-            device->RunCommand(commandId);
-        }
+    const std::optional<DeviceCommand> command = DeviceCommandOf(commandId);
+    if (m_device != nullptr && command && m_device->IsCommandEnabled(*command)) {
+        m_device->RunCommand(*command);
     }
     UpdateCommandStates();
     UpdateDevicePane();
@@ -326,9 +365,9 @@ void CMainFrame::OnCommand(int commandId)
 void CMainFrame::OnAppLook(int id)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_app.ApplicationLook = id;
+    m_services.applicationLook = id;
     ApplyAppLook(id);
-    SaveApplicationLook(m_app.Store(), id);
+    SaveApplicationLook(m_services.store, id);
     UpdateCommandStates();
     update();
     QApplication::restoreOverrideCursor();
@@ -336,14 +375,14 @@ void CMainFrame::OnAppLook(int id)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (!m_app.Prompts().Message(this, BoxKind::Question, QText(TextId::AppExitQuestion))) {
+    if (!m_services.prompts.Message(this, BoxKind::Question, QText(TextId::AppExitQuestion))) {
         event->ignore();
         return;
     }
-    m_app.Settings.Cx = width();
-    m_app.Settings.Cy = height();
-    if (CFrameDevice* device = Device()) {
-        device->Close();
+    m_services.settings.Cx = width();
+    m_services.settings.Cy = height();
+    if (m_device != nullptr) {
+        m_device->Close();
     }
     event->accept();
 }
@@ -367,7 +406,7 @@ void CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls)
 {
     for (const QUrl& url : urls) {
         if (url.isLocalFile() && OpenRecord(url.toLocalFile())) {
-            m_app.AddRecentFile(url.toLocalFile());
+            AddRecentFile(url.toLocalFile());
         }
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "DeviceState.h"
+#include "app/DeviceShell.h"
+#include "app/FrameServices.h"
+#include "device/DeviceCommand.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -10,10 +12,9 @@
 
 class CCaptionBar;
 class CDlgWaitInfo;
-class CFrameDevice;
 class CHelpView;
-class CLQ310App;
-class CRecordPage;
+class FrameDevice;
+class RecordPage;
 class QAction;
 class QActionGroup;
 class QDockWidget;
@@ -26,30 +27,47 @@ class QToolButton;
 
 // The program's single top-level window: menus, toolbar, status bar, the
 // "Shortcuts" bar, the caption bar and the three views, one shown at a time.
-class CMainFrame : public QMainWindow
+// It reaches the program only through its services and the device link only
+// through FrameDevice. GUI thread only.
+class CMainFrame : public QMainWindow, public DeviceShell
 {
     Q_OBJECT
 public:
     static constexpr int kViewCount = 3;
 
-    explicit CMainFrame(CLQ310App& app, QWidget* parent = nullptr);
+    explicit CMainFrame(FrameServices services, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
+    // The device link the commands go to; null (the default) disables them.
+    // It must outlive the window or be cleared first.
+    void SetDevice(FrameDevice* device);
     // Puts the pages in place (live view, record browser, help); called once.
-    void CreateViews(QWidget* liveView, CRecordPage* recordPage, CHelpView* helpView);
+    void CreateViews(QWidget* liveView, RecordPage* recordPage, CHelpView* helpView);
     void SwitchView(int commandId);
-    void UpdateCaption();
     bool OpenRecord(const QString& path);
-    void ShowLamp(int k);
-    // Enables and checks the actions by the current state.
-    void UpdateCommandStates();
-    void UpdateDevicePane();
     void RebuildRecentMenu();
+    // Opens recent entry k; an entry that cannot be opened leaves the list.
+    void OpenRecentFile(int k);
+    void AddRecentFile(const QString& path);
     void OnCommand(int commandId);
     // Files dropped onto the window, opened in order.
     void OpenDroppedFiles(const QList<QUrl>& urls);
 
+    // DeviceShell
+    QWidget* DialogParent() override { return this; }
+    CDlgWaitInfo& WaitWindow() override { return *m_waitDialog; }
+    bool IsLiveViewShown() const override { return m_activeView == 0; }
+    void ShowLiveView() override;
+    void ShowRecordBrowser() override;
+    void ShowLamp(int k) override;
+    // Enables and checks the actions by the current state.
+    void UpdateCommandStates() override;
+    void UpdateDevicePane() override;
+    void UpdateCaption() override;
+    void RecordSaved(const QString& path) override;
+
     QAction* Action(int commandId) const { return m_actions.value(commandId); }
+    QAction* Action(DeviceCommand command) const { return Action(CommandNumber(command)); }
     int ActiveView() const { return m_activeView; }
     QWidget* View(int index) const { return m_views[static_cast<std::size_t>(index)]; }
     QString DocumentTitle() const { return m_documentTitle; }
@@ -61,12 +79,6 @@ public:
     QDockWidget* ShortcutsBar() const { return m_shortcuts; }
     CCaptionBar* CaptionBar() const { return m_caption; }
     QMenu* FileMenu() const { return m_fileMenu; }
-
-    CRecordPage* RecordPage() const { return m_recordPage; }
-    // The record state (RawRecord, CurrentRecord, RecordPath, RecordLoaded)
-    // is shared with the device logic, which fills it on a download.
-    DeviceState& State() const;
-    QString RecordPathText() const;
 
     // The bars' context menu, with Customize... at its end.
     QMenu* createPopupMenu() override;
@@ -86,6 +98,7 @@ private:
     QAction* AddAction(int id, const QString& text, const QString& prompt);
 
     void OnOpen();
+    void ShowAbout();
     void OnCustomize();
     // The Standard toolbar's commands in order, and the toolbar rebuilt
     // without the ones the user hid.
@@ -95,9 +108,10 @@ private:
     void OnTimer(int timerId);
     QString ViewName(int index) const;
     QPixmap CaptionImage(int index) const;
-    CFrameDevice* Device() const;
+    QString RecordPathText() const;
 
-    CLQ310App& m_app;
+    FrameServices m_services;
+    FrameDevice* m_device = nullptr;
     QMap<int, QAction*> m_actions;
     QActionGroup* m_lookGroup = nullptr;
     QMenu* m_fileMenu = nullptr;
@@ -110,7 +124,7 @@ private:
     CCaptionBar* m_caption = nullptr;
     QStackedWidget* m_stack = nullptr;
     std::array<QWidget*, kViewCount> m_views{};
-    CRecordPage* m_recordPage = nullptr;
+    RecordPage* m_recordPage = nullptr;
     int m_activeView = 0;
     QString m_documentTitle;
     QLabel* m_lampLabel = nullptr;

@@ -1,12 +1,14 @@
 // The main window's actions, menus, toolbar, status bar and "Shortcuts" bar.
-#include "AppIcons.h"
-#include "AppLooks.h"
-#include "CommandIds.h"
-#include "FrameDevice.h"
-#include "LQ310App.h"
-#include "MainFrame.h"
-#include "QtText.h"
-#include "ViewPorts.h"
+#include "app/AppIcons.h"
+#include "app/AppLooks.h"
+#include "app/AppPrompts.h"
+#include "app/AppSettings.h"
+#include "app/CommandIds.h"
+#include "app/FrameDevice.h"
+#include "app/MainFrame.h"
+#include "app/RecentFileList.h"
+#include "app/ViewPorts.h"
+#include "qtcommon/QtText.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -36,12 +38,18 @@ constexpr std::array kCommands{
     CommandText{IdExport, TextId::AppMenuExport, TextId::AppPromptExport},
     CommandText{IdCopyTrend, TextId::AppMenuCopyTrend, TextId::AppPromptCopyTrend},
     CommandText{IdAppExit, TextId::AppMenuExit, TextId::AppPromptExit},
-    CommandText{IdConnect, TextId::AppMenuConnect, TextId::AppPromptConnect},
-    CommandText{IdDisconnect, TextId::AppMenuDisconnect, TextId::AppPromptDisconnect},
-    CommandText{IdReadParameters, TextId::AppMenuReadParameters, TextId::AppPromptReadParameters},
-    CommandText{IdSetParameters, TextId::AppMenuSetParameters, TextId::AppPromptSetParameters},
-    CommandText{IdSetTime, TextId::AppMenuSetTime, TextId::AppPromptSetTime},
-    CommandText{IdDataDownload, TextId::AppMenuDataDownload, TextId::AppPromptDataDownload},
+    CommandText{CommandNumber(DeviceCommand::Connect), TextId::AppMenuConnect,
+                TextId::AppPromptConnect},
+    CommandText{CommandNumber(DeviceCommand::Disconnect), TextId::AppMenuDisconnect,
+                TextId::AppPromptDisconnect},
+    CommandText{CommandNumber(DeviceCommand::ReadParameters), TextId::AppMenuReadParameters,
+                TextId::AppPromptReadParameters},
+    CommandText{CommandNumber(DeviceCommand::SetParameters), TextId::AppMenuSetParameters,
+                TextId::AppPromptSetParameters},
+    CommandText{CommandNumber(DeviceCommand::SetTime), TextId::AppMenuSetTime,
+                TextId::AppPromptSetTime},
+    CommandText{CommandNumber(DeviceCommand::DataDownload), TextId::AppMenuDataDownload,
+                TextId::AppPromptDataDownload},
     CommandText{IdViewToolBar, TextId::AppMenuToolBar, TextId::AppPromptToolBar},
     CommandText{IdViewStatusBar, TextId::AppMenuStatusBar, TextId::AppPromptStatusBar},
     CommandText{IdViewCaptionBar, TextId::AppMenuCaptionBar, TextId::AppPromptCaptionBar},
@@ -49,8 +57,10 @@ constexpr std::array kCommands{
 };
 
 // Device commands: enabled only by the device link's rules.
-constexpr std::array kDeviceCommands{IdConnect, IdDisconnect,   IdReadParameters, IdSetParameters,
-                                     IdSetTime, IdDataDownload, IdRefresh,        IdStopRecording};
+constexpr std::array kDeviceCommands{DeviceCommand::Connect,        DeviceCommand::Disconnect,
+                                     DeviceCommand::ReadParameters, DeviceCommand::SetParameters,
+                                     DeviceCommand::SetTime,        DeviceCommand::DataDownload,
+                                     DeviceCommand::Refresh,        DeviceCommand::StopRecording};
 
 // Menu texts carry their shortcut after a tab, as the program's menus do;
 // Qt takes the shortcut from the action instead.
@@ -83,8 +93,10 @@ void CMainFrame::CreateActions()
     }
     // Refresh is on the toolbar and in the live view; Stop Recording only in the live view.
     const QString refresh = QText(TextId::AppPromptRefresh);
-    AddAction(IdRefresh, refresh.mid(refresh.indexOf(u'\n') + 1), refresh);
-    AddAction(IdStopRecording, QText(TextId::AppStopRecording), QString());
+    AddAction(CommandNumber(DeviceCommand::Refresh), refresh.mid(refresh.indexOf(u'\n') + 1),
+              refresh);
+    AddAction(CommandNumber(DeviceCommand::StopRecording), QText(TextId::AppStopRecording),
+              QString());
     AddAction(IdCustomize, QText(TextId::AppToolbarCustomize), QString());
     m_actions[IdFileOpen]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m_actions[IdAppExit]->setMenuRole(QAction::QuitRole);
@@ -134,14 +146,14 @@ void CMainFrame::CreateMenus()
     m_fileMenu->addAction(m_actions[IdAppExit]);
 
     QMenu* communication = bar->addMenu(QText(TextId::AppMenuCommunication));
-    communication->addAction(m_actions[IdConnect]);
-    communication->addAction(m_actions[IdDisconnect]);
+    communication->addAction(Action(DeviceCommand::Connect));
+    communication->addAction(Action(DeviceCommand::Disconnect));
     communication->addSeparator();
-    communication->addAction(m_actions[IdReadParameters]);
-    communication->addAction(m_actions[IdSetParameters]);
-    communication->addAction(m_actions[IdSetTime]);
+    communication->addAction(Action(DeviceCommand::ReadParameters));
+    communication->addAction(Action(DeviceCommand::SetParameters));
+    communication->addAction(Action(DeviceCommand::SetTime));
     communication->addSeparator();
-    communication->addAction(m_actions[IdDataDownload]);
+    communication->addAction(Action(DeviceCommand::DataDownload));
 
     QMenu* view = bar->addMenu(QText(TextId::AppMenuView));
     view->addAction(m_actions[IdViewToolBar]);
@@ -172,11 +184,17 @@ void CMainFrame::CreateToolBar()
 namespace {
 
 // The Standard toolbar's buttons, a separator between groups.
-constexpr std::array<std::array<int, 2>, 5> kToolBarGroups{{{IdConnect, IdDisconnect},
-                                                            {IdFileOpen, IdExport},
-                                                            {IdDataDownload, IdSetParameters},
-                                                            {IdSetTime, IdRefresh},
-                                                            {IdAppAbout, 0}}};
+constexpr int Number(DeviceCommand command)
+{
+    return CommandNumber(command);
+}
+
+constexpr std::array<std::array<int, 2>, 5> kToolBarGroups{
+    {{Number(DeviceCommand::Connect), Number(DeviceCommand::Disconnect)},
+     {IdFileOpen, IdExport},
+     {Number(DeviceCommand::DataDownload), Number(DeviceCommand::SetParameters)},
+     {Number(DeviceCommand::SetTime), Number(DeviceCommand::Refresh)},
+     {IdAppAbout, 0}}};
 
 } // namespace
 
@@ -196,7 +214,7 @@ QList<QAction*> CMainFrame::ToolBarCommands() const
 void CMainFrame::FillToolBar()
 {
     m_toolBar->clear();
-    const QSet<int>& hidden = m_app.Settings.ToolbarHidden;
+    const QSet<int>& hidden = m_services.settings.ToolbarHidden;
     bool anyShown = false;
     for (const auto& group : kToolBarGroups) {
         // A separator only between shown groups, never at an end.
@@ -228,10 +246,11 @@ QMenu* CMainFrame::createPopupMenu()
 
 void CMainFrame::OnCustomize()
 {
+    AppSettings& settings = m_services.settings;
     const std::optional<QSet<int>> hidden =
-        m_app.Prompts().CustomizeToolbar(this, ToolBarCommands(), m_app.Settings.ToolbarHidden);
+        m_services.prompts.CustomizeToolbar(this, ToolBarCommands(), settings.ToolbarHidden);
     if (hidden) {
-        m_app.Settings.ToolbarHidden = *hidden;
+        settings.ToolbarHidden = *hidden;
         FillToolBar();
     }
 }
@@ -291,9 +310,8 @@ void CMainFrame::CreateShortcutsBar()
 
 void CMainFrame::UpdateCommandStates()
 {
-    const CFrameDevice* device = Device();
-    for (int id : kDeviceCommands) {
-        m_actions[id]->setEnabled(device != nullptr && device->IsCommandEnabled(id));
+    for (const DeviceCommand command : kDeviceCommands) {
+        Action(command)->setEnabled(m_device != nullptr && m_device->IsCommandEnabled(command));
     }
     const bool canExport = m_recordPage != nullptr && m_recordPage->CanExport();
     m_actions[IdExport]->setEnabled(canExport);
@@ -303,7 +321,7 @@ void CMainFrame::UpdateCommandStates()
         action->setEnabled(m_views[static_cast<std::size_t>(i)] != nullptr);
         action->setChecked(i == m_activeView);
     }
-    if (QAction* look = m_actions.value(m_app.ApplicationLook)) {
+    if (QAction* look = m_actions.value(m_services.applicationLook)) {
         look->setChecked(true);
     }
 }
@@ -315,7 +333,7 @@ void CMainFrame::RebuildRecentMenu()
         delete action;
     }
     m_recentActions.clear();
-    const QStringList& entries = m_app.Recent.Entries();
+    const QStringList& entries = m_services.recent.Entries();
     m_recentPlaceholder->setVisible(entries.isEmpty());
     for (int k = 0; k < entries.size(); ++k) {
         const QString shown = QDir::toNativeSeparators(entries[k]);

@@ -1,4 +1,4 @@
-#include "MhtArchive.h"
+#include "app/MhtArchive.h"
 
 #include <gmime/gmime.h>
 #include <memory>

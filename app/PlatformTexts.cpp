@@ -1,6 +1,6 @@
-#include "PlatformTexts.h"
+#include "app/PlatformTexts.h"
 
-#include "Texts.h"
+#include "model/Texts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,11 +1,11 @@
-#include "RecordBrowserPage.h"
+#include "app/RecordBrowserPage.h"
 
-#include "CDataView.h"
+#include "browser/widgets/CDataView.h"
 
 #include <QVBoxLayout>
 
-CRecordBrowserPage::CRecordBrowserPage(DataViewHost host, QWidget* parent)
-    : CRecordPage(parent), m_view(new CDataView(this))
+RecordBrowserPage::RecordBrowserPage(DataViewHost host, QWidget* parent)
+    : RecordPage(parent), m_view(new CDataView(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -18,22 +18,22 @@ CRecordBrowserPage::CRecordBrowserPage(DataViewHost host, QWidget* parent)
     });
 }
 
-void CRecordBrowserPage::LoadRecord(const TestRecord& record)
+void RecordBrowserPage::LoadRecord(const TestRecord& record)
 {
     m_view->LoadRecord(record);
 }
 
-bool CRecordBrowserPage::CanExport() const
+bool RecordBrowserPage::CanExport() const
 {
     return m_view->CanExport();
 }
 
-void CRecordBrowserPage::Export()
+void RecordBrowserPage::Export()
 {
     m_view->Export();
 }
 
-void CRecordBrowserPage::CopyTrend()
+void RecordBrowserPage::CopyTrend()
 {
     m_view->CopyTrend();
 }

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "ViewPorts.h"
+#include "app/ViewPorts.h"
 
 class CDataView;
 struct DataViewHost;
 
 // The frame's second view: the "Data View" page behind the frame's own
 // record-page interface, so the frame needs nothing of the browser's insides.
-class CRecordBrowserPage : public CRecordPage
+class RecordBrowserPage : public RecordPage
 {
     Q_OBJECT
 public:
-    CRecordBrowserPage(DataViewHost host, QWidget* parent = nullptr);
+    RecordBrowserPage(DataViewHost host, QWidget* parent = nullptr);
 
     void LoadRecord(const TestRecord& record) override;
     bool CanExport() const override;

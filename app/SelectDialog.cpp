@@ -1,7 +1,7 @@
-#include "SelectDialog.h"
+#include "app/SelectDialog.h"
 
-#include "EditionFonts.h"
-#include "QtText.h"
+#include "qtcommon/EditionFonts.h"
+#include "qtcommon/QtText.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
-#include "ToolbarCustomizeDialog.h"
+#include "app/ToolbarCustomizeDialog.h"
 
-#include "EditionFonts.h"
-#include "QtText.h"
+#include "qtcommon/EditionFonts.h"
+#include "qtcommon/QtText.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,7 +6,7 @@ struct TestRecord;
 
 // The record browser page as the main window drives it. Its window title is
 // its status text, shown in the caption bar after the view's name.
-class CRecordPage : public QWidget
+class RecordPage : public QWidget
 {
     Q_OBJECT
 public:

@@ -1,11 +1,12 @@
 // The program: the English edition, or the Chinese one when built with
 // QUORVEL_CHINESE_EDITION.
-#include "CommandLine.h"
-#include "LQ310App.h"
-#include "ModelIdentify.h"
-#include "PlatformTexts.h"
-#include "QtText.h"
-#include "TextFormat.h"
+#include "app/CommandLine.h"
+#include "app/LQ310App.h"
+#include "app/PlatformTexts.h"
+#include "device/ModelIdentify.h"
+#include "diag/Log.h"
+#include "model/TextFormat.h"
+#include "qtcommon/QtText.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
                      qPrintable(QTextArgs(TextId::AppUsage, {QApplication::applicationName()})));
         return 2;
     }
+    diag::Configure(commandLine.verbose);
 
     for (const QString& product : commandLine.simulate) {
         if (IdentifyModel(product.toStdString()) == 0) {

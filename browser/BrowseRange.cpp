@@ -1,8 +1,8 @@
-#include "BrowseRange.h"
+#include "browser/BrowseRange.h"
 
-#include "TextFormat.h"
-#include "Texts.h"
-#include "TimeText.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
+#include "model/TimeText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "ChartFeed.h"
+#include "browser/ChartFeed.h"
 
-#include "Texts.h"
-#include "TrendChart.h"
+#include "chart/TrendChart.h"
+#include "model/Texts.h"
 
 namespace {
 

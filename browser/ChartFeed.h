@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DisplayChannels.h"
-#include "TrendFeed.h"
+#include "browser/DisplayChannels.h"
+#include "browser/TrendFeed.h"
 
 #include <array>
 #include <cstdint>

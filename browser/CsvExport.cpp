@@ -1,4 +1,4 @@
-#include "CsvExport.h"
+#include "browser/CsvExport.h"
 
 #include <fstream>
 #include <string>

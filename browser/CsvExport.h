@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ListSource.h"
+#include "browser/ListSource.h"
 
 #include <filesystem>
 

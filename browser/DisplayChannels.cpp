@@ -1,9 +1,9 @@
-#include "DisplayChannels.h"
+#include "browser/DisplayChannels.h"
 
-#include "DeviceModel.h"
-#include "TextFormat.h"
-#include "Texts.h"
-#include "Units.h"
+#include "model/DeviceModel.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
+#include "model/Units.h"
 
 #include <algorithm>
 #include <bit>
@@ -133,7 +133,8 @@ std::vector<ListColumn> InitialColumns(int deviceType)
     const ChannelList list = BuildChannelList(deviceType);
     auto add = [&columns](int index) {
         const ColumnSpec& columnSpec = kColumns[static_cast<std::size_t>(index)];
-        columns.push_back({index, std::string(Text(columnSpec.title)), columnSpec.width, columnSpec.type});
+        columns.push_back(
+            {index, std::string(Text(columnSpec.title)), columnSpec.width, columnSpec.type});
     };
     add(0);
     add(1);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestParam.h"
+#include "model/TestParam.h"
 
 #include <array>
 #include <cstdint>

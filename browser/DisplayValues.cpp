@@ -1,8 +1,8 @@
-#include "DisplayValues.h"
+#include "browser/DisplayValues.h"
 
-#include "DeviceModel.h"
-#include "TextFormat.h"
-#include "Units.h"
+#include "model/DeviceModel.h"
+#include "model/TextFormat.h"
+#include "model/Units.h"
 
 #include <algorithm>
 #include <cmath>

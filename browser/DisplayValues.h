@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DisplayChannels.h"
-#include "TestRecord.h"
+#include "browser/DisplayChannels.h"
+#include "model/TestRecord.h"
 
 #include <array>
 #include <string>

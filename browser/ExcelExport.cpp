@@ -1,6 +1,6 @@
-#include "ExcelExport.h"
+#include "browser/ExcelExport.h"
 
-#include "Texts.h"
+#include "model/Texts.h"
 
 #include <charconv>
 #include <map>

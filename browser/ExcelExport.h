@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DisplayChannels.h"
-#include "ListSource.h"
+#include "browser/DisplayChannels.h"
+#include "browser/ListSource.h"
 
 #include <filesystem>
 #include <vector>

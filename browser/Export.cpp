@@ -1,10 +1,10 @@
-#include "Export.h"
+#include "browser/Export.h"
 
-#include "CsvExport.h"
-#include "ExcelExport.h"
-#include "TextExport.h"
-#include "TextFormat.h"
-#include "Texts.h"
+#include "browser/CsvExport.h"
+#include "browser/ExcelExport.h"
+#include "browser/TextExport.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
 
 #include <algorithm>
 

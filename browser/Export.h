@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordTable.h"
+#include "browser/RecordTable.h"
 
 #include <filesystem>
 #include <string>

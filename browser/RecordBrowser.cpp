@@ -1,6 +1,6 @@
-#include "RecordBrowser.h"
+#include "browser/RecordBrowser.h"
 
-#include "ParamRows.h"
+#include "model/ParamRows.h"
 
 void RecordBrowser::LoadRecord(const TestRecord* record)
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BrowseRange.h"
-#include "DisplayChannels.h"
-#include "ParamTexts.h"
-#include "RecordTable.h"
-#include "TestRecord.h"
-#include "TrendFeed.h"
+#include "browser/BrowseRange.h"
+#include "browser/DisplayChannels.h"
+#include "browser/RecordTable.h"
+#include "browser/TrendFeed.h"
+#include "model/ParamTexts.h"
+#include "model/TestRecord.h"
 
 #include <array>
 #include <optional>

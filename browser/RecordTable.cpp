@@ -1,8 +1,8 @@
-#include "RecordTable.h"
+#include "browser/RecordTable.h"
 
-#include "TextFormat.h"
-#include "Texts.h"
-#include "TimeText.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
+#include "model/TimeText.h"
 
 #include <algorithm>
 #include <cstdlib>

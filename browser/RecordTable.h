@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DisplayChannels.h"
-#include "DisplayValues.h"
-#include "ListSource.h"
-#include "ParamRows.h"
-#include "TestRecord.h"
+#include "browser/DisplayChannels.h"
+#include "browser/DisplayValues.h"
+#include "browser/ListSource.h"
+#include "model/ParamRows.h"
+#include "model/TestRecord.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "TextExport.h"
+#include "browser/TextExport.h"
 
-#include "TextFormat.h"
+#include "model/TextFormat.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "TrendFeed.h"
+#include "browser/TrendFeed.h"
 
-#include "DeviceModel.h"
-#include "DisplayValues.h"
+#include "browser/DisplayValues.h"
+#include "model/DeviceModel.h"
 
 #include <algorithm>
 #include <cmath>

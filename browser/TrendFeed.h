@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DisplayChannels.h"
-#include "RecordTable.h"
-#include "TestRecord.h"
+#include "browser/DisplayChannels.h"
+#include "browser/RecordTable.h"
+#include "model/TestRecord.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChartHost.h"
+#include "chart/ChartHost.h"
 
 // One drawing pass on the host's image, ended however the pass returns.
 class ChartDrawingScope

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChartTypes.h"
+#include "canvas/ChartTypes.h"
 
 class ChartCanvas;
 

@@ -1,7 +1,6 @@
-#include "ChartText.h"
+#include "chart/ChartText.h"
 
-#include "ChartTypes.h"
-#include "TextFormat.h"
+#include "model/TextFormat.h"
 
 std::string TrimZeros(std::string_view text)
 {
@@ -21,12 +20,4 @@ std::string TrimZeros(std::string_view text)
 std::string FormatScaleValue(double value, int decimals)
 {
     return TrimZeros(decimals > 0 ? FormatFixed(value, decimals) : FormatGeneral(value));
-}
-
-ChartPenStyle PenStyleOf(int style)
-{
-    if (style < 0 || style > static_cast<int>(ChartPenStyle::Null)) {
-        return ChartPenStyle::Solid;
-    }
-    return static_cast<ChartPenStyle>(style);
 }

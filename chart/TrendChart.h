@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChartHost.h"
-#include "ChartTypes.h"
+#include "canvas/ChartTypes.h"
+#include "chart/ChartHost.h"
 
 #include <array>
 #include <cstdint>

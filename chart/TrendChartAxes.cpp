@@ -1,8 +1,8 @@
 // Grid lines, axis labels, scales, limit lines and axis titles.
-#include "ChartCanvas.h"
-#include "ChartText.h"
-#include "TextFormat.h"
-#include "TrendChart.h"
+#include "canvas/ChartCanvas.h"
+#include "chart/ChartText.h"
+#include "chart/TrendChart.h"
+#include "model/TextFormat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The chart's data and its setters.
-#include "TextFormat.h"
-#include "Texts.h"
-#include "TimeText.h"
-#include "TrendChart.h"
+#include "chart/TrendChart.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
+#include "model/TimeText.h"
 
 #include <algorithm>
 #include <cmath>

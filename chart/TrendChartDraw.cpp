@@ -1,9 +1,9 @@
 // The chart image: frame, backgrounds, curves and the read-out row.
-#include "ChartCanvas.h"
-#include "ChartDrawingScope.h"
-#include "ChartText.h"
-#include "TextFormat.h"
-#include "TrendChart.h"
+#include "canvas/ChartCanvas.h"
+#include "chart/ChartDrawingScope.h"
+#include "chart/ChartText.h"
+#include "chart/TrendChart.h"
+#include "model/TextFormat.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Hit tests, cross-hair, scrolling, sample selection and window events.
-#include "ChartCanvas.h"
-#include "ChartDrawingScope.h"
-#include "ChartText.h"
-#include "TrendChart.h"
+#include "canvas/ChartCanvas.h"
+#include "chart/ChartDrawingScope.h"
+#include "chart/ChartText.h"
+#include "chart/TrendChart.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Layout of the plot and panes, the scroll window and pixel mapping.
-#include "ChartText.h"
-#include "TrendChart.h"
+#include "chart/ChartText.h"
+#include "chart/TrendChart.h"
 
 #include <algorithm>
 #include <cmath>

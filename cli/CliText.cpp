@@ -1,8 +1,8 @@
-#include "CliText.h"
+#include "cli/CliText.h"
 
-#include "CliContext.h"
-#include "TextFormat.h"
-#include "Texts.h"
+#include "cli/CliContext.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
 
 std::string OneLineText(std::string_view text)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordFile.h"
+#include "model/RecordFile.h"
 
 #include <string>
 #include <string_view>

@@ -1,13 +1,12 @@
-#include "DeviceCli.h"
+#include "cli/DeviceCli.h"
 
-#include "CliText.h"
-#include "Commands.h"
-#include "DeviceModel.h"
-#include "HidapiBackend.h"
-#include "ModelIdentify.h"
-#include "SimulatedHidBackend.h"
-#include "TextFormat.h"
-#include "Texts.h"
+#include "cli/CliText.h"
+#include "cli/Commands.h"
+#include "device/MakeBackend.h"
+#include "device/ModelIdentify.h"
+#include "model/DeviceModel.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
 
 #include <iostream>
 #include <sstream>
@@ -97,38 +96,34 @@ void CliDeviceUi::Finish()
 
 namespace {
 
-std::unique_ptr<HidBackend> MakeBackend(const std::string& simulate, Clock& clock)
+// The instruments --simulate names; nothing (with a line on stderr) when a
+// name in the list is empty.
+std::optional<std::vector<std::string>> SimulatedProducts(const std::string& simulate)
 {
-    if (simulate.empty()) {
-        return std::make_unique<HidapiBackend>();
-    }
-    auto sims = std::make_unique<SimulatedHidBackend>(clock);
+    std::vector<std::string> products;
     std::stringstream list(simulate);
     std::string product;
     while (std::getline(list, product, ',')) {
         if (product.empty()) {
             PrintError(
                 FormatPrintf(Text(TextId::DeviceCliUnknownSimulated).data(), simulate.c_str()));
-            return nullptr;
+            return std::nullopt;
         }
-        sims->Add(product);
+        products.push_back(product);
     }
-    if (sims->InstrumentCount() == 0) {
-        PrintError(FormatPrintf(Text(TextId::DeviceCliUnknownSimulated).data(), simulate.c_str()));
-        return nullptr;
-    }
-    return sims;
+    return products;
 }
 
 } // namespace
 
-CliDeviceSession::CliDeviceSession(const CliContext& context)
-    : m_context(context), m_backend(MakeBackend(context.simulate, m_clock)), m_ui(context)
+CliDeviceSession::CliDeviceSession(const CliContext& context) : m_context(context), m_ui(context)
 {
-    if (!m_backend) {
+    const std::optional<std::vector<std::string>> products = SimulatedProducts(context.simulate);
+    if (!products) {
         return;
     }
-    m_link = std::make_unique<DeviceLink>(*m_backend, m_clock);
+    m_backends = MakeBackend(BackendOptions{*products, true}, m_clock);
+    m_link = std::make_unique<DeviceLink>(m_backends->Backend(), m_clock);
     m_controller = std::make_unique<DeviceController>(*m_link, m_state, m_clock,
                                                       DeviceUi{m_ui, m_ui, m_ui, m_ui, m_ui});
 }
@@ -170,7 +165,7 @@ bool CliDeviceSession::Connect()
 void AddDeviceCommands(CLI::App& app, CliContext& context, CliAction& action)
 {
     app.add_option("--simulate", context.simulate,
-                   "Talk to simulated instruments instead of USB ones, e.g. LQ310,LQ4720");
+                   "Add simulated instruments to the USB ones, e.g. LQ310,LQ4720");
     app.add_option("--device", context.device,
                    "Which instrument, by its number in 'list', when several are attached")
         ->check(CLI::PositiveNumber);

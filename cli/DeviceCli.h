@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CliContext.h"
-#include "Clock.h"
-#include "DeviceController.h"
-#include "DeviceLink.h"
-#include "DeviceState.h"
-#include "HidBackend.h"
+#include "cli/CliContext.h"
+#include "device/Clock.h"
+#include "device/DeviceController.h"
+#include "device/DeviceLink.h"
+#include "device/DeviceState.h"
+#include "device/MakeBackend.h"
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
@@ -56,8 +56,8 @@ private:
     bool m_bar = false;
 };
 
-// Everything one verb needs to talk to an instrument: the backend (real or
-// simulated), the link, the state and the controller.
+// Everything one verb needs to talk to an instrument: the attached and the
+// simulated instruments, the link, the state and the controller.
 class CliDeviceSession
 {
 public:
@@ -65,7 +65,7 @@ public:
     ~CliDeviceSession();
 
     // False (with a line on stderr) when --simulate names nothing usable.
-    bool Ready() const { return m_backend != nullptr; }
+    bool Ready() const { return m_backends != nullptr; }
     // Scans, applies --device, connects; prints why not and returns false.
     bool Connect();
 
@@ -77,7 +77,7 @@ public:
 private:
     const CliContext& m_context;
     SystemClock m_clock;
-    std::unique_ptr<HidBackend> m_backend;
+    std::unique_ptr<HidBackends> m_backends;
     std::unique_ptr<DeviceLink> m_link;
     DeviceState m_state;
     CliDeviceUi m_ui;

@@ -1,6 +1,6 @@
-#include "DeviceCli.h"
-#include "TextFormat.h"
-#include "Texts.h"
+#include "cli/DeviceCli.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
 
 #include <iostream>
 #include <memory>

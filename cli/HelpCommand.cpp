@@ -1,7 +1,7 @@
 // The "help" verb: the tool's or one verb's usage, and the manual page.
 // The manual page is built from the same option table the parser uses, so it
 // cannot drift from what the tool accepts; only the prose around it lives here.
-#include "Commands.h"
+#include "cli/Commands.h"
 
 #include <iostream>
 #include <memory>

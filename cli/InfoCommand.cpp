@@ -1,13 +1,13 @@
-#include "CliText.h"
-#include "Commands.h"
-#include "DeviceModel.h"
-#include "ParamRows.h"
-#include "ParamTexts.h"
-#include "RecordFile.h"
-#include "TestRecord.h"
-#include "TextFormat.h"
-#include "Texts.h"
-#include "TimeText.h"
+#include "cli/CliText.h"
+#include "cli/Commands.h"
+#include "model/DeviceModel.h"
+#include "model/ParamRows.h"
+#include "model/ParamTexts.h"
+#include "model/RecordFile.h"
+#include "model/TestRecord.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
+#include "model/TimeText.h"
 
 #include <iostream>
 #include <memory>

@@ -1,5 +1,5 @@
-#include "DeviceCli.h"
-#include "Texts.h"
+#include "cli/DeviceCli.h"
+#include "model/Texts.h"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
-#include "DeviceCli.h"
-#include "ParamRows.h"
-#include "Texts.h"
+#include "cli/DeviceCli.h"
+#include "model/ParamRows.h"
+#include "model/Texts.h"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
-#include "DeviceCli.h"
-#include "Texts.h"
-#include "TimeText.h"
+#include "cli/DeviceCli.h"
+#include "model/Texts.h"
+#include "model/TimeText.h"
 
 #include <ctime>
 

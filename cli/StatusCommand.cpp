@@ -1,8 +1,8 @@
-#include "DeviceCli.h"
-#include "DeviceModel.h"
-#include "StatusTexts.h"
-#include "Texts.h"
-#include "Units.h"
+#include "cli/DeviceCli.h"
+#include "model/DeviceModel.h"
+#include "model/StatusTexts.h"
+#include "model/Texts.h"
+#include "model/Units.h"
 
 #include <iostream>
 

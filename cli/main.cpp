@@ -1,6 +1,7 @@
-#include "CliContext.h"
-#include "Commands.h"
-#include "Texts.h"
+#include "cli/CliContext.h"
+#include "cli/Commands.h"
+#include "diag/Log.h"
+#include "model/Texts.h"
 
 #include <CLI/CLI.hpp>
 #include <iostream>
@@ -17,6 +18,10 @@ int main(int argc, char** argv)
     CliContext context;
     app.add_option("--edition", context.edition, "Language edition of the texts: en or zh")
         ->check(CLI::IsMember({"en", "zh"}));
+    bool verbose = false;
+    app.add_flag("--verbose", verbose,
+                 "Log why exchanges with the instrument fail, on standard error and in "
+                 "~/.local/state/quorvel/quorvel.log (also QUORVEL_LOG=1)");
 
     CliAction action;
     AddInfoCommand(app, context, action);
@@ -30,5 +35,6 @@ int main(int argc, char** argv)
         return app.exit(e);
     }
     SetEdition(context.edition == "zh" ? Edition::Chinese : Edition::English);
+    diag::Configure(verbose);
     return action ? action() : 0;
 }

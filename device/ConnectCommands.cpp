@@ -1,7 +1,7 @@
-#include "DeviceController.h"
-#include "ModelIdentify.h"
-#include "ParamTexts.h"
-#include "Texts.h"
+#include "device/DeviceController.h"
+#include "device/ModelIdentify.h"
+#include "model/ParamTexts.h"
+#include "model/Texts.h"
 
 DeviceController::DeviceController(DeviceLink& link, DeviceState& state, Clock& clock, DeviceUi ui)
     : m_link(link), m_state(state), m_clock(clock), m_ui(ui)
@@ -87,18 +87,18 @@ void DeviceController::OnDisconnect()
     m_ui.live.Repaint();
 }
 
-bool DeviceController::IsCommandEnabled(int commandId) const
+bool DeviceController::IsCommandEnabled(DeviceCommand command) const
 {
-    switch (commandId) {
-    case CmdConnect:
+    switch (command) {
+    case DeviceCommand::Connect:
         return !m_link.Connected;
-    case CmdDisconnect:
-    case CmdReadParameters:
-    case CmdSetTime:
-    case CmdDataDownload:
-    case CmdRefresh:
+    case DeviceCommand::Disconnect:
+    case DeviceCommand::ReadParameters:
+    case DeviceCommand::SetTime:
+    case DeviceCommand::DataDownload:
+    case DeviceCommand::Refresh:
         return m_link.Connected;
-    case CmdSetParameters:
+    case DeviceCommand::SetParameters:
         return m_link.Connected && m_state.StatusValid;
     default:
         return true;

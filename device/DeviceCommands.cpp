@@ -1,6 +1,6 @@
-#include "DeviceController.h"
-#include "DeviceStatus.h"
-#include "Texts.h"
+#include "device/DeviceController.h"
+#include "model/DeviceStatus.h"
+#include "model/Texts.h"
 
 #include <cstring>
 

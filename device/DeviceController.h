@@ -1,9 +1,11 @@
 #pragma once
 
-#include "Clock.h"
-#include "DeviceLink.h"
-#include "DeviceState.h"
-#include "DeviceUi.h"
+#include "device/Clock.h"
+#include "device/DeviceChange.h"
+#include "device/DeviceCommand.h"
+#include "device/DeviceLink.h"
+#include "device/DeviceState.h"
+#include "device/DeviceUi.h"
 
 #include <string_view>
 
@@ -30,7 +32,7 @@ public:
     bool Connect();
     CommandResult OnConnect();
     void OnDisconnect();
-    bool IsCommandEnabled(int commandId) const;
+    bool IsCommandEnabled(DeviceCommand command) const;
 
     // Commands.
     bool ReadStatus();
@@ -49,6 +51,11 @@ public:
     void UpdateLamp();
     void ShowLamp(int k);
     void OnDeviceChange(DeviceChangeKind kind, std::string_view path);
+
+    // The live view's requests: auto refresh on or off, and the seconds
+    // between polls. Either makes the next timer tick poll.
+    void SetAutoRefresh(bool on);
+    void SetReadInterval(int seconds);
 
     DeviceLink& Link() { return m_link; }
     DeviceState& State() { return m_state; }

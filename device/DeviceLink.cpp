@@ -1,11 +1,18 @@
-#include "DeviceLink.h"
+#include "device/DeviceLink.h"
 
-#include "DeviceModel.h"
+#include "diag/Log.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string>
 
 namespace {
+
+constexpr std::string_view kLogComponent = "device";
+
+std::string CauseOf(std::string error)
+{
+    return error.empty() ? std::string("no cause given") : error;
+}
 
 std::size_t ClampLength(std::size_t length)
 {
@@ -48,9 +55,17 @@ bool DeviceLink::Open()
     if (m_isOpen) {
         return true;
     }
+    if (SelectedIndex < 0) {
+        diag::Write(diag::Level::Warning, kLogComponent, "open: no instrument selected");
+        return false;
+    }
     HidHandle handle = -1;
-    if (SelectedIndex < 0 ||
-        !m_backend.Open(SelectedIndex, kInstrumentVendorId, kInstrumentProductId, handle)) {
+    if (!m_backend.Open(SelectedIndex, kInstrumentVendorId, kInstrumentProductId, handle)) {
+        if (diag::Enabled()) {
+            diag::Write(diag::Level::Error, kLogComponent,
+                        "open instrument " + std::to_string(SelectedIndex) + ": " +
+                            CauseOf(m_backend.LastError(-1)));
+        }
         return false;
     }
     m_handle = handle;
@@ -81,42 +96,83 @@ bool DeviceLink::Fail()
     return false;
 }
 
+bool DeviceLink::Fail(const Exchange& exchange, std::string_view cause)
+{
+    if (diag::Enabled()) {
+        std::string line = "report " + std::to_string(exchange.id) + " (" +
+                           std::string(ReportName(exchange.id)) + ")";
+        if (exchange.chunk >= 0) {
+            line += " chunk " + std::to_string(exchange.chunk);
+        }
+        if (exchange.page >= 0) {
+            line += " page " + std::to_string(exchange.page);
+        }
+        line.append(": ").append(cause);
+        diag::Write(diag::Level::Error, kLogComponent, line);
+    }
+    return Fail();
+}
+
 bool DeviceLink::Request(std::uint8_t reportId, ReportBuffer& buffer)
+{
+    return Get({reportId}, buffer);
+}
+
+bool DeviceLink::Send(const ReportBuffer& buffer)
+{
+    return Put({buffer[0]}, buffer);
+}
+
+bool DeviceLink::Get(const Exchange& exchange, ReportBuffer& buffer)
 {
     if (!Open()) {
         return false;
     }
     buffer.fill(0);
-    buffer[0] = reportId;
+    buffer[0] = exchange.id;
     if (!m_backend.GetInputReport(m_handle, buffer.data(), m_inLength)) {
-        return Fail();
+        return Fail(exchange, diag::Enabled()
+                                  ? "get input report: " + CauseOf(m_backend.LastError(m_handle))
+                                  : std::string());
     }
     return true;
 }
 
-bool DeviceLink::Send(const ReportBuffer& buffer)
+bool DeviceLink::Put(const Exchange& exchange, const ReportBuffer& buffer)
 {
     if (!Open()) {
         return false;
     }
     if (!m_backend.SetOutputReport(m_handle, buffer.data(), m_outLength)) {
-        return Fail();
+        return Fail(exchange, diag::Enabled()
+                                  ? "set output report: " + CauseOf(m_backend.LastError(m_handle))
+                                  : std::string());
     }
     return true;
 }
 
-bool DeviceLink::RequestChunk(std::uint8_t reportId, int chunk, std::uint8_t* dest)
+// The instrument answers a parameter request with its chunks in turn; a
+// reply carrying the other chunk is skipped, up to kReplyAttempts replies.
+bool DeviceLink::RequestChunk(ReportId id, int chunk, ParamStream& stream)
 {
+    const Exchange exchange{id, chunk};
+    int lastNumber = -1;
     for (int attempt = 0; attempt < kReplyAttempts; ++attempt) {
-        if (!Request(reportId, m_buffer)) {
+        if (!Get(exchange, m_buffer)) {
             return false;
         }
-        if (m_buffer[1] == chunk) {
-            std::memcpy(dest, m_buffer.data() + 2, kParamChunkBytes);
+        const ParamChunk reply = DecodeParamChunk(m_buffer);
+        if (reply.number == chunk) {
+            PlaceChunk(stream, reply);
             return true;
         }
+        lastNumber = reply.number;
     }
-    return Fail();
+    return Fail(exchange, diag::Enabled()
+                              ? "no reply with this chunk in " + std::to_string(kReplyAttempts) +
+                                    " replies (the last had chunk " + std::to_string(lastNumber) +
+                                    ")"
+                              : std::string());
 }
 
 bool DeviceLink::ReadParams(ParamBlock block, bool stopFirst, int model, TestParam& out)
@@ -125,21 +181,19 @@ bool DeviceLink::ReadParams(ParamBlock block, bool stopFirst, int model, TestPar
         return false;
     }
     if (stopFirst) {
-        m_buffer.fill(0);
-        m_buffer[0] = ReportStop;
-        if (!Send(m_buffer)) {
+        EncodeStop(m_buffer);
+        if (!Put({ReportStop}, m_buffer)) {
             return false;
         }
     }
-    const std::uint8_t id = block == ParamBlock::Setting ? ReportSettingParams : ReportRecordParams;
-    std::array<std::uint8_t, kParamStreamBytes> stream{};
-    for (int chunk = 0; chunk < 2; ++chunk) {
-        if (!RequestChunk(id, chunk, stream.data() + chunk * kParamChunkBytes)) {
+    const ReportId id = block == ParamBlock::Setting ? ReportSettingParams : ReportRecordParams;
+    ParamStream stream{};
+    for (int chunk = 0; chunk < kParamChunks; ++chunk) {
+        if (!RequestChunk(id, chunk, stream)) {
             return false;
         }
     }
-    FromDeviceOrder(stream.data(), model);
-    std::memcpy(&out, stream.data(), kTestParamSize);
+    out = ParamsFromWire(stream, id, model);
     return true;
 }
 
@@ -149,15 +203,11 @@ bool DeviceLink::WriteParams(TestParam& block, int model)
         return false;
     }
     block.SettingTime = static_cast<std::uint32_t>(m_clock.UtcSeconds());
-    std::array<std::uint8_t, kParamStreamBytes> stream{};
-    ToDeviceOrder(stream.data(), &block, model);
-    for (int chunk = 0; chunk < 2; ++chunk) {
-        m_buffer.fill(0);
-        m_buffer[0] = ReportWriteParams;
-        m_buffer[1] = static_cast<std::uint8_t>(chunk);
-        std::memcpy(m_buffer.data() + 2, stream.data() + chunk * kParamChunkBytes,
-                    kParamChunkBytes);
-        if (!Send(m_buffer)) {
+    const ParamStream stream = ParamsToWire(block, ReportWriteParams, model);
+    for (int chunk = 0; chunk < kParamChunks; ++chunk) {
+        EncodeParamChunk(m_buffer, ReportWriteParams, static_cast<std::uint8_t>(chunk),
+                         ChunkOf(stream, chunk));
+        if (!Put({ReportWriteParams, chunk}, m_buffer)) {
             return false;
         }
     }
@@ -170,54 +220,49 @@ bool DeviceLink::SendTime(int model, std::int16_t tzBiasMinutes)
         return false;
     }
     if (!m_backend.IsOpened(m_handle)) {
+        if (diag::Enabled()) {
+            diag::Write(diag::Level::Error, kLogComponent,
+                        "report 1 (set time): the handle is not open: " +
+                            CauseOf(m_backend.LastError(m_handle)));
+        }
         return false;
     }
-    const auto now = static_cast<std::uint32_t>(m_clock.UtcSeconds());
-    m_buffer.fill(0);
-    m_buffer[0] = ReportSetTime;
-    for (int i = 0; i < 4; ++i) {
-        m_buffer[1 + i] = static_cast<std::uint8_t>(now >> (24 - 8 * i));
-    }
-    if (model == DeviceLQ535 || model == DeviceLQ6000) {
-        const auto bias = static_cast<std::uint16_t>(tzBiasMinutes);
-        m_buffer[5] = static_cast<std::uint8_t>(bias >> 8);
-        m_buffer[6] = static_cast<std::uint8_t>(bias);
-    }
-    return Send(m_buffer);
+    EncodeSetTime(m_buffer, static_cast<std::uint32_t>(m_clock.UtcSeconds()), model, tzBiasMinutes);
+    return Put({ReportSetTime}, m_buffer);
 }
 
+// The page request is sent once; an all-0xFF reply means the page is not
+// ready yet and is asked for again, up to kReplyAttempts replies.
 bool DeviceLink::ReadPage(int page, int model, std::uint8_t* dest)
 {
     if (!Open()) {
         return false;
     }
-    m_buffer.fill(0);
-    m_buffer[0] = ReportRequestPage;
-    m_buffer[1] = static_cast<std::uint8_t>(page >> 8);
-    m_buffer[2] = static_cast<std::uint8_t>(page);
-    if (!Send(m_buffer)) {
+    EncodeRequestPage(m_buffer, page);
+    if (!Put({ReportRequestPage, -1, page}, m_buffer)) {
         return false;
     }
-    const std::size_t b = BytesPerSample(model);
-    const std::size_t bytes = (kPageDataBytes / b) * b;
+    const Exchange reply{ReportPage, -1, page};
     for (int attempt = 0; attempt < kReplyAttempts; ++attempt) {
-        if (!Request(ReportPage, m_buffer)) {
+        if (!Get(reply, m_buffer)) {
             return false;
         }
-        const auto* data = m_buffer.data() + 1;
-        if (std::any_of(data, data + kPageDataBytes, [](std::uint8_t v) { return v != 0xFF; })) {
-            std::memcpy(dest, data, bytes);
+        const PageBytes data = PagePayload(m_buffer);
+        if (!IsBlankPage(data)) {
+            std::copy_n(data.begin(), PageSampleBytes(model), dest);
             return true;
         }
     }
-    return Fail();
+    return Fail(reply, diag::Enabled() ? "blank in " + std::to_string(kReplyAttempts) + " replies"
+                                       : std::string());
 }
 
-bool DeviceLink::ReadStatusReport(std::array<std::uint8_t, 31>& out)
+bool DeviceLink::ReadStatusReport(std::array<std::uint8_t, kDeviceStatusSize>& out)
 {
-    if (!Request(ReportStatus, m_buffer)) {
+    if (!Get({ReportStatus}, m_buffer)) {
         return false;
     }
-    std::memcpy(out.data(), m_buffer.data() + 1, out.size());
+    const StatusBytes wire = StatusPayload(m_buffer);
+    std::copy(wire.begin(), wire.end(), out.begin());
     return true;
 }

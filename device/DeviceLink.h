@@ -1,35 +1,19 @@
 #pragma once
 
-#include "Clock.h"
-#include "HidBackend.h"
-#include "TestParam.h"
+#include "device/Clock.h"
+#include "device/HidBackend.h"
+#include "device/Reports.h"
+#include "model/TestParam.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-inline constexpr std::size_t kReportBufferSize = 256;
-inline constexpr std::size_t kPageDataBytes = 60;
-inline constexpr std::size_t kParamStreamBytes = 118;
-inline constexpr std::size_t kParamChunkBytes = 59;
 inline constexpr int kSettleMs = 300;
 inline constexpr unsigned kSetReportTimeoutMs = 1000;
 inline constexpr int kReplyAttempts = 4;
-
-using ReportBuffer = std::array<std::uint8_t, kReportBufferSize>;
-
-enum ReportId : std::uint8_t
-{
-    ReportSetTime = 1,
-    ReportWriteParams = 2,
-    ReportStop = 3,
-    ReportRequestPage = 4,
-    ReportStatus = 5,
-    ReportSettingParams = 6,
-    ReportRecordParams = 7,
-    ReportPage = 8,
-};
 
 enum class ParamBlock
 {
@@ -46,8 +30,10 @@ struct DeviceEntry
 };
 
 // The connection to one instrument: handle, lengths and the exchanges of the
-// report protocol. Any failed exchange closes the handle; Connected stays, so
-// the next exchange opens the device again.
+// report protocol (laid out by device/Reports.h). Any failed exchange closes
+// the handle; Connected stays, so the next exchange opens the device again.
+// Every failure is written to the diagnostics log (diag/Log.h) with its
+// report, chunk or page and the backend's cause. One thread at a time.
 class DeviceLink
 {
 public:
@@ -83,11 +69,24 @@ public:
     bool SendTime(int model, std::int16_t tzBiasMinutes);
     // Copies the page's whole samples (60 / b of them) to dest.
     bool ReadPage(int page, int model, std::uint8_t* dest);
-    bool ReadStatusReport(std::array<std::uint8_t, 31>& out);
+    // The status block in wire order (Reports.h's DecodeStatus converts it).
+    bool ReadStatusReport(std::array<std::uint8_t, kDeviceStatusSize>& out);
 
 private:
+    // One exchange as the log names it; -1 for no chunk or page.
+    struct Exchange
+    {
+        std::uint8_t id = 0;
+        int chunk = -1;
+        int page = -1;
+    };
+
     bool Fail();
-    bool RequestChunk(std::uint8_t reportId, int chunk, std::uint8_t* dest);
+    // Logs why the exchange failed, then closes the handle.
+    bool Fail(const Exchange& exchange, std::string_view cause);
+    bool Get(const Exchange& exchange, ReportBuffer& buffer);
+    bool Put(const Exchange& exchange, const ReportBuffer& buffer);
+    bool RequestChunk(ReportId id, int chunk, ParamStream& stream);
 
     HidBackend& m_backend;
     Clock& m_clock;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DeviceModel.h"
-#include "RecordFile.h"
-#include "TestCtrl.h"
-#include "TestRecord.h"
+#include "model/DeviceModel.h"
+#include "model/RecordFile.h"
+#include "model/TestCtrl.h"
+#include "model/TestRecord.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,30 +1,14 @@
 #pragma once
 
-#include "ParamTexts.h"
-#include "TestParam.h"
-#include "TestRecord.h"
+#include "model/ParamTexts.h"
+#include "model/TestParam.h"
+#include "model/TestRecord.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Command ids the device logic uses with the main frame and the live view.
-enum DeviceCommandId : int
-{
-    CmdSetParameters = 32775,
-    CmdDataDownload = 32776,
-    CmdUpdataControl = 32779,
-    CmdRefreshDisp = 32783,
-    CmdSetTime = 32785,
-    CmdRecvTestData = 32787,
-    CmdRefresh = 32788,
-    CmdDisconnect = 32789,
-    CmdConnect = 32790,
-    CmdReadParameters = 32793,
-    CmdStopRecording = 32798,
-};
 
 enum DeviceTimerId : int
 {
@@ -123,11 +107,4 @@ struct DeviceUi
     WaitWindowPort& wait;
     FramePort& frame;
     RecordBrowserPort& browser;
-};
-
-// A hidraw node came or went (from the hot-plug monitor).
-enum class DeviceChangeKind
-{
-    Arrival,
-    Removal
 };

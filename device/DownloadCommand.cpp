@@ -1,9 +1,9 @@
-#include "DeviceController.h"
-#include "DeviceModel.h"
-#include "ParamTexts.h"
-#include "RecordFile.h"
-#include "TextFormat.h"
-#include "Texts.h"
+#include "device/DeviceController.h"
+#include "model/DeviceModel.h"
+#include "model/ParamTexts.h"
+#include "model/RecordFile.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
 
 #include <algorithm>
 #include <cstring>

@@ -42,4 +42,14 @@ public:
     virtual bool GetInputReport(HidHandle handle, std::uint8_t* buffer, std::size_t length) = 0;
     virtual bool SetOutputReport(HidHandle handle, const std::uint8_t* buffer,
                                  std::size_t length) = 0;
+
+    // Why the last failed call on `handle` failed, for the diagnostics log:
+    // the transport's own words, an errno text or a time-out. For an invalid
+    // handle (-1), why the last Open failed. Empty when nothing is known; a
+    // success does not clear it.
+    virtual std::string LastError(HidHandle handle) const
+    {
+        static_cast<void>(handle);
+        return {};
+    }
 };

@@ -1,8 +1,10 @@
-#include "HidapiBackend.h"
+#include "device/HidapiBackend.h"
 
-#include "ReportDescriptor.h"
-#include "TextFormat.h"
+#include "device/ReportDescriptor.h"
+#include "model/TextFormat.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <hidapi/hidapi.h>
@@ -40,6 +42,18 @@ ReportLengths LengthsOf(const std::string& devicePath)
         lengths.output = kFallbackReportLength;
     }
     return lengths;
+}
+
+// hidapi's message for the last failure of `device` (null: of hid_init,
+// enumeration or hid_open_path). hidraw's messages already carry the errno
+// text; when hidapi has nothing to say ("Success"), the errno of the call.
+std::string DescribeFailure(hid_device* device, int error)
+{
+    std::string text = Narrow(hid_error(device));
+    if ((text.empty() || text == "Success") && error != 0) {
+        text = std::strerror(error);
+    }
+    return text.empty() ? std::string("unknown") : text;
 }
 
 struct EnumerationDeleter
@@ -82,13 +96,21 @@ std::vector<HidDeviceInfo> HidapiBackend::Enumerate(std::uint16_t vendorId, std:
 bool HidapiBackend::Open(int index, std::uint16_t vendorId, std::uint16_t productId,
                          HidHandle& handle)
 {
+    if (!m_initialised) {
+        m_openError = "hidapi could not be initialised: " + DescribeFailure(nullptr, 0);
+        return false;
+    }
     const auto devices = Enumerate(vendorId, productId);
     if (index < 0 || static_cast<std::size_t>(index) >= devices.size()) {
+        m_openError = "no instrument at index " + std::to_string(index) + " (" +
+                      std::to_string(devices.size()) + " attached)";
         return false;
     }
     const std::string& path = devices[static_cast<std::size_t>(index)].path;
+    errno = 0;
     hid_device* device = hid_open_path(path.c_str());
     if (device == nullptr) {
+        m_openError = path + ": " + DescribeFailure(nullptr, errno);
         return false;
     }
     const ReportLengths lengths = LengthsOf(path);
@@ -145,16 +167,47 @@ std::size_t HidapiBackend::OutputReportLength(HidHandle handle)
     return o != nullptr ? o->outputLength : 0;
 }
 
+bool HidapiBackend::Failed(Opened* o, std::string why)
+{
+    (o != nullptr ? o->lastError : m_openError) = std::move(why);
+    return false;
+}
+
 bool HidapiBackend::GetInputReport(HidHandle handle, std::uint8_t* buffer, std::size_t length)
 {
     Opened* o = Find(handle);
-    return o != nullptr && length > 0 && hid_get_input_report(o->device, buffer, length) > 0;
+    if (o == nullptr || length == 0) {
+        return Failed(o, o == nullptr ? "handle not open" : "report length 0");
+    }
+    errno = 0;
+    const int got = hid_get_input_report(o->device, buffer, length);
+    if (got <= 0) {
+        return Failed(o, got == 0 ? "empty reply" : DescribeFailure(o->device, errno));
+    }
+    return true;
 }
 
 bool HidapiBackend::SetOutputReport(HidHandle handle, const std::uint8_t* buffer,
                                     std::size_t length)
 {
     Opened* o = Find(handle);
-    return o != nullptr && length > 0 &&
-           hid_write(o->device, buffer, length) == static_cast<int>(length);
+    if (o == nullptr || length == 0) {
+        return Failed(o, o == nullptr ? "handle not open" : "report length 0");
+    }
+    errno = 0;
+    const int written = hid_write(o->device, buffer, length);
+    if (written < 0) {
+        return Failed(o, DescribeFailure(o->device, errno));
+    }
+    if (written != static_cast<int>(length)) {
+        return Failed(o, "wrote " + std::to_string(written) + " of " + std::to_string(length) +
+                             " bytes");
+    }
+    return true;
+}
+
+std::string HidapiBackend::LastError(HidHandle handle) const
+{
+    const auto it = m_open.find(handle);
+    return it != m_open.end() ? it->second.lastError : m_openError;
 }

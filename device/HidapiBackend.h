@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HidBackend.h"
+#include "device/HidBackend.h"
 
 #include <map>
 #include <memory>
@@ -29,6 +29,9 @@ public:
     std::size_t OutputReportLength(HidHandle handle) override;
     bool GetInputReport(HidHandle handle, std::uint8_t* buffer, std::size_t length) override;
     bool SetOutputReport(HidHandle handle, const std::uint8_t* buffer, std::size_t length) override;
+    // hidapi's text for the failed call, with the errno text when hidapi has
+    // none (a time-out shows as the kernel's "timed out").
+    std::string LastError(HidHandle handle) const override;
 
 private:
     struct Opened
@@ -37,10 +40,14 @@ private:
         std::string path;
         std::size_t inputLength = 0;
         std::size_t outputLength = 0;
+        std::string lastError;
     };
     Opened* Find(HidHandle handle);
+    // Records why a call on `o` failed (o null: a handle that is not open).
+    bool Failed(Opened* o, std::string why);
 
     bool m_initialised = false;
     std::map<HidHandle, Opened> m_open;
     HidHandle m_next = 1;
+    std::string m_openError; // the last Open's, or the last call on a closed handle's
 };

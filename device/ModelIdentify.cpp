@@ -1,6 +1,6 @@
-#include "ModelIdentify.h"
+#include "device/ModelIdentify.h"
 
-#include "DeviceModel.h"
+#include "model/DeviceModel.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "DeviceController.h"
+#include "device/DeviceController.h"
 
 namespace {
 
@@ -84,4 +84,16 @@ void DeviceController::OnDeviceChange(DeviceChangeKind kind, std::string_view pa
     } else {
         m_link.Close();
     }
+}
+
+void DeviceController::SetAutoRefresh(bool on)
+{
+    m_state.EnAutoReadParam = on;
+    m_state.LastPoll = -1;
+}
+
+void DeviceController::SetReadInterval(int seconds)
+{
+    m_state.ReadParamInterval = seconds;
+    m_state.LastPoll = -1;
 }

@@ -1,4 +1,6 @@
-#include "SimulatedHidBackend.h"
+#include "device/SimulatedHidBackend.h"
+
+#include "device/Reports.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +8,7 @@
 #include <vector>
 
 namespace {
-constexpr std::size_t kMaxReport = 256;
+constexpr std::size_t kMaxReport = kReportBufferSize;
 }
 
 SimulatedHidBackend::SimulatedHidBackend(Clock& clock) : m_clock(clock) {}
@@ -49,8 +51,32 @@ bool SimulatedHidBackend::InjectFailure()
     }
     if (fail) {
         ++m_injectedFailures;
+        m_lastError = "injected failure";
     }
     return fail;
+}
+
+bool SimulatedHidBackend::Failed(std::string why)
+{
+    m_lastError = std::move(why);
+    return false;
+}
+
+SimulatedInstrument* SimulatedHidBackend::Reach(HidHandle handle)
+{
+    if (InjectFailure()) {
+        return nullptr;
+    }
+    SimulatedInstrument* s = Live(handle);
+    if (s == nullptr) {
+        Failed("instrument unplugged or handle not open");
+    }
+    return s;
+}
+
+std::string SimulatedHidBackend::LastError(HidHandle) const
+{
+    return m_lastError;
 }
 
 SimulatedInstrument* SimulatedHidBackend::Live(HidHandle handle)
@@ -70,7 +96,10 @@ std::vector<HidDeviceInfo> SimulatedHidBackend::Enumerate(std::uint16_t vendorId
                                                           std::uint16_t productId)
 {
     std::vector<HidDeviceInfo> out;
-    if (vendorId != kInstrumentVendorId || productId != kInstrumentProductId || InjectFailure()) {
+    if (vendorId != kInstrumentVendorId || productId != kInstrumentProductId) {
+        return out;
+    }
+    if (InjectFailure()) {
         return out;
     }
     for (const Device& d : m_devices) {
@@ -85,8 +114,11 @@ std::vector<HidDeviceInfo> SimulatedHidBackend::Enumerate(std::uint16_t vendorId
 bool SimulatedHidBackend::Open(int index, std::uint16_t vendorId, std::uint16_t productId,
                                HidHandle& handle)
 {
-    if (InjectFailure() || vendorId != kInstrumentVendorId || productId != kInstrumentProductId) {
+    if (InjectFailure()) {
         return false;
+    }
+    if (vendorId != kInstrumentVendorId || productId != kInstrumentProductId) {
+        return Failed("not an instrument of the family");
     }
     int seen = 0;
     for (std::size_t i = 0; i < m_devices.size(); ++i) {
@@ -101,7 +133,7 @@ bool SimulatedHidBackend::Open(int index, std::uint16_t vendorId, std::uint16_t 
             return true;
         }
     }
-    return false;
+    return Failed("no instrument at index " + std::to_string(index));
 }
 
 void SimulatedHidBackend::Close(HidHandle handle)
@@ -111,12 +143,12 @@ void SimulatedHidBackend::Close(HidHandle handle)
 
 bool SimulatedHidBackend::IsOpened(HidHandle handle)
 {
-    return !InjectFailure() && Live(handle) != nullptr;
+    return Reach(handle) != nullptr;
 }
 
 bool SimulatedHidBackend::DevicePath(HidHandle handle, std::string& path)
 {
-    SimulatedInstrument* s = InjectFailure() ? nullptr : Live(handle);
+    SimulatedInstrument* s = Reach(handle);
     if (s == nullptr) {
         return false;
     }
@@ -126,32 +158,37 @@ bool SimulatedHidBackend::DevicePath(HidHandle handle, std::string& path)
 
 bool SimulatedHidBackend::SetTimeouts(HidHandle handle, unsigned, unsigned)
 {
-    return !InjectFailure() && Live(handle) != nullptr;
+    return Reach(handle) != nullptr;
 }
 
 std::size_t SimulatedHidBackend::InputReportLength(HidHandle handle)
 {
-    return (!InjectFailure() && Live(handle) != nullptr) ? m_inputLength : 0;
+    return Reach(handle) != nullptr ? m_inputLength : 0;
 }
 
 std::size_t SimulatedHidBackend::OutputReportLength(HidHandle handle)
 {
-    return (!InjectFailure() && Live(handle) != nullptr) ? m_outputLength : 0;
+    return Reach(handle) != nullptr ? m_outputLength : 0;
 }
 
 bool SimulatedHidBackend::GetInputReport(HidHandle handle, std::uint8_t* buffer, std::size_t length)
 {
     m_clock.SleepMs(m_latencyMs);
-    SimulatedInstrument* s = InjectFailure() ? nullptr : Live(handle);
-    if (s == nullptr || length == 0 || length > m_inputLength) {
+    SimulatedInstrument* s = Reach(handle);
+    if (s == nullptr) {
         return false;
+    }
+    if (length == 0 || length > m_inputLength) {
+        return Failed("input length " + std::to_string(length) + " outside 1.." +
+                      std::to_string(m_inputLength));
     }
     // The instrument builds a whole report; the caller gets what fits.
     std::array<std::uint8_t, kMaxReport> storage{};
-    const std::span<std::uint8_t> report(storage.data(), std::max<std::size_t>(m_inputLength, 61));
+    const std::span<std::uint8_t> report(storage.data(),
+                                         std::max<std::size_t>(m_inputLength, kReportBytes));
     report[0] = buffer[0];
     if (!s->HandleInput(report)) {
-        return false;
+        return Failed("the instrument does not answer report " + std::to_string(buffer[0]));
     }
     std::copy_n(report.begin(), length, buffer);
     return true;
@@ -161,12 +198,20 @@ bool SimulatedHidBackend::SetOutputReport(HidHandle handle, const std::uint8_t* 
                                           std::size_t length)
 {
     m_clock.SleepMs(m_latencyMs);
-    SimulatedInstrument* s = InjectFailure() ? nullptr : Live(handle);
-    if (s == nullptr || length != m_outputLength) {
+    SimulatedInstrument* s = Reach(handle);
+    if (s == nullptr) {
         return false;
     }
+    if (length != m_outputLength) {
+        return Failed("output length " + std::to_string(length) + " is not " +
+                      std::to_string(m_outputLength));
+    }
     std::array<std::uint8_t, kMaxReport> storage{};
-    const std::span<std::uint8_t> report(storage.data(), std::max<std::size_t>(length, 61));
+    const std::span<std::uint8_t> report(storage.data(),
+                                         std::max<std::size_t>(length, kReportBytes));
     std::copy_n(buffer, length, report.begin());
-    return s->HandleOutput(report);
+    if (!s->HandleOutput(report)) {
+        return Failed("the instrument refused report " + std::to_string(buffer[0]));
+    }
+    return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Clock.h"
-#include "HidBackend.h"
-#include "SimulatedInstrument.h"
+#include "device/Clock.h"
+#include "device/HidBackend.h"
+#include "device/SimulatedInstrument.h"
 
 #include <map>
 #include <memory>
@@ -53,6 +53,9 @@ public:
     std::size_t OutputReportLength(HidHandle handle) override;
     bool GetInputReport(HidHandle handle, std::uint8_t* buffer, std::size_t length) override;
     bool SetOutputReport(HidHandle handle, const std::uint8_t* buffer, std::size_t length) override;
+    // The last failure of any handle: an injected fault, an unplugged
+    // instrument, a wrong length or a report the instrument does not know.
+    std::string LastError(HidHandle handle) const override;
 
 private:
     struct Device
@@ -68,6 +71,11 @@ private:
     };
 
     bool InjectFailure();
+    // Records why the call failed and returns false.
+    bool Failed(std::string why);
+    // The instrument behind a live handle after the fault injection, or null
+    // with the cause recorded.
+    SimulatedInstrument* Reach(HidHandle handle);
     // The instrument behind a live handle, or null.
     SimulatedInstrument* Live(HidHandle handle);
 
@@ -84,4 +92,5 @@ private:
     long m_calls = 0;
     int m_injectedFailures = 0;
     int m_openCount = 0;
+    std::string m_lastError;
 };

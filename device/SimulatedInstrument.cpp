@@ -1,9 +1,10 @@
-#include "SimulatedInstrument.h"
+#include "device/SimulatedInstrument.h"
 
-#include "DeviceModel.h"
-#include "DeviceStatus.h"
-#include "ModelIdentify.h"
-#include "TestRecord.h"
+#include "device/ModelIdentify.h"
+#include "device/Reports.h"
+#include "model/DeviceModel.h"
+#include "model/DeviceStatus.h"
+#include "model/TestRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,7 +178,7 @@ void SimulatedInstrument::StopRun()
 std::uint32_t SimulatedInstrument::InstrumentClock() const
 {
     std::int64_t t = m_clock.UtcSeconds() + m_clockOffset;
-    if (m_model == DeviceLQ535 || m_model == DeviceLQ6000) {
+    if (CarriesZoneBias(m_model)) {
         t -= TzBias; // UTC = local + bias
     }
     return static_cast<std::uint32_t>(t);
@@ -185,7 +186,7 @@ std::uint32_t SimulatedInstrument::InstrumentClock() const
 
 bool SimulatedInstrument::HandleOutput(std::span<const std::uint8_t> report)
 {
-    if (report.size() < 8) {
+    if (report.size() < kShortReportBytes) {
         return false;
     }
     const std::uint8_t id = report[0];
@@ -193,51 +194,24 @@ bool SimulatedInstrument::HandleOutput(std::span<const std::uint8_t> report)
         OnOutputReport(id, report);
     }
     switch (id) {
-    case 1: {
-        const std::uint32_t t = (std::uint32_t{report[1]} << 24) |
-                                (std::uint32_t{report[2]} << 16) | (std::uint32_t{report[3]} << 8) |
-                                report[4];
-        m_clockOffset = static_cast<std::int64_t>(t) - m_clock.UtcSeconds();
-        if (m_model == DeviceLQ535 || m_model == DeviceLQ6000) {
-            TzBias = static_cast<std::int16_t>((report[5] << 8) | report[6]);
+    case ReportSetTime: {
+        const SetTimeFields f = DecodeSetTime(report, m_model);
+        m_clockOffset = static_cast<std::int64_t>(f.utcSeconds) - m_clock.UtcSeconds();
+        if (f.carriesBias) {
+            TzBias = f.tzBiasMinutes;
         }
-        LastTimeReport.assign(report.begin(), report.begin() + 8);
+        LastTimeReport.assign(report.begin(), report.begin() + ReportLength(ReportSetTime));
         ++TimeReports;
         return true;
     }
-    case 2: {
-        if (report.size() < 61) {
-            return false;
-        }
-        if (report[1] == 0) {
-            std::memcpy(m_pendingChunk0, report.data() + 2, 59);
-            m_haveChunk0 = true;
-            return true;
-        }
-        if (report[1] != 1 || !m_haveChunk0) {
-            return true;
-        }
-        std::uint8_t stream[118]{};
-        std::memcpy(stream, m_pendingChunk0, 59);
-        std::memcpy(stream + 59, report.data() + 2, 59);
-        m_haveChunk0 = false;
-        // The host's conversion only exchanges bytes, so it undoes itself.
-        TestParam wire{};
-        std::memcpy(&wire, stream, kTestParamSize);
-        ToDeviceOrder(reinterpret_cast<std::uint8_t*>(&Setting), &wire, m_model);
-        ParamFlags |= kParamFlagSetting;
-        ++ParamWrites;
-        if (Setting.StartMode != 0) {
-            PressButton();
-        }
-        return true;
-    }
-    case 3:
+    case ReportWriteParams:
+        return report.size() >= ReportLength(ReportWriteParams) && TakeParamChunk(report);
+    case ReportStop:
         ++StopReports;
         StopRun();
         return true;
-    case 4:
-        m_page = (report[1] << 8) | report[2];
+    case ReportRequestPage:
+        m_page = DecodeRequestPage(report);
         ++PageRequests;
         return true;
     default:
@@ -245,23 +219,47 @@ bool SimulatedInstrument::HandleOutput(std::span<const std::uint8_t> report)
     }
 }
 
+// Chunk 0 is kept until chunk 1 completes the block; a chunk 1 without its
+// chunk 0, or any other number, is accepted and ignored.
+bool SimulatedInstrument::TakeParamChunk(std::span<const std::uint8_t> report)
+{
+    const ParamChunk chunk = DecodeParamChunk(report);
+    if (chunk.number == 0) {
+        PlaceChunk(m_pendingParams, chunk);
+        m_haveChunk0 = true;
+        return true;
+    }
+    if (chunk.number != 1 || !m_haveChunk0) {
+        return true;
+    }
+    PlaceChunk(m_pendingParams, chunk);
+    m_haveChunk0 = false;
+    Setting = ParamsFromWire(m_pendingParams, ReportWriteParams, m_model);
+    ParamFlags |= kParamFlagSetting;
+    ++ParamWrites;
+    if (Setting.StartMode != 0) {
+        PressButton();
+    }
+    return true;
+}
+
 bool SimulatedInstrument::HandleInput(std::span<std::uint8_t> report)
 {
-    if (report.size() < 61) {
+    if (report.size() < kReportBytes) {
         return false;
     }
     const std::uint8_t id = report[0];
     switch (id) {
-    case 5:
+    case ReportStatus:
         FillStatus(report);
         break;
-    case 6:
-        FillParams(Setting, report);
+    case ReportSettingParams:
+        FillParams(Setting, ReportSettingParams, report);
         break;
-    case 7:
-        FillParams(Record, report);
+    case ReportRecordParams:
+        FillParams(Record, ReportRecordParams, report);
         break;
-    case 8:
+    case ReportPage:
         FillPage(report);
         break;
     default:
@@ -308,15 +306,13 @@ void SimulatedInstrument::FillStatus(std::span<std::uint8_t> reply) const
         s.Press = static_cast<std::uint16_t>(Raw(r.co2, 1, 0, 0xFFFF));
         s.Noise = Co2AlarmOf(Setting);
     }
-    StatusToDevice(&s, m_model);
-    std::memcpy(reply.data() + 1, &s, sizeof s);
+    EncodeStatus(reply, s, m_model);
 }
 
-void SimulatedInstrument::FillParams(const TestParam& block, std::span<std::uint8_t> reply)
+void SimulatedInstrument::FillParams(const TestParam& block, ReportId id,
+                                     std::span<std::uint8_t> reply)
 {
-    std::uint8_t stream[118]{};
-    std::memcpy(stream, &block, kTestParamSize);
-    FromDeviceOrder(stream, m_model); // a pure byte exchange: host to wire here
+    const ParamStream stream = ParamsToWire(block, id, m_model);
     int chunk = m_nextChunk;
     m_nextChunk ^= 1;
     if (WrongChunkReplies > 0) {
@@ -324,22 +320,20 @@ void SimulatedInstrument::FillParams(const TestParam& block, std::span<std::uint
         chunk = 7;
         m_nextChunk ^= 1;
     }
-    reply[1] = static_cast<std::uint8_t>(chunk);
-    std::memcpy(reply.data() + 2, stream + (chunk == 1 ? 59 : 0), 59);
+    EncodeParamChunk(reply, id, static_cast<std::uint8_t>(chunk), ChunkOf(stream, chunk));
 }
 
 void SimulatedInstrument::FillPage(std::span<std::uint8_t> reply)
 {
-    std::fill(reply.begin() + 1, reply.begin() + 61, std::uint8_t{0xFF});
     if (BlankPageReplies > 0) {
         --BlankPageReplies;
+        EncodePage(reply, {});
         return;
     }
-    const std::size_t b = BytesPerSample(m_model);
-    const std::size_t pageBytes = (60 / b) * b;
+    const std::size_t pageBytes = PageSampleBytes(m_model);
     const std::size_t offset = static_cast<std::size_t>(m_page) * pageBytes;
-    if (offset < Samples.size()) {
-        const std::size_t n = std::min(pageBytes, Samples.size() - offset);
-        std::memcpy(reply.data() + 1, Samples.data() + offset, n);
-    }
+    const std::span<const std::uint8_t> samples(Samples);
+    EncodePage(reply, offset < samples.size()
+                          ? samples.subspan(offset, std::min(pageBytes, samples.size() - offset))
+                          : std::span<const std::uint8_t>{});
 }

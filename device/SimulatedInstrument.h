@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Clock.h"
-#include "TestParam.h"
+#include "device/Clock.h"
+#include "device/Reports.h"
+#include "model/TestParam.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,7 +65,8 @@ public:
 
 private:
     void FillStatus(std::span<std::uint8_t> reply) const;
-    void FillParams(const TestParam& block, std::span<std::uint8_t> reply);
+    void FillParams(const TestParam& block, ReportId id, std::span<std::uint8_t> reply);
+    bool TakeParamChunk(std::span<const std::uint8_t> report);
     void FillPage(std::span<std::uint8_t> reply);
     void StopRun();
 
@@ -74,7 +76,7 @@ private:
     int m_model = 0;
     std::int64_t m_clockOffset = 0;
     std::int64_t m_runStartTick = 0;
-    std::uint8_t m_pendingChunk0[59]{};
+    ParamStream m_pendingParams{};
     bool m_haveChunk0 = false;
     int m_page = 0;
     int m_nextChunk = 0;

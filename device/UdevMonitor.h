@@ -1,18 +1,13 @@
 #pragma once
 
-#include "DeviceUi.h"
+#include "device/DeviceChange.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct udev;
 struct udev_monitor;
-
-struct DeviceChange
-{
-    DeviceChangeKind kind;
-    std::string path; // the device node, as the HID backend names it
-};
 
 // Hot-plug notices of hidraw nodes from udev. The GUI watches Fd() for
 // readability and calls Receive(); each notice goes to

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceUi.h"
+#include "device/DeviceUi.h"
 
 #include <filesystem>
 

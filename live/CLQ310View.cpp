@@ -1,11 +1,14 @@
-#include "CLQ310View.h"
+#include "live/CLQ310View.h"
 
-#include "DeviceState.h"
-#include "EditionFonts.h"
-#include "PanelImage.h"
-#include "ParamListModel.h"
-#include "TextFormat.h"
-#include "Texts.h"
+#include "device/DeviceCommand.h"
+#include "device/DeviceState.h"
+#include "live/LiveParamList.h"
+#include "live/PanelImage.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
+#include "qtcommon/EditionFonts.h"
+#include "qtcommon/ParamListModel.h"
+#include "qtcommon/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,15 +25,10 @@ namespace {
 constexpr int kBodyTop = 40;
 constexpr int kListLeft = 330;
 
-QString Q(TextId id)
-{
-    const std::string_view text = Text(id);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
-CLQ310View::CLQ310View(DeviceState& state, QWidget* parent) : QWidget(parent), m_state(state)
+CLQ310View::CLQ310View(const DeviceState& state, LiveRequests requests, QWidget* parent)
+    : QWidget(parent), m_state(state), m_requests(std::move(requests))
 {
     setMinimumSize(200, 100);
     setFont(TemplateFont(font()));
@@ -57,12 +55,12 @@ void CLQ310View::CreateControlRow()
     m_row = new QWidget(this);
     auto* row = new QHBoxLayout(m_row);
     row->setContentsMargins(8, 6, 8, 6);
-    m_autoRefresh = new QCheckBox(Q(TextId::LiveAutoRefresh), m_row);
+    m_autoRefresh = new QCheckBox(QText(TextId::LiveAutoRefresh), m_row);
     m_autoRefresh->setObjectName(QString::number(IdAutoRefresh));
     m_autoRefresh->setChecked(m_state.EnAutoReadParam);
     connect(m_autoRefresh, &QCheckBox::clicked, this, &CLQ310View::OnAutoRefreshClicked);
     row->addWidget(m_autoRefresh);
-    row->addWidget(new QLabel(Q(TextId::LiveIntervalLabel), m_row));
+    row->addWidget(new QLabel(QText(TextId::LiveIntervalLabel), m_row));
 
     m_interval = new QComboBox(m_row);
     m_interval->setObjectName(QString::number(IdInterval));
@@ -82,12 +80,13 @@ void CLQ310View::CreateControlRow()
         {IdReadParam, TextId::LiveReadParam},       {IdSetParam, TextId::LiveSetParam},
         {IdDataDownload, TextId::LiveDataDownload}, {IdStopRecording, TextId::LiveStopRecording},
     };
-    const int commands[] = {CmdRefresh,       CmdSetTime,      CmdReadParameters,
-                            CmdSetParameters, CmdDataDownload, CmdStopRecording};
+    const DeviceCommand commands[] = {DeviceCommand::Refresh,        DeviceCommand::SetTime,
+                                      DeviceCommand::ReadParameters, DeviceCommand::SetParameters,
+                                      DeviceCommand::DataDownload,   DeviceCommand::StopRecording};
     for (std::size_t i = 0; i < std::size(buttons); ++i) {
-        auto* button = new QPushButton(Q(buttons[i].second), m_row);
+        auto* button = new QPushButton(QText(buttons[i].second), m_row);
         button->setObjectName(QString::number(buttons[i].first));
-        const int command = commands[i];
+        const int command = CommandNumber(commands[i]);
         connect(button, &QPushButton::clicked, this,
                 [this, command] { emit CommandSent(command); });
         row->addWidget(button);
@@ -98,8 +97,8 @@ void CLQ310View::CreateControlRow()
 
 void CLQ310View::CreateLists()
 {
-    m_settingModel = new CParamListModel(TextId::HeadSettingParameters, this);
-    m_recordModel = new CParamListModel(TextId::HeadRecordParameters, this);
+    m_settingModel = new ParamListModel(TextId::HeadSettingParameters, this);
+    m_recordModel = new ParamListModel(TextId::HeadRecordParameters, this);
     m_settingList = new QTableView(this);
     m_settingList->setObjectName(QString::number(IdSettingList));
     m_recordList = new QTableView(this);
@@ -201,23 +200,25 @@ void CLQ310View::FillParamList(ParamList list, const ParamTexts& texts, int mode
                   model);
 }
 
-void CLQ310View::FillParamList(const ParamTexts* texts, CParamListModel& list, int type)
+void CLQ310View::FillParamList(const ParamTexts* texts, ParamListModel& list, int type)
 {
     ::FillParamList(texts, list, type);
 }
 
 void CLQ310View::OnAutoRefreshClicked(bool checked)
 {
-    m_state.EnAutoReadParam = checked;
-    m_state.LastPoll = -1; // the next timer tick polls
+    if (m_requests.setAutoRefresh) {
+        m_requests.setAutoRefresh(checked);
+    }
     emit LampUpdateRequested();
     RefreshDisp();
 }
 
 void CLQ310View::OnIntervalChanged(int index)
 {
-    m_state.ReadParamInterval = index + 1;
-    m_state.LastPoll = -1;
+    if (m_requests.setReadInterval) {
+        m_requests.setReadInterval(index + 1);
+    }
 }
 
 void CLQ310View::paintEvent(QPaintEvent* /*event*/)

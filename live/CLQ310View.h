@@ -1,24 +1,34 @@
 #pragma once
 
-#include "DeviceUi.h"
-#include "ParamTexts.h"
-#include "StatusTexts.h"
+#include "device/DeviceUi.h"
+#include "model/ParamTexts.h"
+#include "model/StatusTexts.h"
 
 #include <QImage>
 #include <QRect>
 #include <QWidget>
 #include <functional>
 
-class CParamListModel;
+class ParamListModel;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QTableView;
 struct DeviceState;
 
+// What the live view asks of the device logic when the user changes the
+// control row. A request without a handler is dropped.
+struct LiveRequests
+{
+    std::function<void(bool on)> setAutoRefresh;
+    std::function<void(int seconds)> setReadInterval;
+};
+
 // The live view: the control row, the reading display and the two parameter
-// lists. It owns no device logic: its buttons send the frame's command ids,
-// and the frame tells it to refresh through the LiveViewPort calls.
+// lists. It owns no device logic and never writes the device state: it reads
+// the state, its buttons send the frame's command numbers, its control row
+// sends requests, and the frame tells it to refresh through the LiveViewPort
+// calls. GUI thread only.
 class CLQ310View : public QWidget, public LiveViewPort
 {
     Q_OBJECT
@@ -39,7 +49,9 @@ public:
         IdRecordList = 1003,
     };
 
-    explicit CLQ310View(DeviceState& state, QWidget* parent = nullptr);
+    // `state` is the device logic's and must outlive the view.
+    explicit CLQ310View(const DeviceState& state, LiveRequests requests = {},
+                        QWidget* parent = nullptr);
     ~CLQ310View() override;
 
     // The main frame's "Connected"; until set the view counts as disconnected.
@@ -50,10 +62,10 @@ public:
     void RefreshDisp() override;
     void Repaint() override;
     void FillParamList(ParamList list, const ParamTexts& texts, int model) override;
-    void FillParamList(const ParamTexts* texts, CParamListModel& list, int type);
+    void FillParamList(const ParamTexts* texts, ParamListModel& list, int type);
 
-    CParamListModel& SettingList() const { return *m_settingModel; }
-    CParamListModel& RecordList() const { return *m_recordModel; }
+    ParamListModel& SettingList() const { return *m_settingModel; }
+    ParamListModel& RecordList() const { return *m_recordModel; }
     QTableView* SettingListView() const { return m_settingList; }
     QTableView* RecordListView() const { return m_recordList; }
     QRect DisplayRect() const { return m_displayRect; }
@@ -83,7 +95,8 @@ private:
     bool IsConnected() const;
     QRect PanelRect() const;
 
-    DeviceState& m_state;
+    const DeviceState& m_state;
+    LiveRequests m_requests;
     std::function<bool()> m_connected;
     QWidget* m_row = nullptr;
     QCheckBox* m_autoRefresh = nullptr;
@@ -92,8 +105,8 @@ private:
     QWidget* m_displayMarker = nullptr;
     QTableView* m_settingList = nullptr;
     QTableView* m_recordList = nullptr;
-    CParamListModel* m_settingModel = nullptr;
-    CParamListModel* m_recordModel = nullptr;
+    ParamListModel* m_settingModel = nullptr;
+    ParamListModel* m_recordModel = nullptr;
     QRect m_displayRect;
     StatusTexts m_status;
     ParamTexts m_paramTexts;

@@ -1,9 +1,10 @@
-#include "CSetParamDlg.h"
+#include "live/CSetParamDlg.h"
 
-#include "EditionFonts.h"
-#include "TextFormat.h"
-#include "Texts.h"
-#include "TimeText.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
+#include "model/TimeText.h"
+#include "qtcommon/EditionFonts.h"
+#include "qtcommon/QtText.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -19,17 +20,6 @@
 
 namespace {
 
-QString Q(TextId id)
-{
-    const std::string_view text = Text(id);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::u16string U16(const QString& text)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
@@ -43,7 +33,8 @@ QString FromU16(const std::u16string& text)
 
 QString RangeMessage(int low, int high)
 {
-    return Q(FormatPrintf(std::string(Text(TextId::SetParamRangeMessage)).c_str(), low, high));
+    return ToQString(
+        FormatPrintf(std::string(Text(TextId::SetParamRangeMessage)).c_str(), low, high));
 }
 
 void SetChecked(QButtonGroup* group, int id)
@@ -81,7 +72,7 @@ template <typename T> T* CSetParamDlg::Add(int id, T* widget)
 CSetParamDlg::CSetParamDlg(int devType, std::int16_t timeZoneBias, QWidget* parent)
     : QDialog(parent), m_type(devType), m_tzBias(timeZoneBias)
 {
-    setWindowTitle(Q(TextId::SetParamCaption));
+    setWindowTitle(QText(TextId::SetParamCaption));
     setFont(TemplateFont(font()));
     BuildControls();
     FillLists();
@@ -97,7 +88,7 @@ void CSetParamDlg::BuildControls()
     auto* page = new QVBoxLayout(this);
     page->setSpacing(4);
     auto caption = [this](int id, TextId text) {
-        auto* label = new QLabel(Q(text), this);
+        auto* label = new QLabel(QText(text), this);
         label->setMinimumWidth(kCaptionWidth);
         return id != 0 ? Add(id, label) : label;
     };
@@ -113,7 +104,7 @@ void CSetParamDlg::BuildControls()
         return id != 0 ? Add(id, l) : l;
     };
     auto radio = [this](int id, TextId text, QButtonGroup* group, int value) {
-        auto* button = Add(id, new QRadioButton(Q(text), this));
+        auto* button = Add(id, new QRadioButton(QText(text), this));
         group->addButton(button, value);
         return button;
     };
@@ -134,14 +125,14 @@ void CSetParamDlg::BuildControls()
     m_currentTime = edit(1225, 150);
     m_currentTime->setReadOnly(true);
     row({caption(0, TextId::SetParamAddress), m_address, label(0, QString()),
-         label(0, Q(TextId::SetParamCurrentTime)), m_currentTime});
+         label(0, QText(TextId::SetParamCurrentTime)), m_currentTime});
     m_serial = edit(1023, 150);
     m_serial->setMaxLength(10);
-    auto* serialHint = label(0, Q(TextId::SetParamSerialHint));
+    auto* serialHint = label(0, QText(TextId::SetParamSerialHint));
     row({caption(0, TextId::SetParamSerial), m_serial, serialHint});
     m_name = edit(1047, 200);
     m_name->setMaxLength(18);
-    auto* nameHint = label(0, Q(TextId::SetParamTestNameHint));
+    auto* nameHint = label(0, QText(TextId::SetParamTestNameHint));
     row({caption(0, TextId::SetParamTestName), m_name, nameHint});
     serialHint->setVisible(!serialHint->text().isEmpty());
     nameHint->setVisible(!nameHint->text().isEmpty());
@@ -162,7 +153,7 @@ void CSetParamDlg::BuildControls()
     m_workLed = Add(1117, new QComboBox(this));
     m_alarmMode = Add(1048, new QComboBox(this));
     row({caption(1057, TextId::SetParamWorkLed), m_workLed,
-         label(1062, Q(TextId::SetParamAlarmMode)), m_alarmMode});
+         label(1062, QText(TextId::SetParamAlarmMode)), m_alarmMode});
 
     m_tempUnit = new QButtonGroup(this);
     row({caption(1997, TextId::SetParamTempUnit),
@@ -170,33 +161,35 @@ void CSetParamDlg::BuildControls()
          radio(1244, TextId::SetParamFahrenheit, m_tempUnit, 1)});
     m_tempLow = edit(1036);
     m_tempHigh = edit(1037);
-    m_tempLowUnit = label(1238, Q(TextId::UnitCelsius));
-    m_tempHighUnit = label(1239, Q(TextId::UnitCelsius));
-    row({caption(1998, TextId::SetParamTempAlarm), label(0, Q(TextId::SetParamLow)), m_tempLow,
-         m_tempLowUnit, label(0, Q(TextId::SetParamHigh)), m_tempHigh, m_tempHighUnit});
+    m_tempLowUnit = label(1238, QText(TextId::UnitCelsius));
+    m_tempHighUnit = label(1239, QText(TextId::UnitCelsius));
+    row({caption(1998, TextId::SetParamTempAlarm), label(0, QText(TextId::SetParamLow)), m_tempLow,
+         m_tempLowUnit, label(0, QText(TextId::SetParamHigh)), m_tempHigh, m_tempHighUnit});
 
     m_sampleLevel = new QButtonGroup(this);
     m_noiseLevel = new QButtonGroup(this);
     row({caption(2010, TextId::SetParamSampleLevel),
          radio(2011, TextId::SetParamFast, m_sampleLevel, 0),
          radio(2012, TextId::SetParamSlow, m_sampleLevel, 1),
-         label(2013, Q(TextId::SetParamNoiseLevel)),
+         label(2013, QText(TextId::SetParamNoiseLevel)),
          radio(2014, TextId::SetParamWeightA, m_noiseLevel, 0),
          radio(2015, TextId::SetParamWeightC, m_noiseLevel, 1)});
     m_noiseLow = edit(2001);
     m_noiseHigh = edit(2002);
-    row({caption(1999, TextId::SetParamNoiseAlarm), label(0, Q(TextId::SetParamLow)), m_noiseLow,
-         label(2003, Q(TextId::LivePanelDecibel)), label(0, Q(TextId::SetParamHigh)), m_noiseHigh,
-         label(2004, Q(TextId::LivePanelDecibel))});
+    row({caption(1999, TextId::SetParamNoiseAlarm), label(0, QText(TextId::SetParamLow)),
+         m_noiseLow, label(2003, QText(TextId::LivePanelDecibel)),
+         label(0, QText(TextId::SetParamHigh)), m_noiseHigh,
+         label(2004, QText(TextId::LivePanelDecibel))});
 
     m_humiLow = edit(1240);
     m_humiHigh = edit(1241);
-    row({caption(1058, TextId::SetParamHumiAlarm), label(1059, Q(TextId::SetParamLow)), m_humiLow,
-         label(1060, Q(TextId::SetParamPercentRH)), label(1061, Q(TextId::SetParamHigh)),
-         m_humiHigh, label(1242, Q(TextId::SetParamPercentRH))});
+    row({caption(1058, TextId::SetParamHumiAlarm), label(1059, QText(TextId::SetParamLow)),
+         m_humiLow, label(1060, QText(TextId::SetParamPercentRH)),
+         label(1061, QText(TextId::SetParamHigh)), m_humiHigh,
+         label(1242, QText(TextId::SetParamPercentRH))});
     m_co2 = edit(1092);
-    row({caption(1090, TextId::SetParamCo2Alarm), label(1091, Q(TextId::SetParamHigh)), m_co2,
-         label(1093, Q(TextId::SetParamPpm))});
+    row({caption(1090, TextId::SetParamCo2Alarm), label(1091, QText(TextId::SetParamHigh)), m_co2,
+         label(1093, QText(TextId::SetParamPpm))});
 
     m_pressureUnit = Add(1025, new QComboBox(this));
     row({caption(1056, TextId::SetParamPressureUnit), m_pressureUnit});
@@ -211,9 +204,9 @@ void CSetParamDlg::BuildControls()
     row({radio(1054, TextId::SetParamManual, m_start, 0),
          radio(1055, TextId::SetParamImmediately, m_start, 1)});
 
-    auto* defaults = Add(1233, new QPushButton(Q(TextId::SetParamDefault), this));
-    auto* ok = Add(1, new QPushButton(Q(TextId::SetParamOk), this));
-    auto* cancel = Add(2, new QPushButton(Q(TextId::SetParamCancel), this));
+    auto* defaults = Add(1233, new QPushButton(QText(TextId::SetParamDefault), this));
+    auto* ok = Add(1, new QPushButton(QText(TextId::SetParamOk), this));
+    auto* cancel = Add(2, new QPushButton(QText(TextId::SetParamCancel), this));
     ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(defaults);
@@ -241,14 +234,14 @@ void CSetParamDlg::FillLists()
     for (const int choice : TotalRecChoices(m_type)) {
         m_totalRec->addItem(QString::number(choice));
     }
-    m_intervalUnit->addItems(
-        {Q(TextId::SetParamUnitSec), Q(TextId::SetParamUnitMin), Q(TextId::SetParamUnitHour)});
-    m_alarmMode->addItems({Q(TextId::AlarmModeNoFlash), Q(TextId::AlarmModeSlowFlash),
-                           Q(TextId::AlarmModeFastFlash)});
+    m_intervalUnit->addItems({QText(TextId::SetParamUnitSec), QText(TextId::SetParamUnitMin),
+                              QText(TextId::SetParamUnitHour)});
+    m_alarmMode->addItems({QText(TextId::AlarmModeNoFlash), QText(TextId::AlarmModeSlowFlash),
+                           QText(TextId::AlarmModeFastFlash)});
     for (const TextId id : {TextId::WorkLedNoFlash, TextId::WorkLedTesting, TextId::WorkLedEvery5s,
                             TextId::WorkLedEvery10s, TextId::WorkLedEvery20s,
                             TextId::WorkLedEvery30s, TextId::WorkLedEvery60s}) {
-        m_workLed->addItem(Q(id));
+        m_workLed->addItem(QText(id));
     }
     if (m_type == 5) {
         m_pressureUnit->addItems({"kPa", "psi", "mmHg", "hPa"});
@@ -324,7 +317,7 @@ void CSetParamDlg::PutValues()
     m_address->setText(QString::number(f.address));
     m_serial->setText(FromU16(f.serial));
     m_name->setText(FromU16(f.testName));
-    m_totalRec->setEditText(Q(f.totalRecText));
+    m_totalRec->setEditText(ToQString(f.totalRecText));
     m_interval->setText(QString::number(f.interval));
     m_intervalUnit->setCurrentIndex(f.intervalUnit);
     m_pressureUnit->setCurrentIndex(f.pressureUnit);
@@ -335,7 +328,7 @@ void CSetParamDlg::PutValues()
     SetChecked(m_sampleLevel, f.sampleLevel);
     SetChecked(m_noiseLevel, f.noiseLevel);
     SetChecked(m_tempUnit, f.tempUnit);
-    const QString unit = Q(f.tempUnit != 0 ? TextId::UnitFahrenheit : TextId::UnitCelsius);
+    const QString unit = QText(f.tempUnit != 0 ? TextId::UnitFahrenheit : TextId::UnitCelsius);
     m_tempLowUnit->setText(unit);
     m_tempHighUnit->setText(unit);
     m_tempLow->setText(QString::number(f.tempLow));
@@ -343,9 +336,9 @@ void CSetParamDlg::PutValues()
     m_humiLow->setText(QString::number(f.humiLow));
     m_humiHigh->setText(QString::number(f.humiHigh));
     m_co2->setText(QString::number(f.co2High));
-    m_flowA->setText(Q(FormatGeneral(f.flowA)));
-    m_flowB->setText(Q(FormatGeneral(f.flowB)));
-    m_flowC->setText(Q(FormatGeneral(f.flowC)));
+    m_flowA->setText(ToQString(FormatGeneral(f.flowA)));
+    m_flowB->setText(ToQString(FormatGeneral(f.flowB)));
+    m_flowC->setText(ToQString(FormatGeneral(f.flowC)));
     m_alarmMode->setCurrentIndex(f.alarmMode);
     SetChecked(m_start, f.startMode);
 }
@@ -374,9 +367,9 @@ bool CSetParamDlg::ReadControls()
     if (const std::optional<FormError> error = ReadFormFields(fields, m_form)) {
         QWidget* box = m_controls.value(error->id);
         if (m_message) {
-            m_message(Q(error->message), true);
+            m_message(ToQString(error->message), true);
         } else {
-            QMessageBox::warning(this, Q(TextId::AppTitle), Q(error->message));
+            QMessageBox::warning(this, QText(TextId::AppTitle), ToQString(error->message));
         }
         if (box != nullptr) {
             box->setFocus();
@@ -404,7 +397,7 @@ void CSetParamDlg::WriteDuration(std::optional<QString> countText)
     const std::string text =
         RunDurationText(LeadingNumber(U16(count)), LeadingNumber(U16(m_interval->text())),
                         m_intervalUnit->currentIndex());
-    m_duration->setText(Q(text));
+    m_duration->setText(ToQString(text));
 }
 
 void CSetParamDlg::Tell(const QString& text, QWidget* focus)
@@ -412,7 +405,7 @@ void CSetParamDlg::Tell(const QString& text, QWidget* focus)
     if (m_message) {
         m_message(text, false);
     } else {
-        QMessageBox::information(this, Q(TextId::AppTitle), text);
+        QMessageBox::information(this, QText(TextId::AppTitle), text);
     }
     focus->setFocus();
 }
@@ -432,7 +425,8 @@ void CSetParamDlg::CheckInterval()
     const long long interval = LeadingNumber(U16(m_interval->text()));
     const int maximum = IntervalMaximum(m_intervalUnit->currentIndex());
     if (interval < 1 || interval > maximum) {
-        Tell(Q(FormatPrintf(std::string(Text(TextId::SetParamIntervalMessage)).c_str(), maximum)),
+        Tell(ToQString(
+                 FormatPrintf(std::string(Text(TextId::SetParamIntervalMessage)).c_str(), maximum)),
              m_interval);
         return;
     }
@@ -451,7 +445,7 @@ void CSetParamDlg::CheckTemperature(QLineEdit* box)
 void CSetParamDlg::OnTemperatureUnit(int unit)
 {
     ReadControls();
-    const QString label = Q(unit != 0 ? TextId::UnitFahrenheit : TextId::UnitCelsius);
+    const QString label = QText(unit != 0 ? TextId::UnitFahrenheit : TextId::UnitCelsius);
     m_tempLowUnit->setText(label);
     m_tempHighUnit->setText(label);
     CheckTemperature(m_tempLow);
@@ -461,5 +455,5 @@ void CSetParamDlg::OnTemperatureUnit(int unit)
 void CSetParamDlg::Tick()
 {
     const auto now = QDateTime::currentSecsSinceEpoch();
-    m_currentTime->setText(Q(FormatLocalTime(now, Text(TextId::SetParamTimeFormat))));
+    m_currentTime->setText(ToQString(FormatLocalTime(now, Text(TextId::SetParamTimeFormat))));
 }

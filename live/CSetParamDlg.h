@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SetParamForm.h"
-#include "TestParam.h"
+#include "live/SetParamForm.h"
+#include "model/TestParam.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "PanelGeometry.h"
+#include "live/PanelGeometry.h"
 
-#include "DeviceModel.h"
-#include "Texts.h"
-#include "Units.h"
+#include "model/DeviceModel.h"
+#include "model/Texts.h"
+#include "model/Units.h"
 
 #include <string>
 
@@ -294,7 +294,8 @@ ChartColor PanelInk(bool connected, bool autoRefresh)
 ChartFont PanelChartFont(PanelFont font)
 {
     const PanelFontSpec& fontSpec = PanelFontSpecs()[static_cast<std::size_t>(font)];
-    return ChartFont{std::string(fontSpec.face), fontSpec.weight, fontSpec.width, fontSpec.height, false};
+    return ChartFont{std::string(fontSpec.face), fontSpec.weight, fontSpec.width, fontSpec.height,
+                     false};
 }
 
 int PanelXFor(int displayWidth, int pictureWidth, int previous)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChartCanvas.h"
-#include "StatusTexts.h"
-#include "TestCtrl.h"
+#include "canvas/ChartCanvas.h"
+#include "model/StatusTexts.h"
+#include "model/TestCtrl.h"
 
 #include <vector>
 

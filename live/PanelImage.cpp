@@ -1,30 +1,19 @@
-#include "PanelImage.h"
+#include "live/PanelImage.h"
+
+#include "qtcommon/QtCanvas.h"
+#include "qtcommon/QtText.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
+#include <QPainter>
 #include <algorithm>
 
 namespace {
 
-QColor ToQColor(ChartColor c)
-{
-    return QColor(ChartRed(c), ChartGreen(c), ChartBlue(c));
-}
-
-QRect ToQRect(const ChartRect& r)
-{
-    return QRect(r.left, r.top, r.Width(), r.Height());
-}
-
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QFont MakePanelFont(const ChartFont& fontSpec)
 {
-    const QString face = QString::fromStdString(fontSpec.face);
+    const QString face = ToQString(fontSpec.face);
     const QString family = QFontDatabase::hasFamily(face)
                                ? face
                                : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
@@ -62,7 +51,7 @@ QFont PanelQFont(const ChartFont& font)
 {
     static QHash<QString, QFont> cache;
     const QString key = QStringLiteral("%1/%2/%3/%4")
-                            .arg(QString::fromStdString(font.face))
+                            .arg(ToQString(font.face))
                             .arg(font.weight)
                             .arg(font.charWidth)
                             .arg(font.charHeight);
@@ -88,116 +77,6 @@ const QImage& InstrumentPicture(int type)
     return PictureFor(type).resource == 328 ? square : wide;
 }
 
-QtPanelCanvas::QtPanelCanvas(QImage& image) : m_painter(&image)
-{
-    m_painter.setRenderHint(QPainter::Antialiasing, false);
-    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
-}
-
-QtPanelCanvas::~QtPanelCanvas() = default;
-
-void QtPanelCanvas::FillRect(const ChartRect& rect, ChartColor color)
-{
-    if (rect.Width() > 0 && rect.Height() > 0) {
-        m_painter.fillRect(ToQRect(rect), ToQColor(color));
-    }
-}
-
-void QtPanelCanvas::OutlineRect(const ChartRect& r, ChartColor color)
-{
-    if (r.Width() <= 0 || r.Height() <= 0) {
-        return;
-    }
-    const QColor c = ToQColor(color);
-    m_painter.fillRect(QRect(r.left, r.top, r.Width(), 1), c);
-    m_painter.fillRect(QRect(r.left, r.bottom - 1, r.Width(), 1), c);
-    m_painter.fillRect(QRect(r.left, r.top, 1, r.Height()), c);
-    m_painter.fillRect(QRect(r.right - 1, r.top, 1, r.Height()), c);
-}
-
-void QtPanelCanvas::Line(ChartPoint from, ChartPoint to, const ChartPen& pen)
-{
-    m_painter.setPen(QPen(ToQColor(pen.color), 0));
-    m_painter.drawLine(from.x, from.y, to.x, to.y);
-}
-
-void QtPanelCanvas::Pixels(std::span<const ChartPoint> points, ChartColor color)
-{
-    m_painter.setPen(QPen(ToQColor(color), 0));
-    for (const ChartPoint& p : points) {
-        m_painter.drawPoint(p.x, p.y);
-    }
-}
-
-void QtPanelCanvas::Ellipse(const ChartRect& box, const ChartPen& pen)
-{
-    m_painter.setPen(QPen(ToQColor(pen.color), 0));
-    m_painter.setBrush(Qt::NoBrush);
-    m_painter.drawEllipse(QRect(box.left, box.top, box.Width() - 1, box.Height() - 1));
-}
-
-void QtPanelCanvas::SetFont(const ChartFont& font)
-{
-    m_painter.setFont(PanelQFont(font));
-}
-
-void QtPanelCanvas::SetTextColor(ChartColor color)
-{
-    m_textColor = ToQColor(color);
-}
-
-void QtPanelCanvas::SetTextBackground(bool /*opaque*/, ChartColor /*color*/)
-{
-    // The panel's text is always drawn on what lies beneath it.
-}
-
-void QtPanelCanvas::Text(const ChartRect& rect, std::string_view text, unsigned align)
-{
-    if (text.empty()) {
-        return;
-    }
-    int flags = Qt::TextSingleLine | Qt::TextDontClip;
-    flags |= (align & AlignHCenter) ? Qt::AlignHCenter
-             : (align & AlignRight) ? Qt::AlignRight
-                                    : Qt::AlignLeft;
-    flags |= (align & AlignBottom) ? Qt::AlignBottom : Qt::AlignTop;
-    m_painter.setPen(m_textColor);
-    m_painter.drawText(ToQRect(rect), flags, ToQString(text));
-}
-
-void QtPanelCanvas::RotatedText(ChartPoint origin, std::string_view text)
-{
-    m_painter.save();
-    m_painter.translate(origin.x, origin.y);
-    m_painter.rotate(-90.0);
-    m_painter.setPen(m_textColor);
-    m_painter.drawText(0, m_painter.fontMetrics().ascent(), ToQString(text));
-    m_painter.restore();
-}
-
-int QtPanelCanvas::TextWidth(std::string_view text)
-{
-    return m_painter.fontMetrics().horizontalAdvance(ToQString(text));
-}
-
-void QtPanelCanvas::SetClip(const ChartRect& rect)
-{
-    m_painter.setClipRect(ToQRect(rect));
-}
-
-void QtPanelCanvas::ClearClip()
-{
-    m_painter.setClipping(false);
-}
-
-void QtPanelCanvas::XorLine(ChartPoint from, ChartPoint to, ChartColor color)
-{
-    m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    m_painter.setPen(QPen(ToQColor(color), 0));
-    m_painter.drawLine(from.x, from.y, to.x, to.y);
-    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-}
-
 void RenderPanel(QImage& image, const StatusTexts& texts, const PanelState& state)
 {
     {
@@ -206,6 +85,10 @@ void RenderPanel(QImage& image, const StatusTexts& texts, const PanelState& stat
         p.drawImage(QPoint(0, 0), InstrumentPicture(state.type),
                     QRect(kFaceLeft, kFaceTop, image.width(), image.height()));
     }
-    QtPanelCanvas canvas(image);
-    DrawPanel(canvas, texts, state);
+    // The panel's text keeps to its monospace cells, not the chart's faces.
+    QtCanvas canvas(&PanelQFont);
+    if (canvas.Begin(image)) {
+        DrawPanel(canvas, texts, state);
+    }
+    canvas.End();
 }

@@ -1,8 +1,8 @@
-#include "SetParamForm.h"
+#include "live/SetParamForm.h"
 
-#include "DeviceModel.h"
-#include "TextFormat.h"
-#include "Texts.h"
+#include "model/DeviceModel.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "DeviceModel.h"
+#include "model/DeviceModel.h"
 
 #include <array>
 

@@ -6,7 +6,8 @@
 
 // Model codes of the instrument family. 0 means no model is identified; any
 // code outside 1..7 behaves like 0 wherever a table is consulted.
-enum DeviceModelCode : int {
+enum DeviceModelCode : int
+{
     DeviceNone = 0,
     DeviceLQ310 = 1,
     DeviceLQ311 = 2,
@@ -22,7 +23,8 @@ inline constexpr int kLastModel = 7;
 
 // Channel bits of a ChannelMask; the bit number is also the index of the
 // channel's value in a decoded sample.
-enum ChannelBit : int {
+enum ChannelBit : int
+{
     ChannelTemp = 0,
     ChannelHumi = 1,
     ChannelPress = 2,

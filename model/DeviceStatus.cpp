@@ -1,7 +1,7 @@
-#include "DeviceStatus.h"
+#include "model/DeviceStatus.h"
 
-#include "ByteOrder.h"
-#include "DeviceModel.h"
+#include "model/ByteOrder.h"
+#include "model/DeviceModel.h"
 
 #include <span>
 

@@ -8,21 +8,21 @@
 #pragma pack(push, 1)
 struct DeviceStatus
 {
-    std::uint32_t Clock;          // models 6/7: local wall clock counted as if UTC
+    std::uint32_t Clock; // models 6/7: local wall clock counted as if UTC
     std::uint16_t RecCount;
-    std::uint16_t Reading;        // temperature raw; model 6: sound level raw
+    std::uint16_t Reading; // temperature raw; model 6: sound level raw
     std::uint16_t Humi;
     std::uint16_t AlarmLow;
     std::uint16_t AlarmHigh;
-    std::uint16_t HumiAlarmLow;   // model 6: byte 14 sample level, byte 15 noise level
+    std::uint16_t HumiAlarmLow; // model 6: byte 14 sample level, byte 15 noise level
     std::uint16_t HumiAlarmHigh;
     std::uint8_t UnitFlags;
-    std::uint8_t ParamFlags;      // bit 0 setting parameters, bit 1 a recorded run
+    std::uint8_t ParamFlags; // bit 0 setting parameters, bit 1 a recorded run
     std::uint8_t Recording;
     std::uint8_t Reserved[2];
-    std::uint16_t Press;          // models 4/5: hPa x 10; model 7: CO2 ppm
+    std::uint16_t Press; // models 4/5: hPa x 10; model 7: CO2 ppm
     std::int16_t DiffP;
-    std::uint16_t Noise;          // model 5: noise x 10; model 7: CO2 limit
+    std::uint16_t Noise; // model 5: noise x 10; model 7: CO2 limit
     std::int16_t Flow;
 };
 #pragma pack(pop)

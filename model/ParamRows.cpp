@@ -1,4 +1,4 @@
-#include "ParamRows.h"
+#include "model/ParamRows.h"
 
 #include <array>
 

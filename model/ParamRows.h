@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ParamTexts.h"
-#include "Texts.h"
+#include "model/ParamTexts.h"
+#include "model/Texts.h"
 
 #include <span>
 #include <string>

@@ -1,15 +1,16 @@
-#include "ParamTexts.h"
+#include "model/ParamTexts.h"
 
-#include "DeviceModel.h"
-#include "TextFormat.h"
-#include "Texts.h"
-#include "TimeText.h"
+#include "model/DeviceModel.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
+#include "model/TimeText.h"
 
 namespace {
 
 std::string_view IntervalUnitWord(std::uint8_t unit)
 {
-    static constexpr TextId kWords[] = {TextId::IntervalSec, TextId::IntervalMin, TextId::IntervalHour};
+    static constexpr TextId kWords[] = {TextId::IntervalSec, TextId::IntervalMin,
+                                        TextId::IntervalHour};
     return Text(kWords[unit % 3]);
 }
 
@@ -96,18 +97,18 @@ ParamTexts FormatParams(const TestParam* block, int model)
     t.WorkLedText = WorkLedWord(p.WorkLed);
 
     const TempAlarmLimits temp = GetTempAlarmLimits(p);
-    t.TempAlarmText = FitText(
-        LimitsText(temp.low, temp.high,
-                   Text(temp.unit == 1 ? TextId::UnitFahrenheit : TextId::UnitCelsius)),
-        30);
+    t.TempAlarmText =
+        FitText(LimitsText(temp.low, temp.high,
+                           Text(temp.unit == 1 ? TextId::UnitFahrenheit : TextId::UnitCelsius)),
+                30);
     t.HumiAlarmText = FitText(LimitsText(static_cast<float>(p.HumiAlarmLow) / 10.0f,
                                          static_cast<float>(p.HumiAlarmHigh) / 10.0f,
                                          Text(TextId::UnitPercentRH)),
                               30);
-    t.NoiseAlarmText = FitText(LimitsText(static_cast<float>(p.AlarmLow) / 10.0f,
-                                          static_cast<float>(p.AlarmHigh) / 10.0f,
-                                          Text(TextId::UnitDecibel)),
-                               30);
+    t.NoiseAlarmText =
+        FitText(LimitsText(static_cast<float>(p.AlarmLow) / 10.0f,
+                           static_cast<float>(p.AlarmHigh) / 10.0f, Text(TextId::UnitDecibel)),
+                30);
     const std::string_view ppm = Text(TextId::UnitPpm);
     t.Co2AlarmText = FormatPrintf("%d %.*s", static_cast<int>(Co2AlarmOf(p)),
                                   static_cast<int>(ppm.size()), ppm.data());
@@ -121,13 +122,13 @@ ParamTexts FormatParams(const TestParam* block, int model)
     }
     t.StartModeText = Text(p.StartMode != 0 ? TextId::StartImmediately : TextId::StartManual);
 
-    t.IsNoiseAlarmText = AlarmWords(p.IsLowAlarm, TextId::AlarmWordLowDb, p.IsHighAlarm,
-                                    TextId::AlarmWordHighDb);
-    t.IsTempAlarmText = AlarmWords(p.IsLowAlarm, TextId::AlarmWordLowT, p.IsHighAlarm,
-                                   TextId::AlarmWordHighT);
+    t.IsNoiseAlarmText =
+        AlarmWords(p.IsLowAlarm, TextId::AlarmWordLowDb, p.IsHighAlarm, TextId::AlarmWordHighDb);
+    t.IsTempAlarmText =
+        AlarmWords(p.IsLowAlarm, TextId::AlarmWordLowT, p.IsHighAlarm, TextId::AlarmWordHighT);
     if (model != DeviceLQ6000) {
-        t.IsHumiAlarmText = AlarmWords(p.IsHumiLowAlarm, TextId::AlarmWordLowRH,
-                                       p.IsHumiHighAlarm, TextId::AlarmWordHighRH);
+        t.IsHumiAlarmText = AlarmWords(p.IsHumiLowAlarm, TextId::AlarmWordLowRH, p.IsHumiHighAlarm,
+                                       TextId::AlarmWordHighRH);
     }
 
     const FlowParams flow = GetFlowParams(&p);

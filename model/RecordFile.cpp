@@ -1,8 +1,8 @@
-#include "RecordFile.h"
+#include "model/RecordFile.h"
 
-#include "ByteOrder.h"
-#include "DeviceModel.h"
-#include "TestRecord.h"
+#include "model/ByteOrder.h"
+#include "model/DeviceModel.h"
+#include "model/TestRecord.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -159,8 +159,8 @@ RecordReadResult ReadRecordFileChecked(RawRecord& image, const std::filesystem::
     result.model = model;
     result.announcedRecords = TestRecOf(image);
     const std::size_t present = (image.size() - kRecordHeaderSize) / BytesPerSample(model);
-    const std::size_t usable =
-        std::min<std::size_t>({result.announcedRecords, static_cast<std::size_t>(MaxTestRec(model)), present});
+    const std::size_t usable = std::min<std::size_t>(
+        {result.announcedRecords, static_cast<std::size_t>(MaxTestRec(model)), present});
     result.truncated = usable < std::min<std::size_t>(result.announcedRecords, MaxTestRec(model));
     SetTestRec(image, static_cast<std::uint16_t>(usable));
     image.resize(kRecordHeaderSize + usable * BytesPerSample(model));

@@ -7,7 +7,8 @@
 // The image of a record file: the 96-byte header followed by packed samples.
 using RawRecord = std::vector<std::uint8_t>;
 
-enum class RecordReadError {
+enum class RecordReadError
+{
     None,
     CannotOpen,   // missing or unreadable
     TooShort,     // shorter than the 96-byte header
@@ -18,7 +19,7 @@ struct RecordReadResult
 {
     int model = 0; // 1..7, 0 when the file cannot be used
     RecordReadError error = RecordReadError::None;
-    bool truncated = false;         // the header announced more samples than the file held
+    bool truncated = false;             // the header announced more samples than the file held
     std::uint16_t announcedRecords = 0; // TestRec as found in the file
 };
 

@@ -1,10 +1,10 @@
-#include "StatusTexts.h"
+#include "model/StatusTexts.h"
 
-#include "DeviceModel.h"
-#include "TextFormat.h"
-#include "Texts.h"
-#include "TimeText.h"
-#include "Units.h"
+#include "model/DeviceModel.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
+#include "model/TimeText.h"
+#include "model/Units.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ std::string ClockTextOf(const DeviceStatus& s, int model)
     // Models 6 and 7 keep the wall clock itself, so it is broken down as is;
     // this also keeps a clock "before 1970" in some zone from failing.
     const CivilTime t = (model == DeviceLQ535 || model == DeviceLQ6000) ? BreakDownUtc(s.Clock)
-                                                                         : LocalTimeOf(s.Clock);
+                                                                        : LocalTimeOf(s.Clock);
     return FitText(FormatCivilTime(t, Text(TextId::StatusTimeFormat)), 21);
 }
 

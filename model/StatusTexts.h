@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceStatus.h"
+#include "model/DeviceStatus.h"
 
 #include <cstdint>
 #include <string>

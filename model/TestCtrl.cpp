@@ -1,4 +1,4 @@
-#include "TestCtrl.h"
+#include "model/TestCtrl.h"
 
 const std::array<PanelFontSpec, PanelFontCount>& PanelFontSpecs()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceStatus.h"
-#include "TestParam.h"
+#include "model/DeviceStatus.h"
+#include "model/TestParam.h"
 
 #include <array>
 #include <string_view>
@@ -16,7 +16,16 @@ struct PanelFontSpec
     int weight; // 1100 asks for the heaviest weight the face offers
 };
 
-enum PanelFont { HeaderFont, LabelFont, LargeValueFont, MainUnitFont, UnitFont, ValueFont, PanelFontCount };
+enum PanelFont
+{
+    HeaderFont,
+    LabelFont,
+    LargeValueFont,
+    MainUnitFont,
+    UnitFont,
+    ValueFont,
+    PanelFontCount
+};
 
 const std::array<PanelFontSpec, PanelFontCount>& PanelFontSpecs();
 

@@ -1,14 +1,18 @@
-#include "TestParam.h"
+#include "model/TestParam.h"
 
-#include "ByteOrder.h"
-#include "DeviceModel.h"
+#include "model/ByteOrder.h"
+#include "model/DeviceModel.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-enum class Direction { ToDevice, FromDevice };
+enum class Direction
+{
+    ToDevice,
+    FromDevice
+};
 
 // The two directions differ on purpose: StartTime and TestRec are written
 // only by the instrument, and the flow words go out only for model 5 while
@@ -100,8 +104,10 @@ FlowParams GetFlowParams(const TestParam* block)
         return {};
     }
     const std::uint8_t hi = block->FlowParamHi;
-    const std::int32_t b = SignExtend20((static_cast<std::uint32_t>(hi & 0x0F) << 16) | block->FlowParamB);
-    const std::int32_t c = SignExtend20((static_cast<std::uint32_t>(hi >> 4) << 16) | block->FlowParamC);
+    const std::int32_t b =
+        SignExtend20((static_cast<std::uint32_t>(hi & 0x0F) << 16) | block->FlowParamB);
+    const std::int32_t c =
+        SignExtend20((static_cast<std::uint32_t>(hi >> 4) << 16) | block->FlowParamC);
     FlowParams f;
     f.A = static_cast<float>(block->FlowParamA) / 1000.0f;
     f.B = static_cast<float>(b) / 10000.0f;
@@ -118,12 +124,15 @@ void SetFlowParams(TestParam* block, float a, float b, float c)
     // 1.2339999..., stored as 1233 like the instrument's own tools do. A float
     // product would round it up to 1234.
     const auto ia = TruncToInt(static_cast<double>(a) * 1000.0);
-    const auto ib = static_cast<std::uint32_t>(TruncToInt(static_cast<double>(b) * 10000.0)) & 0xFFFFF;
-    const auto ic = static_cast<std::uint32_t>(TruncToInt(static_cast<double>(c) * 1000.0)) & 0xFFFFF;
+    const auto ib =
+        static_cast<std::uint32_t>(TruncToInt(static_cast<double>(b) * 10000.0)) & 0xFFFFF;
+    const auto ic =
+        static_cast<std::uint32_t>(TruncToInt(static_cast<double>(c) * 1000.0)) & 0xFFFFF;
     block->FlowParamA = static_cast<std::int16_t>(static_cast<std::uint16_t>(ia));
     block->FlowParamB = static_cast<std::uint16_t>(ib);
     block->FlowParamC = static_cast<std::uint16_t>(ic);
-    block->FlowParamHi = static_cast<std::uint8_t>(((ib >> 16) & 0x0F) | (((ic >> 16) & 0x0F) << 4));
+    block->FlowParamHi =
+        static_cast<std::uint8_t>(((ib >> 16) & 0x0F) | (((ic >> 16) & 0x0F) << 4));
 }
 
 TempAlarmLimits GetTempAlarmLimits(const TestParam& block)

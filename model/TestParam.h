@@ -16,16 +16,16 @@ static_assert(std::endian::native == std::endian::little,
 #pragma pack(push, 1)
 struct TestParam
 {
-    std::uint8_t Address;       // 1..254, 0xFF = none
-    std::uint8_t SerialNo[10];  // one byte per character, NUL-terminated when shorter
-    std::uint8_t TestName[36];  // 18 UTF-16LE units, never byte-swapped; see TestNameOf
+    std::uint8_t Address;      // 1..254, 0xFF = none
+    std::uint8_t SerialNo[10]; // one byte per character, NUL-terminated when shorter
+    std::uint8_t TestName[36]; // 18 UTF-16LE units, never byte-swapped; see TestNameOf
     std::uint8_t Reserved[2];
-    std::int16_t TzBias;        // models 6 and 7: UTC = local + bias, minutes
+    std::int16_t TzBias; // models 6 and 7: UTC = local + bias, minutes
     std::uint16_t TotalRec;
     std::uint8_t Interval;
-    std::uint8_t IntervalUnit;  // 0 s, 1 min, 2 h
+    std::uint8_t IntervalUnit; // 0 s, 1 min, 2 h
     std::uint8_t WorkLed;
-    std::uint8_t UnitFlags;     // model 6: sample level; others: temp/pressure/flow units
+    std::uint8_t UnitFlags; // model 6: sample level; others: temp/pressure/flow units
     std::uint16_t AlarmLow;
     std::uint16_t AlarmHigh;
     std::uint16_t HumiAlarmLow; // model 6: byte 61 is the noise level

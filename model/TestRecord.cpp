@@ -1,6 +1,6 @@
-#include "TestRecord.h"
+#include "model/TestRecord.h"
 
-#include "ByteOrder.h"
+#include "model/ByteOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +18,8 @@ void DecodeTempHumi(const std::uint8_t* p, TestSample& s)
 
 float FlowOf(const TestSample& s, const FlowParams& f)
 {
-    const float rho = AirDensity(s.Value[ChannelPress] / 10.0f, s.Value[ChannelTemp],
-                                 s.Value[ChannelHumi]);
+    const float rho =
+        AirDensity(s.Value[ChannelPress] / 10.0f, s.Value[ChannelTemp], s.Value[ChannelHumi]);
     const float c = rho != 0.0f ? s.Value[ChannelDiffP] * 1.2f / rho : 0.0f;
     const float c2 = c * c;
     const float ac2 = f.A * c2;
@@ -48,7 +48,8 @@ void DecodeSample(const std::uint8_t* p, int model, const FlowParams& flow, Test
     case DeviceLQ4720:
         DecodeTempHumi(p, s);
         s.Value[ChannelPress] = static_cast<float>(LoadLE16(p + 3)) / 10.0f;
-        s.Value[ChannelDiffP] = static_cast<float>(static_cast<std::int16_t>(LoadLE16(p + 5))) / 100.0f;
+        s.Value[ChannelDiffP] =
+            static_cast<float>(static_cast<std::int16_t>(LoadLE16(p + 5))) / 100.0f;
         s.Value[ChannelNoise] = static_cast<float>(LoadLE16(p + 7)) / 10.0f;
         s.Value[ChannelFlow] = FlowOf(s, flow);
         break;
@@ -81,7 +82,8 @@ void DecodeRecord(std::span<const std::uint8_t> raw, int model, TestRecord& out)
     out.DeviceType = model;
 
     const std::size_t bytes = BytesPerSample(code);
-    const std::size_t available = raw.size() > kRecordHeaderSize ? (raw.size() - kRecordHeaderSize) / bytes : 0;
+    const std::size_t available =
+        raw.size() > kRecordHeaderSize ? (raw.size() - kRecordHeaderSize) / bytes : 0;
     const std::size_t n = std::min<std::size_t>(
         {out.Header.Param.TestRec, static_cast<std::size_t>(MaxTestRec(code)), available});
     out.Header.Param.TestRec = static_cast<std::uint16_t>(n);

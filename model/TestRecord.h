@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceModel.h"
-#include "TestParam.h"
+#include "model/DeviceModel.h"
+#include "model/TestParam.h"
 
 #include <array>
 #include <cstdint>

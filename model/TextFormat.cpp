@@ -1,4 +1,4 @@
-#include "TextFormat.h"
+#include "model/TextFormat.h"
 
 #include <charconv>
 #include <cmath>

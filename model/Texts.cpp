@@ -1,4 +1,4 @@
-#include "Texts.h"
+#include "model/Texts.h"
 
 #include <array>
 #include <atomic>
@@ -13,13 +13,13 @@ struct TextEntry
 
 constexpr std::array<TextEntry, static_cast<std::size_t>(TextId::Count)> kTexts{{
 #define QUORVEL_TEXT(id, english, chinese) {english, chinese},
-#include "texts/model.inc"
-#include "texts/device.inc"
-#include "texts/app.inc"
-#include "texts/live.inc"
-#include "texts/browser.inc"
-#include "texts/chart.inc"
-#include "texts/cli.inc"
+#include "model/texts/app.inc"
+#include "model/texts/browser.inc"
+#include "model/texts/chart.inc"
+#include "model/texts/cli.inc"
+#include "model/texts/device.inc"
+#include "model/texts/live.inc"
+#include "model/texts/model.inc"
 #undef QUORVEL_TEXT
 }};
 

@@ -5,22 +5,27 @@
 
 // The program's two language editions. Both are built from the same sources;
 // each executable selects one at start, and tests switch between them.
-enum class Edition { English, Chinese };
+enum class Edition
+{
+    English,
+    Chinese
+};
 
 void SetEdition(Edition edition);
 Edition CurrentEdition();
 
 // Every visible text of the program, in both editions, UTF-8. Each layer
 // keeps its texts in its own table under model/texts/.
-enum class TextId {
+enum class TextId
+{
 #define QUORVEL_TEXT(id, english, chinese) id,
-#include "texts/model.inc"
-#include "texts/device.inc"
-#include "texts/app.inc"
-#include "texts/live.inc"
-#include "texts/browser.inc"
-#include "texts/chart.inc"
-#include "texts/cli.inc"
+#include "model/texts/app.inc"
+#include "model/texts/browser.inc"
+#include "model/texts/chart.inc"
+#include "model/texts/cli.inc"
+#include "model/texts/device.inc"
+#include "model/texts/live.inc"
+#include "model/texts/model.inc"
 #undef QUORVEL_TEXT
     Count
 };

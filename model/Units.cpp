@@ -1,6 +1,6 @@
-#include "Units.h"
+#include "model/Units.h"
 
-#include "DeviceModel.h"
+#include "model/DeviceModel.h"
 
 #include <array>
 
@@ -12,7 +12,8 @@ struct PressureUnit
     int code;
 };
 
-constexpr std::array<PressureUnit, 4> kModel5Units{{{"kPa", 3}, {"psi", 2}, {"mmHg", 4}, {"hPa", 1}}};
+constexpr std::array<PressureUnit, 4> kModel5Units{
+    {{"kPa", 3}, {"psi", 2}, {"mmHg", 4}, {"hPa", 1}}};
 constexpr std::array<PressureUnit, 3> kOtherUnits{{{"mbar", 0}, {"hPa", 1}, {"psi", 2}}};
 
 const PressureUnit& UnitOf(int unitIndex, int model)

@@ -1,9 +1,9 @@
-#include "ChartFeed.h"
-#include "DeviceModel.h"
-#include "Export.h"
-#include "RecordBrowser.h"
-#include "RecordListModel.h"
-#include "TrendChart.h"
+#include "browser/ChartFeed.h"
+#include "browser/Export.h"
+#include "browser/RecordBrowser.h"
+#include "browser/qt/RecordListModel.h"
+#include "chart/TrendChart.h"
+#include "model/DeviceModel.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // The "Data View" page: opening the largest record file until list and chart
 // are painted, a page of list scrolling, and one cursor move over the chart.
-#include "CDataView.h"
-#include "CTrendWave.h"
-#include "DeviceModel.h"
-#include "RecordFile.h"
-#include "SimulatedInstrument.h"
-#include "TestRecord.h"
+#include "browser/widgets/CDataView.h"
+#include "chart/widgets/CTrendWave.h"
+#include "device/SimulatedInstrument.h"
+#include "model/DeviceModel.h"
+#include "model/RecordFile.h"
+#include "model/TestRecord.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
 // Loading a record into the chart the way the record browser does.
-#include "TrendChart.h"
+#include "chart/TrendChart.h"
 
 #include <benchmark/benchmark.h>
 

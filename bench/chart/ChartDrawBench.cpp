@@ -1,6 +1,6 @@
 // Drawing the whole chart, and following the mouse, into a 1600 x 900 image.
-#include "QtChartCanvas.h"
-#include "TrendChart.h"
+#include "chart/TrendChart.h"
+#include "qtcommon/QtCanvas.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -22,7 +22,7 @@ struct OffscreenApp
 class ImageHost : public ChartHost
 {
 public:
-    QtChartCanvas canvas;
+    QtCanvas canvas;
     ChartCanvas* BeginDrawing(int width, int height) override
     {
         return canvas.Begin(width, height) ? &canvas : nullptr;

@@ -1,10 +1,10 @@
 // Cost of the download against the simulated instrument: our own work per
 // page with a zero-latency instrument, and the wall time of the largest run
 // with the real clock and 1 ms per report.
-#include "Clock.h"
-#include "DeviceController.h"
-#include "SimulatedHidBackend.h"
-#include "UnattendedUi.h"
+#include "device/Clock.h"
+#include "device/DeviceController.h"
+#include "device/SimulatedHidBackend.h"
+#include "device/UnattendedUi.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

@@ -1,10 +1,10 @@
 // What one refresh of the reading display costs: the panel is drawn anew on
 // every status poll, at most once a second per connected instrument.
-#include "DeviceModel.h"
-#include "PanelGeometry.h"
-#include "PanelImage.h"
-#include "PanelReadings.h"
-#include "StatusTexts.h"
+#include "live/PanelGeometry.h"
+#include "live/PanelImage.h"
+#include "model/DeviceModel.h"
+#include "model/StatusTexts.h"
+#include "tests/live/PanelReadings.h"
 
 #include <QGuiApplication>
 #include <QImage>

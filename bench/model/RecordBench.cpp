@@ -1,12 +1,11 @@
 // Decoding the largest record of each model, and reading plus decoding the
 // largest file there is (a full model-5 record).
-#include "ByteOrder.h"
-#include "DeviceModel.h"
-#include "RecordFile.h"
-#include "TestRecord.h"
+#include "model/ByteOrder.h"
+#include "model/DeviceModel.h"
+#include "model/RecordFile.h"
+#include "model/TestRecord.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <random>
 #include <unistd.h>

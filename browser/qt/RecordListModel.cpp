@@ -1,6 +1,6 @@
-#include "RecordListModel.h"
+#include "browser/qt/RecordListModel.h"
 
-#include "ListSort.h"
+#include "browser/qt/ListSort.h"
 
 RecordListModel::RecordListModel(QObject* parent) : QAbstractTableModel(parent) {}
 

@@ -1,10 +1,10 @@
-#include "CDataView.h"
+#include "browser/widgets/CDataView.h"
 
-#include "CTrendWave.h"
-#include "ChartFeed.h"
-#include "ParamListModel.h"
-#include "RecordListModel.h"
-#include "WidgetText.h"
+#include "browser/ChartFeed.h"
+#include "browser/qt/ParamListSource.h"
+#include "browser/qt/RecordListModel.h"
+#include "browser/widgets/FormUnits.h"
+#include "chart/widgets/CTrendWave.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -97,7 +97,7 @@ void CDataView::LoadRecord(const TestRecord* record)
         m_boxOn[0] = true;
     }
 
-    m_paramModel->SetList(m_browser.Params());
+    SetParamList(*m_paramModel, m_browser.Params());
     m_paramList->setColumnWidth(0, 125);
     m_paramList->setColumnWidth(1, 150);
     m_browseModes->button(IdAll)->setChecked(true);

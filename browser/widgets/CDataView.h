@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataViewLayout.h"
-#include "RecordBrowser.h"
+#include "browser/RecordBrowser.h"
+#include "browser/widgets/DataViewLayout.h"
 
 #include <QString>
 #include <QWidget>

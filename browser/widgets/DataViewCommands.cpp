@@ -1,8 +1,8 @@
 // Export and Copy Trend To Clipboard.
-#include "CDataView.h"
-#include "CTrendWave.h"
-#include "Export.h"
-#include "WidgetText.h"
+#include "browser/Export.h"
+#include "browser/widgets/CDataView.h"
+#include "chart/widgets/CTrendWave.h"
+#include "qtcommon/QtText.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -29,8 +29,8 @@ QString ChooseSaveFile(QWidget* owner, const QString& proposed)
     QFileDialog dialog(owner);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(NameFilters(WText(TextId::BrowserExportFilter)));
-    dialog.setDefaultSuffix(WText(TextId::BrowserExportDefaultExt));
+    dialog.setNameFilters(NameFilters(QText(TextId::BrowserExportFilter)));
+    dialog.setDefaultSuffix(QText(TextId::BrowserExportDefaultExt));
     dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
@@ -85,9 +85,9 @@ void CDataView::Export()
 
 void CDataView::ShowResult(bool ok, const QString& path)
 {
-    const QString text = WText(ok ? TextId::BrowserExportDone : TextId::BrowserExportFailed)
+    const QString text = QText(ok ? TextId::BrowserExportDone : TextId::BrowserExportFailed)
                              .replace(QStringLiteral("%s"), path);
-    QMessageBox box(ok ? QMessageBox::Information : QMessageBox::Warning, WText(TextId::AppTitle),
+    QMessageBox box(ok ? QMessageBox::Information : QMessageBox::Warning, QText(TextId::AppTitle),
                     text, QMessageBox::Ok, this);
     box.exec();
 }

@@ -1,10 +1,11 @@
 // The page's controls, placed as in the form's template.
-#include "CDataView.h"
-#include "CTrendWave.h"
-#include "EditionFonts.h"
-#include "ParamListModel.h"
-#include "RecordListModel.h"
-#include "WidgetText.h"
+#include "browser/qt/RecordListModel.h"
+#include "browser/widgets/CDataView.h"
+#include "browser/widgets/FormUnits.h"
+#include "chart/widgets/CTrendWave.h"
+#include "qtcommon/EditionFonts.h"
+#include "qtcommon/ParamListModel.h"
+#include "qtcommon/QtText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -55,7 +56,7 @@ template <typename W> W* Place(W* widget, int id, const QRect& rect)
 
 QLabel* Label(QWidget* parent, TextId text, const QRect& rect)
 {
-    auto* label = new QLabel(WText(text), parent);
+    auto* label = new QLabel(QText(text), parent);
     label->setGeometry(rect);
     return label;
 }
@@ -85,14 +86,14 @@ void SetUpList(QTableView& list, const QFont& font)
 
 void CDataView::CreateBrowsePanel()
 {
-    auto* group = Place(new QGroupBox(WText(TextId::BrowserBrowseGroup), this), IdBrowseGroup,
+    auto* group = Place(new QGroupBox(QText(TextId::BrowserBrowseGroup), this), IdBrowseGroup,
                         DuRect(3, 4, 93, 293));
     group->lower();
     m_groups.push_back(group);
 
     m_browseModes = new QButtonGroup(this);
     const auto radio = [this](TextId text, int id, const QRect& rect) {
-        auto* button = Place(new QRadioButton(WText(text), this), id, rect);
+        auto* button = Place(new QRadioButton(QText(text), this), id, rect);
         m_browseModes->addButton(button, id);
         return button;
     };
@@ -122,7 +123,7 @@ void CDataView::CreateBrowsePanel()
         picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
 
-    m_browseButton = Place(new QPushButton(WText(TextId::BrowserBrowseButton), this), IdBrowse,
+    m_browseButton = Place(new QPushButton(QText(TextId::BrowserBrowseButton), this), IdBrowse,
                            DuRect(16, 99, 67, 17));
 
     connect(m_browseModes, &QButtonGroup::idClicked, this, [this] { ApplyRadioEnabling(); });
@@ -131,25 +132,25 @@ void CDataView::CreateBrowsePanel()
 
 void CDataView::CreateListTrendPanel()
 {
-    auto* group = Place(new QGroupBox(WText(TextId::BrowserListTrendGroup), this), IdListTrendGroup,
+    auto* group = Place(new QGroupBox(QText(TextId::BrowserListTrendGroup), this), IdListTrendGroup,
                         DuRect(3, 121, 93, 176));
     group->lower();
-    m_horizontal = Place(new QRadioButton(WText(TextId::BrowserHorizontal), this), IdHorizontal,
+    m_horizontal = Place(new QRadioButton(QText(TextId::BrowserHorizontal), this), IdHorizontal,
                          DuRect(7, 134, 50, 10));
-    m_vertical = Place(new QRadioButton(WText(TextId::BrowserVertical), this), IdVertical,
+    m_vertical = Place(new QRadioButton(QText(TextId::BrowserVertical), this), IdVertical,
                        DuRect(7, 151, 50, 10));
     auto* arrangement = new QButtonGroup(this);
     arrangement->addButton(m_horizontal, ArrangeHorizontal);
     arrangement->addButton(m_vertical, ArrangeVertical);
     m_horizontal->setChecked(true);
-    m_showList = Place(new QCheckBox(WText(TextId::BrowserShowList), this), IdShowList,
+    m_showList = Place(new QCheckBox(QText(TextId::BrowserShowList), this), IdShowList,
                        DuRect(58, 134, 37, 10));
-    m_showTrend = Place(new QCheckBox(WText(TextId::BrowserShowTrend), this), IdShowTrend,
+    m_showTrend = Place(new QCheckBox(QText(TextId::BrowserShowTrend), this), IdShowTrend,
                         DuRect(58, 151, 37, 10));
     m_showList->setChecked(true);
     m_showTrend->setChecked(true);
 
-    auto* trend = new QGroupBox(WText(TextId::BrowserTrendGroup), this);
+    auto* trend = new QGroupBox(QText(TextId::BrowserTrendGroup), this);
     trend->setGeometry(DuRect(3, 164, 93, 133));
     trend->lower();
     m_groups.push_back(trend);
@@ -159,17 +160,17 @@ void CDataView::CreateListTrendPanel()
     for (TextId entry : {TextId::BrowserXZoomOut10, TextId::BrowserXZoomOut5,
                          TextId::BrowserXZoomOut2, TextId::BrowserZoomRestore,
                          TextId::BrowserZoomIn2, TextId::BrowserZoomIn5, TextId::BrowserZoomIn10}) {
-        m_xZoom->addItem(WText(entry));
+        m_xZoom->addItem(QText(entry));
     }
     m_xZoom->setCurrentIndex(kXZoomRestore);
     m_yZoom = Place(new QComboBox(this), IdYZoom, DuRect(36, 194, 56, 13));
     for (TextId entry : {TextId::BrowserZoomRestore, TextId::BrowserZoomIn1_2,
                          TextId::BrowserZoomIn1_5, TextId::BrowserZoomIn2, TextId::BrowserZoomIn4,
                          TextId::BrowserZoomIn8, TextId::BrowserZoomIn16}) {
-        m_yZoom->addItem(WText(entry));
+        m_yZoom->addItem(QText(entry));
     }
     m_yZoom->setCurrentIndex(kYZoomRestore);
-    m_nodeTag = Place(new QCheckBox(WText(TextId::BrowserNodeTag), this), IdNodeTag,
+    m_nodeTag = Place(new QCheckBox(QText(TextId::BrowserNodeTag), this), IdNodeTag,
                       DuRect(8, 210, 60, 12));
 
     connect(arrangement, &QButtonGroup::idClicked, this, [this] { OnArrangementClicked(); });

@@ -1,7 +1,7 @@
-#include "DataViewLayout.h"
+#include "browser/widgets/DataViewLayout.h"
 
-#include "DeviceModel.h"
-#include "DisplayChannels.h"
+#include "browser/DisplayChannels.h"
+#include "model/DeviceModel.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The legend beside the channel boxes: one row per channel of the model and
 // per alarm-limit line, each with its name and a sample of its pen.
-#include "CDataView.h"
-#include "DisplayChannels.h"
-#include "WidgetText.h"
+#include "browser/DisplayChannels.h"
+#include "browser/widgets/CDataView.h"
+#include "qtcommon/QtText.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -56,7 +56,7 @@ void CDataView::PaintLegend(QPainter& painter)
     // The pen samples start after the widest name so no name runs into its
     // line ("High Alarm(RH)" is wider than "Low Alarm(dB)" in most faces),
     // but always leave a short stretch of line.
-    int nameWidth = metrics.horizontalAdvance(WText(TextId::BrowserLegendLowAlarmDb));
+    int nameWidth = metrics.horizontalAdvance(QText(TextId::BrowserLegendLowAlarmDb));
     for (const int r : m_drawnLegendRows) {
         const LegendRow& row = rows[static_cast<std::size_t>(r)];
         const int indent = r < kDisplayChannels ? firstBox.width() + 2 : 0;

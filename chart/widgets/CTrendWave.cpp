@@ -1,4 +1,4 @@
-#include "CTrendWave.h"
+#include "chart/widgets/CTrendWave.h"
 
 #include <QMouseEvent>
 #include <QPainter>

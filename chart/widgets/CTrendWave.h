@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QtChartCanvas.h"
-#include "TrendChart.h"
+#include "chart/TrendChart.h"
+#include "qtcommon/QtCanvas.h"
 
 #include <QWidget>
 
@@ -48,7 +48,7 @@ private:
 
     void OnScrollAction(int action);
 
-    QtChartCanvas m_canvas;
+    QtCanvas m_canvas;
     QScrollBar* m_scrollBar = nullptr;
     bool m_applyingBar = false;
 };

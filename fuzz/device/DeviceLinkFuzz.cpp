@@ -1,9 +1,9 @@
 // The instrument's replies to reports 5 to 8 come from the fuzzer while a
 // connect, a parameter read and a whole download run.
-#include "Clock.h"
-#include "DeviceController.h"
-#include "SimulatedHidBackend.h"
-#include "UnattendedUi.h"
+#include "device/Clock.h"
+#include "device/DeviceController.h"
+#include "device/SimulatedHidBackend.h"
+#include "device/UnattendedUi.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,9 +1,9 @@
 // Arbitrary bytes as received parameter and status blocks of every model.
-#include "DeviceStatus.h"
-#include "ParamTexts.h"
-#include "StatusTexts.h"
-#include "TestParam.h"
-#include "Texts.h"
+#include "model/DeviceStatus.h"
+#include "model/ParamTexts.h"
+#include "model/StatusTexts.h"
+#include "model/TestParam.h"
+#include "model/Texts.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a record file: read, decode and format its parameters.
-#include "ParamTexts.h"
-#include "RecordFile.h"
-#include "TestRecord.h"
+#include "model/ParamTexts.h"
+#include "model/RecordFile.h"
+#include "model/TestRecord.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("quorvel-fuzz-" + std::to_string(::getpid()) + ".LQRec");
+        std::filesystem::temp_directory_path() /
+        ("quorvel-fuzz-" + std::to_string(::getpid()) + ".LQRec");
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

@@ -1,9 +1,9 @@
 // The device commands as the main window runs them against simulated instruments.
-#include "AppFixture.h"
-#include "CommandIds.h"
-#include "DeviceBridge.h"
-#include "DlgWaitInfo.h"
-#include "MainFrame.h"
+#include "app/CommandIds.h"
+#include "app/DeviceBridge.h"
+#include "app/DlgWaitInfo.h"
+#include "app/MainFrame.h"
+#include "tests/app/AppFixture.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -14,16 +14,18 @@ namespace {
 
 using DeviceTest = AppFixture;
 
-constexpr std::array kDeviceCommands{IdConnect, IdDisconnect,   IdReadParameters, IdSetParameters,
-                                     IdSetTime, IdDataDownload, IdRefresh};
+constexpr std::array kDeviceCommands{DeviceCommand::Connect,        DeviceCommand::Disconnect,
+                                     DeviceCommand::ReadParameters, DeviceCommand::SetParameters,
+                                     DeviceCommand::SetTime,        DeviceCommand::DataDownload,
+                                     DeviceCommand::Refresh};
 
 // Which of the commands above are enabled, in that order.
 std::vector<bool> Enabled(CMainFrame& frame)
 {
     frame.UpdateCommandStates();
     std::vector<bool> out;
-    for (int id : kDeviceCommands) {
-        out.push_back(frame.Action(id)->isEnabled());
+    for (const DeviceCommand command : kDeviceCommands) {
+        out.push_back(frame.Action(command)->isEnabled());
     }
     return out;
 }
@@ -35,19 +37,19 @@ TEST_F(DeviceTest, CommandsFollowTheConnectionState)
     using V = std::vector<bool>;
     EXPECT_EQ(Enabled(frame), (V{true, false, false, false, false, false, false}));
 
-    frame.Action(IdConnect)->trigger();
-    ASSERT_TRUE(a.FrameDevice()->IsConnected());
+    frame.Action(DeviceCommand::Connect)->trigger();
+    ASSERT_TRUE(a.Device()->IsConnected());
     EXPECT_EQ(prompts->LastMessage(), QStringLiteral("Connected to the device."));
     EXPECT_EQ(Enabled(frame), (V{false, true, true, true, true, true, true}));
     EXPECT_TRUE(prompts->selections.empty()) << "one instrument is taken without asking";
 
-    frame.Action(IdRefresh)->trigger();
+    frame.Action(DeviceCommand::Refresh)->trigger();
     ASSERT_TRUE(a.State.StatusValid);
     EXPECT_TRUE(Enabled(frame)[3]) << "Set Parameters needs a valid status";
     frame.UpdateDevicePane();
     EXPECT_EQ(frame.DevicePaneText(), QStringLiteral("Meter:Connected<Connected>"));
 
-    frame.Action(IdDisconnect)->trigger();
+    frame.Action(DeviceCommand::Disconnect)->trigger();
     EXPECT_EQ(Enabled(frame), (V{true, false, false, false, false, false, false}));
     frame.UpdateDevicePane();
     EXPECT_EQ(frame.DevicePaneText(), QStringLiteral("No device"));
@@ -58,16 +60,16 @@ TEST_F(DeviceTest, TwoInstrumentsAskWithTheLastPreselectedAndCancelGivesUp)
     CLQ310App& a = StartApp({QStringLiteral("LQ310"), QStringLiteral("LQ4720")});
     CMainFrame& frame = *a.MainFrame();
     prompts->picks = {std::nullopt};
-    frame.Action(IdConnect)->trigger();
+    frame.Action(DeviceCommand::Connect)->trigger();
     ASSERT_EQ(prompts->selections.size(), 1u);
     EXPECT_EQ(prompts->selections[0], (QStringList{"LQ310", "LQ4720"}));
-    EXPECT_FALSE(a.FrameDevice()->IsConnected());
+    EXPECT_FALSE(a.Device()->IsConnected());
     EXPECT_EQ(prompts->LastMessage(), QStringLiteral("Not found a valid device!"));
 
     frame.SwitchView(IdViewHelp);
     prompts->picks = {0};
-    frame.Action(IdConnect)->trigger();
-    ASSERT_TRUE(a.FrameDevice()->IsConnected());
+    frame.Action(DeviceCommand::Connect)->trigger();
+    ASSERT_TRUE(a.Device()->IsConnected());
     EXPECT_EQ(a.State.DevType, 1);
     EXPECT_EQ(frame.ActiveView(), 0) << "Connect shows the live view";
 }
@@ -76,13 +78,13 @@ TEST_F(DeviceTest, DownloadSavesARecordFileAndShowsTheDataView)
 {
     CLQ310App& a = StartApp({QStringLiteral("LQ4720")});
     CMainFrame& frame = *a.MainFrame();
-    frame.Action(IdConnect)->trigger();
-    ASSERT_TRUE(a.FrameDevice()->IsConnected());
+    frame.Action(DeviceCommand::Connect)->trigger();
+    ASSERT_TRUE(a.Device()->IsConnected());
     const QString target = Path(QStringLiteral("download.LQRec"));
     prompts->savePath = target;
     prompts->answers = {true};
 
-    frame.Action(IdDataDownload)->trigger();
+    frame.Action(DeviceCommand::DataDownload)->trigger();
     EXPECT_EQ(prompts->LastMessage(), QStringLiteral("Are you sure to download data?"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame.ActiveView() == 1; }, 5000));
@@ -108,9 +110,9 @@ TEST_F(DeviceTest, UnplugClosesTheHandleAndReplugReconnects)
 {
     CLQ310App& a = StartApp({QStringLiteral("LQ310")});
     CMainFrame& frame = *a.MainFrame();
-    frame.Action(IdConnect)->trigger();
-    CDeviceBridge& bridge = *a.DeviceBridge();
-    frame.Action(IdRefresh)->trigger();
+    frame.Action(DeviceCommand::Connect)->trigger();
+    DeviceBridge& bridge = *a.Bridge();
+    frame.Action(DeviceCommand::Refresh)->trigger();
     ASSERT_TRUE(bridge.Link().IsOpen());
     const std::string path = bridge.Link().DevicePath();
 
@@ -120,8 +122,8 @@ TEST_F(DeviceTest, UnplugClosesTheHandleAndReplugReconnects)
     bridge.Simulated().Unplug(0);
     bridge.Controller().OnDeviceChange(DeviceChangeKind::Removal, path);
     EXPECT_FALSE(bridge.Link().IsOpen());
-    EXPECT_TRUE(a.FrameDevice()->IsConnected());
-    frame.Action(IdRefresh)->trigger();
+    EXPECT_TRUE(a.Device()->IsConnected());
+    frame.Action(DeviceCommand::Refresh)->trigger();
     EXPECT_FALSE(a.State.StatusValid);
     frame.UpdateDevicePane();
     EXPECT_EQ(frame.DevicePaneText(), QStringLiteral("Meter:Connected<Disconnected>"));
@@ -132,7 +134,7 @@ TEST_F(DeviceTest, UnplugClosesTheHandleAndReplugReconnects)
     prompts->messages.clear();
     bridge.Controller().OnDeviceChange(DeviceChangeKind::Arrival, path);
     EXPECT_EQ(prompts->LastMessage(), QStringLiteral("Connected to the device."));
-    frame.Action(IdRefresh)->trigger();
+    frame.Action(DeviceCommand::Refresh)->trigger();
     EXPECT_TRUE(a.State.StatusValid);
 }
 
@@ -140,15 +142,15 @@ TEST_F(DeviceTest, ExitClosesTheInstrumentButCancelKeepsTheConnection)
 {
     CLQ310App& a = StartApp({QStringLiteral("LQ310")});
     CMainFrame& frame = *a.MainFrame();
-    frame.Action(IdConnect)->trigger();
-    frame.Action(IdRefresh)->trigger();
-    ASSERT_TRUE(a.DeviceBridge()->Link().IsOpen());
+    frame.Action(DeviceCommand::Connect)->trigger();
+    frame.Action(DeviceCommand::Refresh)->trigger();
+    ASSERT_TRUE(a.Bridge()->Link().IsOpen());
     prompts->answers = {false};
     EXPECT_FALSE(frame.close());
-    EXPECT_TRUE(a.DeviceBridge()->Link().IsOpen());
+    EXPECT_TRUE(a.Bridge()->Link().IsOpen());
     prompts->answers = {true};
     EXPECT_TRUE(frame.close());
-    EXPECT_FALSE(a.DeviceBridge()->Link().IsOpen());
+    EXPECT_FALSE(a.Bridge()->Link().IsOpen());
 }
 
 } // namespace

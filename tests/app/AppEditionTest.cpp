@@ -1,16 +1,17 @@
 // The two editions side by side: their settings, their record files and the
 // texts Qt itself shows.
-#include "AboutDlg.h"
-#include "AppFixture.h"
-#include "ClippedTexts.h"
-#include "CommandIds.h"
-#include "DeviceBridge.h"
-#include "MainFrame.h"
-#include "PlatformTexts.h"
-#include "QtText.h"
-#include "ScopedEnvironment.h"
-#include "SelectDialog.h"
-#include "ToolbarCustomizeDialog.h"
+#include "app/AboutDlg.h"
+#include "app/CommandIds.h"
+#include "app/DeviceBridge.h"
+#include "app/MainFrame.h"
+#include "app/PlatformTexts.h"
+#include "app/SelectDialog.h"
+#include "app/ToolbarCustomizeDialog.h"
+#include "device/DeviceCommand.h"
+#include "qtcommon/QtText.h"
+#include "tests/app/AppFixture.h"
+#include "tests/common/ClippedTexts.h"
+#include "tests/common/ScopedEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,11 +102,11 @@ TEST_F(EditionTest, RecordFileOfOneEditionOpensInTheOther)
             const ScopedEdition scoped(c.saver);
             CLQ310App& a = StartApp({QStringLiteral("LQ4720")});
             CMainFrame& frame = *a.MainFrame();
-            frame.Action(IdConnect)->trigger();
-            ASSERT_TRUE(a.FrameDevice()->IsConnected());
+            frame.Action(DeviceCommand::Connect)->trigger();
+            ASSERT_TRUE(a.Device()->IsConnected());
             prompts->savePath = target;
             prompts->answers = {true};
-            frame.Action(IdDataDownload)->trigger();
+            frame.Action(DeviceCommand::DataDownload)->trigger();
             ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 20000));
             ASSERT_TRUE(QTest::qWaitFor([&] { return frame.ActiveView() == 1; }, 5000));
             EXPECT_TRUE(prompts->saveProposed.endsWith(QString::fromUtf8(c.proposedName)));
@@ -174,7 +175,7 @@ TEST(EditionDialogs, NoTextIsCutOffInEitherEdition)
         CSelectDialog select({QStringLiteral("LQ310"), QStringLiteral("LQ4720")});
         CAboutDlg about;
         QAction connect(QText(TextId::AppMenuConnect));
-        connect.setData(IdConnect);
+        connect.setData(CommandNumber(DeviceCommand::Connect));
         ToolbarCustomizeDialog customize({&connect}, {});
         for (QDialog* dialog : std::initializer_list<QDialog*>{&select, &about, &customize}) {
             dialog->show();

@@ -1,8 +1,8 @@
-#include "AppFixture.h"
+#include "tests/app/AppFixture.h"
 
-#include "DeviceModel.h"
-#include "RecordFile.h"
-#include "TestRecord.h"
+#include "model/DeviceModel.h"
+#include "model/RecordFile.h"
+#include "model/TestRecord.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppPrompts.h"
-#include "LQ310App.h"
+#include "app/AppPrompts.h"
+#include "app/LQ310App.h"
 
 #include <QTemporaryDir>
 #include <deque>
@@ -10,7 +10,7 @@
 
 // Answers the program's boxes and dialogs from queues and records what the
 // user was shown.
-class FakePrompts : public CAppPrompts
+class FakePrompts : public AppPrompts
 {
 public:
     struct Shown

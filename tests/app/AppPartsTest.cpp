@@ -1,12 +1,12 @@
 // The shell's smaller parts: dialogs, the wait window, the help view and the
 // helpers behind the command line and the folders.
-#include "AppFolders.h"
-#include "AppPrompts.h"
-#include "CommandLine.h"
-#include "DlgWaitInfo.h"
-#include "HelpView.h"
-#include "MhtArchive.h"
-#include "SelectDialog.h"
+#include "app/AppFolders.h"
+#include "app/AppPrompts.h"
+#include "app/CommandLine.h"
+#include "app/DlgWaitInfo.h"
+#include "app/HelpView.h"
+#include "app/MhtArchive.h"
+#include "app/SelectDialog.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -237,7 +237,8 @@ TEST(FoldersTest, ProgramFolderAndDataFolder)
     const QString prefix = dir.filePath(QStringLiteral("prefix"));
     QDir().mkpath(prefix + QStringLiteral("/bin"));
     QDir().mkpath(prefix + QStringLiteral("/share/quorvel"));
-    EXPECT_EQ(PrepareDataFolder(prefix + QStringLiteral("/bin"), user), user + QStringLiteral("/DAT"));
+    EXPECT_EQ(PrepareDataFolder(prefix + QStringLiteral("/bin"), user),
+              user + QStringLiteral("/DAT"));
     EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/bin/DAT")));
 }
 

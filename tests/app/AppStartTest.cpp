@@ -1,8 +1,9 @@
 // Start-up, settings, the exit question, record files and the views.
-#include "AppFixture.h"
-#include "CaptionBar.h"
-#include "CommandIds.h"
-#include "MainFrame.h"
+#include "app/CaptionBar.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "device/DeviceCommand.h"
+#include "tests/app/AppFixture.h"
 
 #include <QAction>
 #include <QFile>
@@ -148,8 +149,8 @@ TEST_F(StartTest, RecentEntryOfAGoneFileIsDropped)
     CLQ310App& a = StartApp();
     const QString kept = WriteRecord(QStringLiteral("kept.LQRec"), 4);
     const QString gone = WriteRecord(QStringLiteral("gone.LQRec"), 4);
-    a.AddRecentFile(kept);
-    a.AddRecentFile(gone);
+    a.MainFrame()->AddRecentFile(kept);
+    a.MainFrame()->AddRecentFile(gone);
     ASSERT_EQ(a.Recent.Entries(), (QStringList{gone, kept}));
     ASSERT_TRUE(QFile::remove(gone));
 
@@ -244,8 +245,18 @@ TEST_F(StartTest, CustomizedToolbarKeepsItsButtonsAcrossStarts)
 {
     CLQ310App& a = StartApp();
     CMainFrame& frame = *a.MainFrame();
-    const QList<int> full{IdConnect,      IdDisconnect,    0, IdFileOpen, IdExport,  0,
-                          IdDataDownload, IdSetParameters, 0, IdSetTime,  IdRefresh, 0,
+    const QList<int> full{CommandNumber(DeviceCommand::Connect),
+                          CommandNumber(DeviceCommand::Disconnect),
+                          0,
+                          IdFileOpen,
+                          IdExport,
+                          0,
+                          CommandNumber(DeviceCommand::DataDownload),
+                          CommandNumber(DeviceCommand::SetParameters),
+                          0,
+                          CommandNumber(DeviceCommand::SetTime),
+                          CommandNumber(DeviceCommand::Refresh),
+                          0,
                           IdAppAbout};
     EXPECT_EQ(ToolBarLayout(frame), full);
     {
@@ -261,12 +272,19 @@ TEST_F(StartTest, CustomizedToolbarKeepsItsButtonsAcrossStarts)
     EXPECT_EQ(ToolBarLayout(frame), full);
 
     // A whole group hidden leaves one separator, an end group none.
-    prompts->customize = QSet<int>{IdConnect, IdDisconnect, IdSetTime, IdAppAbout};
+    prompts->customize =
+        QSet<int>{CommandNumber(DeviceCommand::Connect), CommandNumber(DeviceCommand::Disconnect),
+                  CommandNumber(DeviceCommand::SetTime), IdAppAbout};
     frame.Action(IdCustomize)->trigger();
-    const QList<int> trimmed{IdFileOpen,      IdExport, 0,        IdDataDownload,
-                             IdSetParameters, 0,        IdRefresh};
+    const QList<int> trimmed{IdFileOpen,
+                             IdExport,
+                             0,
+                             CommandNumber(DeviceCommand::DataDownload),
+                             CommandNumber(DeviceCommand::SetParameters),
+                             0,
+                             CommandNumber(DeviceCommand::Refresh)};
     EXPECT_EQ(ToolBarLayout(frame), trimmed);
-    EXPECT_TRUE(frame.Action(IdConnect)->isVisible()) << "the menu keeps the command";
+    EXPECT_TRUE(frame.Action(DeviceCommand::Connect)->isVisible()) << "the menu keeps the command";
 
     EXPECT_TRUE(frame.close());
     a.Exit();

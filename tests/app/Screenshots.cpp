@@ -3,17 +3,17 @@
 // and the help view page by page (help-pageNN.png) to read the help as the
 // program shows it:
 //   app_screenshots OUTPUT-FOLDER [zh]
-#include "AboutDlg.h"
-#include "AppPrompts.h"
-#include "CommandIds.h"
-#include "DeviceBridge.h"
-#include "DlgWaitInfo.h"
-#include "LQ310App.h"
-#include "MainFrame.h"
-#include "PlatformTexts.h"
-#include "QtText.h"
-#include "SelectDialog.h"
-#include "Texts.h"
+#include "app/AboutDlg.h"
+#include "app/AppPrompts.h"
+#include "app/CommandIds.h"
+#include "app/DeviceBridge.h"
+#include "app/DlgWaitInfo.h"
+#include "app/LQ310App.h"
+#include "app/MainFrame.h"
+#include "app/PlatformTexts.h"
+#include "app/SelectDialog.h"
+#include "model/Texts.h"
+#include "qtcommon/QtText.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -30,7 +30,7 @@
 
 namespace {
 
-class YesPrompts : public CAppPrompts
+class YesPrompts : public AppPrompts
 {
 public:
     QString savePath;
@@ -150,21 +150,21 @@ int main(int argc, char** argv)
     frame.resize(1000, 700);
     Save(&frame, out, "main-start.png");
 
-    frame.Action(IdConnect)->trigger();
+    frame.Action(DeviceCommand::Connect)->trigger();
     QTest::qWait(1300);
     Save(&frame, out, "main-connected.png");
 
     SaveNextModal(out, "setparam.png", 1300);
-    frame.Action(IdSetParameters)->trigger();
+    frame.Action(DeviceCommand::SetParameters)->trigger();
 
     int pages = 0;
-    app.DeviceBridge()->Simulated().Instrument(0).OnInputReport = [&](std::uint8_t id,
-                                                                      std::span<std::uint8_t>) {
+    app.Bridge()->Simulated().Instrument(0).OnInputReport = [&](std::uint8_t id,
+                                                                std::span<std::uint8_t>) {
         if (id == 8 && ++pages == 6) {
             Save(frame.WaitDialog(), out, "wait.png");
         }
     };
-    frame.Action(IdDataDownload)->trigger();
+    frame.Action(DeviceCommand::DataDownload)->trigger();
     if (!QTest::qWaitFor([&] { return frame.ActiveView() == 1; }, 30000)) {
         return 1;
     }
@@ -183,7 +183,7 @@ int main(int argc, char** argv)
     Save(&about, out, "about.png");
 
     // Qt's own boxes and dialogs, with the texts the platform gives them.
-    CAppPrompts platform;
+    AppPrompts platform;
     SaveNextModal(out, "question.png");
     platform.Message(&frame, BoxKind::Question, QText(TextId::DeviceConfirmDownload));
     SaveNextModal(out, "save-dialog.png");

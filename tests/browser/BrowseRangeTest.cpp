@@ -1,8 +1,8 @@
-#include "BrowseRange.h"
+#include "browser/BrowseRange.h"
 
-#include "RecordBrowser.h"
-#include "RecordFixture.h"
-#include "TimeText.h"
+#include "browser/RecordBrowser.h"
+#include "model/TimeText.h"
+#include "tests/browser/RecordFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ChartFeed.h"
+#include "browser/ChartFeed.h"
 
-#include "RecordBrowser.h"
-#include "RecordFixture.h"
-#include "TrendChart.h"
+#include "browser/RecordBrowser.h"
+#include "chart/TrendChart.h"
+#include "tests/browser/RecordFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "DisplayValues.h"
+#include "browser/DisplayValues.h"
 
-#include "DisplayChannels.h"
-#include "RecordBrowser.h"
-#include "RecordFixture.h"
-#include "TextFormat.h"
+#include "browser/DisplayChannels.h"
+#include "browser/RecordBrowser.h"
+#include "model/TextFormat.h"
+#include "tests/browser/RecordFixture.h"
 
 #include <clocale>
 #include <cmath>

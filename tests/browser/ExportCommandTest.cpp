@@ -1,9 +1,9 @@
-#include "FileContents.h"
-#include "CliRunner.h"
-#include "Export.h"
-#include "RecordBrowser.h"
-#include "RecordFile.h"
-#include "TestRecord.h"
+#include "browser/Export.h"
+#include "browser/RecordBrowser.h"
+#include "model/RecordFile.h"
+#include "model/TestRecord.h"
+#include "tests/cli/CliRunner.h"
+#include "tests/common/FileContents.h"
 
 #include <cstdio>
 #include <filesystem>

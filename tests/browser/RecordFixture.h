@@ -1,10 +1,9 @@
 #pragma once
 
-#include "ScopedEnvironment.h"
-
-#include "DeviceModel.h"
-#include "TestRecord.h"
-#include "Texts.h"
+#include "model/DeviceModel.h"
+#include "model/TestRecord.h"
+#include "model/Texts.h"
+#include "tests/common/ScopedEnvironment.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -36,4 +35,3 @@ inline TestSample Sample(float t, float rh = 0, float p = 0, float diff = 0, flo
 {
     return TestSample{{t, rh, p, diff, noise, flow, co2}};
 }
-

@@ -1,8 +1,9 @@
-#include "RecordListModel.h"
+#include "browser/qt/RecordListModel.h"
 
-#include "ParamListModel.h"
-#include "RecordBrowser.h"
-#include "RecordFixture.h"
+#include "browser/RecordBrowser.h"
+#include "browser/qt/ParamListSource.h"
+#include "qtcommon/ParamListModel.h"
+#include "tests/browser/RecordFixture.h"
 
 #include <QPersistentModelIndex>
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST(RecordListModelTest, CellsHeadersAndSorting)
     EXPECT_EQ(model.data(model.index(3, 0)).toString(), "1");
 
     ParamListModel params;
-    params.SetList(browser.Params());
+    SetParamList(params, browser.Params());
     EXPECT_EQ(params.columnCount(), 2);
     EXPECT_EQ(params.headerData(0, Qt::Horizontal).toString(), "Record Parameters");
     EXPECT_EQ(params.data(params.index(0, 0)).toString(), "Address");

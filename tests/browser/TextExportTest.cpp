@@ -1,12 +1,12 @@
-#include "FileContents.h"
-#include "TextExport.h"
+#include "browser/TextExport.h"
 
-#include "CsvExport.h"
-#include "Export.h"
-#include "ParamRows.h"
-#include "RecordBrowser.h"
-#include "RecordFixture.h"
-#include "TextFormat.h"
+#include "browser/CsvExport.h"
+#include "browser/Export.h"
+#include "browser/RecordBrowser.h"
+#include "model/ParamRows.h"
+#include "model/TextFormat.h"
+#include "tests/browser/RecordFixture.h"
+#include "tests/common/FileContents.h"
 
 #include <cstring>
 #include <filesystem>

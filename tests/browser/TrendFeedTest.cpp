@@ -1,7 +1,7 @@
-#include "TrendFeed.h"
+#include "browser/TrendFeed.h"
 
-#include "RecordBrowser.h"
-#include "RecordFixture.h"
+#include "browser/RecordBrowser.h"
+#include "tests/browser/RecordFixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "FileContents.h"
-#include "Export.h"
-#include "RecordBrowser.h"
-#include "RecordFixture.h"
+#include "browser/Export.h"
+#include "browser/RecordBrowser.h"
+#include "tests/browser/RecordFixture.h"
+#include "tests/common/FileContents.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ChartFixture.h"
+#include "tests/chart/ChartFixture.h"
 
 #include <algorithm>
 #include <array>

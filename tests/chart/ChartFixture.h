@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecordingCanvas.h"
-#include "TrendChart.h"
+#include "chart/TrendChart.h"
+#include "tests/chart/RecordingCanvas.h"
 
 #include <functional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ChartFixture.h"
+#include "tests/chart/ChartFixture.h"
 
 #include <gtest/gtest.h>
 #include <tuple>

@@ -1,5 +1,5 @@
-#include "ChartFixture.h"
-#include "ChartText.h"
+#include "chart/ChartText.h"
+#include "tests/chart/ChartFixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

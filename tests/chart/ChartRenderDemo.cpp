@@ -1,6 +1,6 @@
 // Renders a three-channel chart, stacked and overlaid, to PNG files so the
 // drawing can be checked by eye: chart_render_demo <folder>
-#include "CTrendWave.h"
+#include "chart/widgets/CTrendWave.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChartCanvas.h"
-#include "ChartHost.h"
+#include "canvas/ChartCanvas.h"
+#include "chart/ChartHost.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "CliRunner.h"
-#include "DeviceModel.h"
-#include "RecordFile.h"
-#include "SimulatedInstrument.h"
+#include "device/SimulatedInstrument.h"
+#include "model/DeviceModel.h"
+#include "model/RecordFile.h"
+#include "tests/cli/CliRunner.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,14 +1,12 @@
-#include "CliRunner.h"
-
-#include "ByteOrder.h"
-#include "DeviceModel.h"
-#include "RecordFile.h"
-#include "TestRecord.h"
-
-#include <gtest/gtest.h>
+#include "model/ByteOrder.h"
+#include "model/DeviceModel.h"
+#include "model/RecordFile.h"
+#include "model/TestRecord.h"
+#include "tests/cli/CliRunner.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -46,13 +44,14 @@ protected:
 TEST_F(InfoCommandTest, ReadsRecordsOfEveryModel)
 {
     const std::vector<std::pair<int, const char*>> lastRows{
-        {1, "Is HUMI Alarm"}, {2, "Is HUMI Alarm"}, {3, "Is TEMP Alarm"}, {4, "Is HUMI Alarm"},
+        {1, "Is HUMI Alarm"}, {2, "Is HUMI Alarm"},  {3, "Is TEMP Alarm"}, {4, "Is HUMI Alarm"},
         {5, "Flow Param3"},   {6, "Is Noise Alarm"}, {7, "Is CO2 Alarm"}};
     for (const auto& [model, lastRow] : lastRows) {
         const fs::path path = WriteRecord(model, 12, "run.LQRec");
         const CliResult r = RunCli({"info", path.string()}, {"TZ=UTC"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_NE(r.out.find("Model: " + std::string(ModelPrefix(model)) + "\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Model: " + std::string(ModelPrefix(model)) + "\n"), std::string::npos)
+            << r.out;
         EXPECT_NE(r.out.find("Samples: 12\n"), std::string::npos);
         EXPECT_NE(r.out.find("Download Time: 11-14-2023 22:13:20\n"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("Address: 7\n"), std::string::npos);
@@ -71,7 +70,8 @@ TEST_F(InfoCommandTest, ChineseEditionAndTruncatedFile)
     EXPECT_NE(r.out.find("仪器地址: 7\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("下载时间: 2023-11-14 22:13:20\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("记录数: 7\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("20"), std::string::npos) << "the truncation note names the announced count";
+    EXPECT_NE(r.out.find("20"), std::string::npos)
+        << "the truncation note names the announced count";
 }
 
 TEST_F(InfoCommandTest, RefusesUnusableFilesWithOneLineAndNonZeroExit)
@@ -92,7 +92,8 @@ TEST_F(InfoCommandTest, RefusesUnusableFilesWithOneLineAndNonZeroExit)
         EXPECT_NE(r.exitCode, 0) << path;
         EXPECT_TRUE(r.out.empty());
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        EXPECT_NE(r.err.find("File:" + path.string() + " Can not be opened!"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("File:" + path.string() + " Can not be opened!"), std::string::npos)
+            << r.err;
         EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
     }
     EXPECT_NE(RunCli({"info"}).exitCode, 0);

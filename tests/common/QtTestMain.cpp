@@ -1,6 +1,6 @@
 // Widget tests need one QApplication before any widget, whichever single
 // test ctest starts the program for.
-#include "Texts.h"
+#include "model/Texts.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

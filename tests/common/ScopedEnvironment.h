@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Texts.h"
+#include "model/Texts.h"
 
 #include <cstdlib>
 #include <ctime>

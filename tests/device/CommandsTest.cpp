@@ -1,6 +1,6 @@
-#include "DeviceFixture.h"
-#include "DeviceModel.h"
-#include "Texts.h"
+#include "model/DeviceModel.h"
+#include "model/Texts.h"
+#include "tests/device/DeviceFixture.h"
 
 #include <cstring>
 

@@ -1,7 +1,8 @@
-#include "DeviceFixture.h"
-#include "DeviceModel.h"
-#include "ModelIdentify.h"
-#include "Texts.h"
+#include "device/MakeBackend.h"
+#include "device/ModelIdentify.h"
+#include "model/DeviceModel.h"
+#include "model/Texts.h"
+#include "tests/device/DeviceFixture.h"
 
 namespace {
 
@@ -14,6 +15,41 @@ TEST(ModelIdentifyTest, PrefixesInTableOrder)
     for (const auto& [product, model] : cases) {
         EXPECT_EQ(IdentifyModel(product), model) << product;
     }
+}
+
+TEST(DeviceCommandTest, MenuNumbersMapBackOnlyForDeviceCommands)
+{
+    for (const DeviceCommand command :
+         {DeviceCommand::SetParameters, DeviceCommand::DataDownload, DeviceCommand::UpdataControl,
+          DeviceCommand::RefreshDisp, DeviceCommand::SetTime, DeviceCommand::RecvTestData,
+          DeviceCommand::Refresh, DeviceCommand::Disconnect, DeviceCommand::Connect,
+          DeviceCommand::ReadParameters, DeviceCommand::StopRecording}) {
+        EXPECT_EQ(DeviceCommandOf(CommandNumber(command)), command) << CommandNumber(command);
+    }
+    EXPECT_EQ(CommandNumber(DeviceCommand::Connect), 32790);
+    // The main window's own commands in between (export, copy trend) and others.
+    for (const int number : {0, 32774, 32795, 32796, 32799, 57601}) {
+        EXPECT_FALSE(DeviceCommandOf(number).has_value()) << number;
+    }
+}
+
+TEST(MakeBackendTest, SimulatedInstrumentsAreScannedInTheirOrder)
+{
+    ManualClock clock;
+    const std::unique_ptr<HidBackends> backends =
+        MakeBackend(BackendOptions{{"LQ535", "LQ310"}, false}, clock);
+    DeviceLink link(backends->Backend(), clock);
+    link.Scan();
+    ASSERT_EQ(link.DeviceList.size(), 2u);
+    EXPECT_EQ(link.DeviceList[0].product, "LQ535");
+    EXPECT_EQ(link.DeviceList[1].product, "LQ310");
+    EXPECT_EQ(backends->Simulated().InstrumentCount(), 2u);
+
+    link.SelectedIndex = link.DeviceList[1].index;
+    ASSERT_TRUE(link.Open());
+    EXPECT_EQ(link.DevicePath(), backends->Simulated().Instrument(1).Path());
+    link.Close();
+    EXPECT_EQ(backends->Simulated().OpenHandles(), 0);
 }
 
 using ConnectionTest = DeviceFixture;
@@ -94,20 +130,21 @@ TEST_F(ConnectionTest, ConnectSwitchesBackToTheLiveView)
 
 TEST_F(ConnectionTest, DisconnectKeepsTheModelAndEnablingFollowsTheState)
 {
-    const std::vector<int> whileConnected{CmdDisconnect, CmdReadParameters, CmdSetTime,
-                                          CmdDataDownload, CmdRefresh};
-    EXPECT_TRUE(controller.IsCommandEnabled(CmdConnect));
-    for (int id : whileConnected) {
-        EXPECT_FALSE(controller.IsCommandEnabled(id)) << id;
+    const std::vector<DeviceCommand> whileConnected{
+        DeviceCommand::Disconnect, DeviceCommand::ReadParameters, DeviceCommand::SetTime,
+        DeviceCommand::DataDownload, DeviceCommand::Refresh};
+    EXPECT_TRUE(controller.IsCommandEnabled(DeviceCommand::Connect));
+    for (DeviceCommand id : whileConnected) {
+        EXPECT_FALSE(controller.IsCommandEnabled(id)) << CommandNumber(id);
     }
     ConnectTo({"LQ313"});
-    EXPECT_FALSE(controller.IsCommandEnabled(CmdConnect));
-    for (int id : whileConnected) {
-        EXPECT_TRUE(controller.IsCommandEnabled(id)) << id;
+    EXPECT_FALSE(controller.IsCommandEnabled(DeviceCommand::Connect));
+    for (DeviceCommand id : whileConnected) {
+        EXPECT_TRUE(controller.IsCommandEnabled(id)) << CommandNumber(id);
     }
-    EXPECT_FALSE(controller.IsCommandEnabled(CmdSetParameters)) << "no status yet";
+    EXPECT_FALSE(controller.IsCommandEnabled(DeviceCommand::SetParameters)) << "no status yet";
     controller.OnRefresh();
-    EXPECT_TRUE(controller.IsCommandEnabled(CmdSetParameters));
+    EXPECT_TRUE(controller.IsCommandEnabled(DeviceCommand::SetParameters));
 
     controller.OnDisconnect();
     EXPECT_FALSE(link.Connected);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Clock.h"
-#include "DeviceController.h"
-#include "DeviceLink.h"
-#include "DeviceState.h"
-#include "SimulatedHidBackend.h"
+#include "device/Clock.h"
+#include "device/DeviceController.h"
+#include "device/DeviceLink.h"
+#include "device/DeviceState.h"
+#include "device/SimulatedHidBackend.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "DeviceFixture.h"
-#include "DeviceModel.h"
-#include "DeviceStatus.h"
-#include "ModelIdentify.h"
+#include "device/ModelIdentify.h"
+#include "model/DeviceModel.h"
+#include "model/DeviceStatus.h"
+#include "tests/device/DeviceFixture.h"
 
 #include <cstring>
 

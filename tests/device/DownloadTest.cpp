@@ -1,9 +1,9 @@
-#include "DeviceFixture.h"
-#include "DeviceModel.h"
-#include "ModelIdentify.h"
-#include "RecordFile.h"
-#include "TextFormat.h"
-#include "Texts.h"
+#include "device/ModelIdentify.h"
+#include "model/DeviceModel.h"
+#include "model/RecordFile.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
+#include "tests/device/DeviceFixture.h"
 
 #include <cstring>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "DeviceFixture.h"
-#include "Texts.h"
-#include "UdevMonitor.h"
+#include "device/UdevMonitor.h"
+#include "model/Texts.h"
+#include "tests/device/DeviceFixture.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The panel and the chart of every model, drawn now, against the images kept
 // beside this test. Set QUORVEL_GOLDEN_WRITE=1 to write new images after a
 // deliberate change of the drawing, and look at them before committing.
-#include "CDataView.h"
-#include "CTrendWave.h"
-#include "PageRecords.h"
-#include "PanelGeometry.h"
-#include "PanelImage.h"
-#include "PanelReadings.h"
-#include "Texts.h"
+#include "browser/widgets/CDataView.h"
+#include "chart/widgets/CTrendWave.h"
+#include "live/PanelGeometry.h"
+#include "live/PanelImage.h"
+#include "model/Texts.h"
+#include "tests/browser/widgets/PageRecords.h"
+#include "tests/live/PanelReadings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -94,7 +94,8 @@ TEST_P(GoldenImageTest, PanelIsUnchanged)
 TEST_P(GoldenImageTest, ChartIsUnchangedInEveryArrangement)
 {
     const int model = GetParam();
-    const fs::path dir = fs::temp_directory_path() / ("quorvel-golden-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("quorvel-golden-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path file = dir / "golden.LQRec";
     CDataView view;
@@ -123,14 +124,16 @@ TEST_P(GoldenImageTest, ChartIsUnchangedInEveryArrangement)
     ASSERT_NE(vertical, nullptr);
     vertical->click();
     QApplication::processEvents();
-    ExpectMatchesGolden(view.Chart()->grab().toImage(), QString("chart_model%1_vertical").arg(model));
+    ExpectMatchesGolden(view.Chart()->grab().toImage(),
+                        QString("chart_model%1_vertical").arg(model));
 
     // The chart alone stacks its channels, each pane with its own scale.
     auto* showList = view.findChild<QCheckBox*>(QString::number(CDataView::IdShowList));
     ASSERT_NE(showList, nullptr);
     showList->click();
     QApplication::processEvents();
-    ExpectMatchesGolden(view.Chart()->grab().toImage(), QString("chart_model%1_stacked").arg(model));
+    ExpectMatchesGolden(view.Chart()->grab().toImage(),
+                        QString("chart_model%1_stacked").arg(model));
     fs::remove_all(dir);
 }
 

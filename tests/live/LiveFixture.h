@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CLQ310View.h"
-#include "Clock.h"
-#include "DeviceController.h"
-#include "DeviceLink.h"
-#include "DeviceState.h"
-#include "SetParamForm.h"
-#include "SimulatedHidBackend.h"
+#include "device/Clock.h"
+#include "device/DeviceController.h"
+#include "device/DeviceLink.h"
+#include "device/DeviceState.h"
+#include "device/SimulatedHidBackend.h"
+#include "live/CLQ310View.h"
+#include "live/SetParamForm.h"
 
 #include <memory>
 #include <string>
@@ -29,7 +29,8 @@ struct SilentPrompts final : DevicePrompts
 
 struct LiveRig
 {
-    explicit LiveRig(const std::string& product) : backend(clock), link(backend, clock), view(state)
+    explicit LiveRig(const std::string& product)
+        : backend(clock), link(backend, clock), view(state, Requests())
     {
         SimulatedInstrument& meter = backend.Add(product);
         TestParam block = DefaultBlock(meter.Model());
@@ -44,6 +45,12 @@ struct LiveRig
         view.resize(1000, 480);
     }
     SimulatedInstrument& Meter() { return backend.Instrument(0); }
+    // The control row's requests go to the controller, as in the program.
+    LiveRequests Requests()
+    {
+        return {[this](bool on) { controller->SetAutoRefresh(on); },
+                [this](int seconds) { controller->SetReadInterval(seconds); }};
+    }
 
     ManualClock clock;
     SimulatedHidBackend backend;

@@ -1,9 +1,8 @@
 // Renders the live view connected to simulated instruments and the Set
 // Parameters dialog into PNG files for a look by eye: live_render_demo <folder>
-#include "CSetParamDlg.h"
-#include "LiveFixture.h"
-
-#include "Texts.h"
+#include "live/CSetParamDlg.h"
+#include "model/Texts.h"
+#include "tests/live/LiveFixture.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "ClippedTexts.h"
-#include "LiveFixture.h"
-#include "PanelGeometry.h"
-#include "ParamListModel.h"
-#include "ScopedEnvironment.h"
+#include "live/PanelGeometry.h"
+#include "qtcommon/ParamListModel.h"
+#include "tests/common/ClippedTexts.h"
+#include "tests/common/ScopedEnvironment.h"
+#include "tests/live/LiveFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>

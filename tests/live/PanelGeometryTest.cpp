@@ -1,10 +1,10 @@
-#include "PanelGeometry.h"
+#include "live/PanelGeometry.h"
 
-#include "DeviceModel.h"
-#include "PanelReadings.h"
-#include "ParamTexts.h"
-#include "ScopedEnvironment.h"
-#include "Texts.h"
+#include "model/DeviceModel.h"
+#include "model/ParamTexts.h"
+#include "model/Texts.h"
+#include "tests/common/ScopedEnvironment.h"
+#include "tests/live/PanelReadings.h"
 
 #include <gtest/gtest.h>
 #include <string>

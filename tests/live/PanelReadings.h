@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StatusTexts.h"
+#include "model/StatusTexts.h"
 
 // Readings of a two-band instrument with a violated low temperature limit.
 inline StatusTexts PanelReadings()

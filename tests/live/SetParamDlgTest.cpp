@@ -1,7 +1,7 @@
-#include "CSetParamDlg.h"
-#include "ClippedTexts.h"
-#include "DeviceModel.h"
-#include "ScopedEnvironment.h"
+#include "live/CSetParamDlg.h"
+#include "model/DeviceModel.h"
+#include "tests/common/ClippedTexts.h"
+#include "tests/common/ScopedEnvironment.h"
 
 #include <QApplication>
 #include <QComboBox>

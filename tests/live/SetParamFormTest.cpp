@@ -1,6 +1,6 @@
-#include "SetParamForm.h"
+#include "live/SetParamForm.h"
 
-#include "DeviceModel.h"
+#include "model/DeviceModel.h"
 
 #include <gtest/gtest.h>
 

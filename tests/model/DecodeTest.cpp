@@ -1,10 +1,9 @@
-#include "ByteOrder.h"
-#include "DeviceModel.h"
-#include "TestRecord.h"
-
-#include <gtest/gtest.h>
+#include "model/ByteOrder.h"
+#include "model/DeviceModel.h"
+#include "model/TestRecord.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -98,7 +97,8 @@ TEST(SampleTimeTest, StepsByIntervalTimesUnit)
     TestParam p{};
     p.StartTime = 1000;
     p.Interval = 5;
-    for (const auto& [unit, step] : std::vector<std::pair<std::uint8_t, int>>{{0, 5}, {1, 300}, {2, 18000}, {3, 5}}) {
+    for (const auto& [unit, step] :
+         std::vector<std::pair<std::uint8_t, int>>{{0, 5}, {1, 300}, {2, 18000}, {3, 5}}) {
         p.IntervalUnit = unit;
         EXPECT_EQ(SampleTime(p, 0), 1000);
         EXPECT_EQ(SampleTime(p, 2), 1000 + 2 * step) << int(unit);

@@ -1,11 +1,11 @@
-#include "ParamRows.h"
-#include "ParamTexts.h"
-#include "ScopedEnvironment.h"
-#include "TextFormat.h"
+#include "model/ParamTexts.h"
 
-#include <gtest/gtest.h>
+#include "model/ParamRows.h"
+#include "model/TextFormat.h"
+#include "tests/common/ScopedEnvironment.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,7 +19,7 @@ TestParam Block()
     p.TestRec = 42;
     p.Interval = 5;
     p.WorkLed = 1;
-    p.AlarmLow = 400;  // 0 C
+    p.AlarmLow = 400;   // 0 C
     p.AlarmHigh = 1100; // 70 C
     p.HumiAlarmLow = 100;
     p.HumiAlarmHigh = 950;
@@ -146,9 +146,10 @@ TEST(ParamRowsTest, RowSetsPerModel)
         std::size_t rows;
         const char* last;
     };
-    for (const Case& c : {Case{1, 15, "Is HUMI Alarm"}, Case{2, 13, "Is HUMI Alarm"}, Case{3, 13, "Is TEMP Alarm"},
-                          Case{4, 13, "Is HUMI Alarm"}, Case{5, 16, "Flow Param3"}, Case{6, 13, "Is Noise Alarm"},
-                          Case{7, 15, "Is CO2 Alarm"}, Case{9, 15, "Is HUMI Alarm"}}) {
+    for (const Case& c :
+         {Case{1, 15, "Is HUMI Alarm"}, Case{2, 13, "Is HUMI Alarm"}, Case{3, 13, "Is TEMP Alarm"},
+          Case{4, 13, "Is HUMI Alarm"}, Case{5, 16, "Flow Param3"}, Case{6, 13, "Is Noise Alarm"},
+          Case{7, 15, "Is CO2 Alarm"}, Case{9, 15, "Is HUMI Alarm"}}) {
         const auto lines = ParamListLines(ParamTexts{}, c.model);
         ASSERT_EQ(lines.size(), c.rows) << c.model;
         EXPECT_EQ(lines.front().name, "Address");

@@ -1,12 +1,12 @@
-#include "ByteOrder.h"
-#include "DeviceModel.h"
-#include "RecordFile.h"
-#include "TestRecord.h"
+#include "model/RecordFile.h"
 
-#include <gtest/gtest.h>
+#include "model/ByteOrder.h"
+#include "model/DeviceModel.h"
+#include "model/TestRecord.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <sys/stat.h>
 
@@ -47,7 +47,8 @@ protected:
     static void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
     {
         std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
     }
 
     static std::vector<std::uint8_t> ReadBytes(const fs::path& path)

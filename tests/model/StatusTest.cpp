@@ -1,13 +1,12 @@
-#include "DeviceModel.h"
-#include "DeviceStatus.h"
-#include "ScopedEnvironment.h"
-#include "StatusTexts.h"
-#include "Units.h"
-
-#include <gtest/gtest.h>
+#include "model/DeviceModel.h"
+#include "model/DeviceStatus.h"
+#include "model/StatusTexts.h"
+#include "model/Units.h"
+#include "tests/common/ScopedEnvironment.h"
 
 #include <array>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -68,7 +67,8 @@ TEST(FormatStatusTest, TemperatureLimitsRoundHalfUpAndConvertToFahrenheit)
         std::uint8_t flags;
         const char* text;
     };
-    for (const Case& c : {Case{200, 0, "-20"}, Case{205, 0, "-19"}, Case{605, 0, "21"}, Case{200, 1, "-4"}}) {
+    for (const Case& c :
+         {Case{200, 0, "-20"}, Case{205, 0, "-19"}, Case{605, 0, "21"}, Case{200, 1, "-4"}}) {
         DeviceStatus s = Status(600, c.flags);
         s.AlarmLow = c.low;
         s.AlarmHigh = 1100;

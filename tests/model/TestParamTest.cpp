@@ -1,10 +1,10 @@
-#include "DeviceModel.h"
-#include "TestParam.h"
+#include "model/TestParam.h"
 
-#include <gtest/gtest.h>
+#include "model/DeviceModel.h"
 
 #include <array>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -18,14 +18,14 @@ std::array<std::uint8_t, 88> Pattern()
     return b;
 }
 
-bool Swapped16(const std::array<std::uint8_t, 88>& before, const std::array<std::uint8_t, 88>& after,
-               std::size_t off)
+bool Swapped16(const std::array<std::uint8_t, 88>& before,
+               const std::array<std::uint8_t, 88>& after, std::size_t off)
 {
     return after[off] == before[off + 1] && after[off + 1] == before[off];
 }
 
-bool Untouched(const std::array<std::uint8_t, 88>& before, const std::array<std::uint8_t, 88>& after,
-               std::size_t off, std::size_t width)
+bool Untouched(const std::array<std::uint8_t, 88>& before,
+               const std::array<std::uint8_t, 88>& after, std::size_t off, std::size_t width)
 {
     return std::memcmp(before.data() + off, after.data() + off, width) == 0;
 }
@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{-1, false, {51, 57, 59, 61, 63, 75, 81, 83, 85}, {49, 79}}),
     [](const ::testing::TestParamInfo<OrderCase>& param) {
         const int m = param.param.model;
-        return std::string(param.param.toDevice ? "To" : "From") + "Model" + (m < 0 ? "Minus" : "") +
-               std::to_string(m < 0 ? -m : m);
+        return std::string(param.param.toDevice ? "To" : "From") + "Model" +
+               (m < 0 ? "Minus" : "") + std::to_string(m < 0 ? -m : m);
     });
 
 TEST(ByteOrder, StartTimeAndTestRecOfABlockBeingSentStayInHostOrder)
@@ -159,12 +159,13 @@ TEST(FlowParamsTest, NonFiniteInputStoresZeroInsteadOfUndefinedConversion)
 TEST(TempAlarmLimitsTest, OnlyUnitNibbleOneMeansFahrenheit)
 {
     TestParam p{};
-    p.AlarmLow = 200; // -20 C
+    p.AlarmLow = 200;   // -20 C
     p.AlarmHigh = 1100; // 70 C
     for (const auto& [flags, unit, low, high] :
-         std::vector<std::tuple<std::uint8_t, int, float, float>>{
-             {0x00, 0, -20.0f, 70.0f}, {0x03, 0, -20.0f, 70.0f}, {0x01, 1, -4.0f, 158.0f},
-             {0x31, 1, -4.0f, 158.0f}}) {
+         std::vector<std::tuple<std::uint8_t, int, float, float>>{{0x00, 0, -20.0f, 70.0f},
+                                                                  {0x03, 0, -20.0f, 70.0f},
+                                                                  {0x01, 1, -4.0f, 158.0f},
+                                                                  {0x31, 1, -4.0f, 158.0f}}) {
         p.UnitFlags = flags;
         const TempAlarmLimits t = GetTempAlarmLimits(p);
         EXPECT_EQ(t.unit, unit) << int(flags);
@@ -184,11 +185,12 @@ TEST(DeviceModelTable, ConstantsPerModel)
         int maxRec;
         std::uint32_t magic;
     };
-    for (const Row& r : {Row{1, 0x03, "LQ310", 3, 21336, 0x20222324}, Row{2, 0x03, "LQ311", 3, 21336, 0x20222326},
-                         Row{3, 0x01, "LQ310B", 2, 32512, 0x20222328}, Row{4, 0x07, "LQ313", 5, 12700, 0x2022232A},
-                         Row{5, 0x3F, "LQ4720", 9, 14224, 0x2022232C}, Row{6, 0x10, "LQ535", 2, 32512, 0x2022232E},
-                         Row{7, 0x43, "LQ6000", 5, 12700, 0x20222330}, Row{0, 0x01, "", 3, 21336, 0x20222324},
-                         Row{8, 0x01, "", 3, 21336, 0x20222324}, Row{-1, 0x01, "", 3, 21336, 0x20222324}}) {
+    for (const Row& r :
+         {Row{1, 0x03, "LQ310", 3, 21336, 0x20222324}, Row{2, 0x03, "LQ311", 3, 21336, 0x20222326},
+          Row{3, 0x01, "LQ310B", 2, 32512, 0x20222328}, Row{4, 0x07, "LQ313", 5, 12700, 0x2022232A},
+          Row{5, 0x3F, "LQ4720", 9, 14224, 0x2022232C}, Row{6, 0x10, "LQ535", 2, 32512, 0x2022232E},
+          Row{7, 0x43, "LQ6000", 5, 12700, 0x20222330}, Row{0, 0x01, "", 3, 21336, 0x20222324},
+          Row{8, 0x01, "", 3, 21336, 0x20222324}, Row{-1, 0x01, "", 3, 21336, 0x20222324}}) {
         EXPECT_EQ(ChannelMaskOf(r.model), r.mask) << r.model;
         EXPECT_EQ(ModelPrefix(r.model), r.prefix) << r.model;
         EXPECT_EQ(BytesPerSample(r.model), r.bytes) << r.model;

@@ -1,10 +1,10 @@
-#include "TextFormat.h"
-#include "Texts.h"
-#include "TimeText.h"
+#include "model/Texts.h"
 
-#include <gtest/gtest.h>
+#include "model/TextFormat.h"
+#include "model/TimeText.h"
 
 #include <clocale>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Renders the page with records of several models in each arrangement to
 // PNG files for a look by eye: browser_view_render_demo <folder>
-#include "CDataView.h"
-#include "PageRecords.h"
+#include "browser/widgets/CDataView.h"
+#include "tests/browser/widgets/PageRecords.h"
 
 #include <QApplication>
 #include <QCheckBox>

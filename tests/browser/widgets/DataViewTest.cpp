@@ -1,11 +1,11 @@
-#include "CDataView.h"
-#include "CTrendWave.h"
-#include "CliRunner.h"
-#include "ClippedTexts.h"
-#include "DataViewLayout.h"
-#include "FileContents.h"
-#include "PageRecords.h"
-#include "ScopedEnvironment.h"
+#include "browser/widgets/CDataView.h"
+#include "browser/widgets/DataViewLayout.h"
+#include "chart/widgets/CTrendWave.h"
+#include "tests/browser/widgets/PageRecords.h"
+#include "tests/cli/CliRunner.h"
+#include "tests/common/ClippedTexts.h"
+#include "tests/common/FileContents.h"
+#include "tests/common/ScopedEnvironment.h"
 
 #include <QApplication>
 #include <QCheckBox>

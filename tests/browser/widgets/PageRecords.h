@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DeviceModel.h"
-#include "RecordFile.h"
-#include "SimulatedInstrument.h"
-#include "TestRecord.h"
+#include "device/SimulatedInstrument.h"
+#include "model/DeviceModel.h"
+#include "model/RecordFile.h"
+#include "model/TestRecord.h"
 
 #include <cstring>
 #include <filesystem>

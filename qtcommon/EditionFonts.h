@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QStringList>
 
+// The fonts each edition draws with. Fonts need the QGuiApplication: call
+// these from the GUI thread once it exists.
+
 // The faces the program names are rarely installed here. Each is asked for
 // first, then its stand-ins: a Latin face before the CJK ones, because the
 // CJK faces draw no "℃" at small sizes and the Latin face has no Chinese, so
@@ -20,3 +23,7 @@ QFont CellFont(const QString& face, int cellHeight);
 // The font of a dialog or form: the Chinese edition's are all "宋体" at
 // 10 points; the English edition keeps `base`.
 QFont TemplateFont(const QFont& base);
+
+// The face of the menus, bars and captions: 8 x 16 pixels in the English
+// edition, 7 x 14 in the Chinese one.
+QFont FrameFont(bool bold = false);

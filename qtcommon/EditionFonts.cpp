@@ -1,6 +1,6 @@
-#include "EditionFonts.h"
+#include "qtcommon/EditionFonts.h"
 
-#include "Texts.h"
+#include "model/Texts.h"
 
 #include <algorithm>
 
@@ -33,5 +33,12 @@ QFont TemplateFont(const QFont& base)
     QFont font = base;
     font.setFamilies(FacesFor(QStringLiteral("宋体")));
     font.setPointSize(10);
+    return font;
+}
+
+QFont FrameFont(bool bold)
+{
+    QFont font = CellFont(EditionFace(), CurrentEdition() == Edition::Chinese ? 14 : 16);
+    font.setBold(bold);
     return font;
 }

@@ -1,16 +1,6 @@
 #pragma once
 
-#include "Texts.h"
-
 #include <QRect>
-#include <QString>
-
-// A catalogue text of the current edition as a QString.
-inline QString WText(TextId id)
-{
-    const std::string_view text = Text(id);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The form is laid out in the units of its template: 7/4 pixel across and
 // 8/5 pixel down per unit, wide enough for this platform's faces at the

@@ -1,4 +1,4 @@
-#include "CombinedHidBackend.h"
+#include "device/CombinedHidBackend.h"
 
 CombinedHidBackend::CombinedHidBackend(HidBackend* real, HidBackend* simulated)
     : m_real(real), m_simulated(simulated)
@@ -26,6 +26,7 @@ bool CombinedHidBackend::Open(int index, std::uint16_t vendorId, std::uint16_t p
     HidBackend* backend = index < m_realCount ? m_real : m_simulated;
     const int inner = index < m_realCount ? index : index - m_realCount;
     HidHandle innerHandle = -1;
+    m_lastOpened = backend;
     if (backend == nullptr || index < 0 ||
         !backend->Open(inner, vendorId, productId, innerHandle)) {
         return false;
@@ -33,6 +34,14 @@ bool CombinedHidBackend::Open(int index, std::uint16_t vendorId, std::uint16_t p
     handle = m_next++;
     m_handles.emplace(handle, Inner{backend, innerHandle});
     return true;
+}
+
+std::string CombinedHidBackend::LastError(HidHandle handle) const
+{
+    if (const Inner* inner = Find(handle)) {
+        return inner->first->LastError(inner->second);
+    }
+    return m_lastOpened != nullptr ? m_lastOpened->LastError(-1) : std::string{};
 }
 
 const CombinedHidBackend::Inner* CombinedHidBackend::Find(HidHandle handle) const

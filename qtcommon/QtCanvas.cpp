@@ -1,6 +1,7 @@
-#include "QtChartCanvas.h"
+#include "qtcommon/QtCanvas.h"
 
-#include "EditionFonts.h"
+#include "qtcommon/EditionFonts.h"
+#include "qtcommon/QtText.h"
 
 #include <QFontMetrics>
 #include <QPoint>
@@ -12,11 +13,6 @@ namespace {
 QRect ToQRect(const ChartRect& r)
 {
     return QRect(r.left, r.top, r.Width(), r.Height());
-}
-
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 Qt::PenStyle ToQtStyle(ChartPenStyle style)
@@ -49,26 +45,26 @@ int ToQtAlign(unsigned align)
     return flags;
 }
 
-} // namespace
-
-QtChartCanvas::~QtChartCanvas()
-{
-    End();
-}
-
-QColor QtChartCanvas::ToQColor(ChartColor color)
+QColor ToQColor(ChartColor color)
 {
     return QColor(ChartRed(color), ChartGreen(color), ChartBlue(color));
 }
 
-QFont QtChartCanvas::ToQFont(const ChartFont& font)
+} // namespace
+
+QFont CellQFont(const ChartFont& font)
 {
-    QFont f = CellFont(QString::fromStdString(font.face), font.charHeight);
+    QFont f = CellFont(ToQString(font.face), font.charHeight);
     f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 100, 900)));
     return f;
 }
 
-bool QtChartCanvas::Begin(int width, int height)
+QtCanvas::~QtCanvas()
+{
+    End();
+}
+
+bool QtCanvas::Begin(int width, int height)
 {
     End();
     if (width <= 0 || height <= 0) {
@@ -78,27 +74,45 @@ bool QtChartCanvas::Begin(int width, int height)
         m_image = QImage(width, height, QImage::Format_RGB32);
         m_image.fill(Qt::white);
     }
+    return BeginOn(m_image);
+}
+
+bool QtCanvas::Begin(QImage& target)
+{
+    End();
+    return !target.isNull() && BeginOn(target);
+}
+
+bool QtCanvas::BeginOn(QImage& image)
+{
     // Unshare the pixels before painting starts, so that the in-place XOR
     // below never detaches the image under an active painter.
-    (void)m_image.bits();
-    if (!m_painter.begin(&m_image)) {
+    (void)image.bits();
+    if (!m_painter.begin(&image)) {
         return false;
     }
+    m_target = &image;
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_painter.setFont(m_font);
-    m_pen = ChartPen{0xFFFFFFFFu, -1, ChartPenStyle::Null};
+    ForgetPen();
     return true;
 }
 
-void QtChartCanvas::End()
+void QtCanvas::End()
 {
     if (m_painter.isActive()) {
         m_painter.end();
     }
+    m_target = nullptr;
 }
 
-void QtChartCanvas::ApplyPen(const ChartPen& pen)
+void QtCanvas::ForgetPen()
+{
+    m_pen = ChartPen{0xFFFFFFFFu, -1, ChartPenStyle::Null};
+}
+
+void QtCanvas::ApplyPen(const ChartPen& pen)
 {
     if (pen == m_pen) {
         return;
@@ -113,14 +127,14 @@ void QtChartCanvas::ApplyPen(const ChartPen& pen)
     m_painter.setPen(qpen);
 }
 
-void QtChartCanvas::FillRect(const ChartRect& rect, ChartColor color)
+void QtCanvas::FillRect(const ChartRect& rect, ChartColor color)
 {
     if (rect.Width() > 0 && rect.Height() > 0) {
         m_painter.fillRect(ToQRect(rect), ToQColor(color));
     }
 }
 
-void QtChartCanvas::OutlineRect(const ChartRect& rect, ChartColor color)
+void QtCanvas::OutlineRect(const ChartRect& rect, ChartColor color)
 {
     if (rect.Width() <= 0 || rect.Height() <= 0) {
         return;
@@ -132,7 +146,7 @@ void QtChartCanvas::OutlineRect(const ChartRect& rect, ChartColor color)
     m_painter.fillRect(QRect(rect.right - 1, rect.top, 1, rect.Height()), c);
 }
 
-void QtChartCanvas::Line(ChartPoint from, ChartPoint to, const ChartPen& pen)
+void QtCanvas::Line(ChartPoint from, ChartPoint to, const ChartPen& pen)
 {
     if (pen.style == ChartPenStyle::Null) {
         return;
@@ -141,7 +155,7 @@ void QtChartCanvas::Line(ChartPoint from, ChartPoint to, const ChartPen& pen)
     m_painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
 }
 
-void QtChartCanvas::Pixels(std::span<const ChartPoint> points, ChartColor color)
+void QtCanvas::Pixels(std::span<const ChartPoint> points, ChartColor color)
 {
     ApplyPen(ChartPen{color, 1, ChartPenStyle::Solid});
     QVarLengthArray<QPoint, 1024> qpoints;
@@ -152,7 +166,7 @@ void QtChartCanvas::Pixels(std::span<const ChartPoint> points, ChartColor color)
     m_painter.drawPoints(qpoints.constData(), static_cast<int>(qpoints.size()));
 }
 
-void QtChartCanvas::Ellipse(const ChartRect& box, const ChartPen& pen)
+void QtCanvas::Ellipse(const ChartRect& box, const ChartPen& pen)
 {
     if (pen.style == ChartPenStyle::Null) {
         return;
@@ -162,28 +176,28 @@ void QtChartCanvas::Ellipse(const ChartRect& box, const ChartPen& pen)
     m_painter.drawEllipse(QRect(box.left, box.top, box.Width() - 1, box.Height() - 1));
 }
 
-void QtChartCanvas::SetFont(const ChartFont& font)
+void QtCanvas::SetFont(const ChartFont& font)
 {
     if (font == m_chartFont && m_painter.font() == m_font) {
         return;
     }
     m_chartFont = font;
-    m_font = ToQFont(font);
+    m_font = m_makeFont(font);
     m_painter.setFont(m_font);
 }
 
-void QtChartCanvas::SetTextColor(ChartColor color)
+void QtCanvas::SetTextColor(ChartColor color)
 {
     m_textColor = ToQColor(color);
 }
 
-void QtChartCanvas::SetTextBackground(bool opaque, ChartColor color)
+void QtCanvas::SetTextBackground(bool opaque, ChartColor color)
 {
     m_opaqueText = opaque;
     m_textBk = ToQColor(color);
 }
 
-void QtChartCanvas::Text(const ChartRect& rect, std::string_view text, unsigned align)
+void QtCanvas::Text(const ChartRect& rect, std::string_view text, unsigned align)
 {
     if (text.empty()) {
         return;
@@ -195,11 +209,11 @@ void QtChartCanvas::Text(const ChartRect& rect, std::string_view text, unsigned 
         m_painter.fillRect(m_painter.boundingRect(box, flags, qtext), m_textBk);
     }
     m_painter.setPen(m_textColor);
-    m_pen = ChartPen{0xFFFFFFFFu, -1, ChartPenStyle::Null};
+    ForgetPen();
     m_painter.drawText(box, flags, qtext);
 }
 
-void QtChartCanvas::RotatedText(ChartPoint origin, std::string_view text)
+void QtCanvas::RotatedText(ChartPoint origin, std::string_view text)
 {
     if (text.empty()) {
         return;
@@ -219,45 +233,46 @@ void QtChartCanvas::RotatedText(ChartPoint origin, std::string_view text)
     m_painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
                        qtext);
     m_painter.restore();
-    m_pen = ChartPen{0xFFFFFFFFu, -1, ChartPenStyle::Null};
+    ForgetPen();
 }
 
-int QtChartCanvas::TextWidth(std::string_view text)
+int QtCanvas::TextWidth(std::string_view text)
 {
     return QFontMetrics(m_font).horizontalAdvance(ToQString(text));
 }
 
-void QtChartCanvas::SetClip(const ChartRect& rect)
+void QtCanvas::SetClip(const ChartRect& rect)
 {
     m_painter.setClipRect(ToQRect(rect));
 }
 
-void QtChartCanvas::ClearClip()
+void QtCanvas::ClearClip()
 {
     m_painter.setClipping(false);
 }
 
-void QtChartCanvas::XorLine(ChartPoint from, ChartPoint to, ChartColor color)
+void QtCanvas::XorLine(ChartPoint from, ChartPoint to, ChartColor color)
 {
     // The cross-hair's lines run along the axes: XOR their pixels in place.
     // (Through QPainter each row of a tall line becomes a span of its own, which
     // the raster engine hands to worker threads - far slower than the line itself.)
     const QRgb mask = ToQColor(color).rgb() & 0x00FFFFFFu;
-    const int w = m_image.width();
-    const int h = m_image.height();
+    QImage& image = m_target != nullptr ? *m_target : m_image;
+    const int w = image.width();
+    const int h = image.height();
     if (from.x == to.x && from.x >= 0 && from.x < w) {
         // The end point is left out, whichever way the line runs.
         const int first = std::max(from.y <= to.y ? from.y : to.y + 1, 0);
         const int last = std::min(from.y <= to.y ? to.y - 1 : from.y, h - 1);
         for (int y = first; y <= last; ++y) {
-            reinterpret_cast<QRgb*>(m_image.scanLine(y))[from.x] ^= mask;
+            reinterpret_cast<QRgb*>(image.scanLine(y))[from.x] ^= mask;
         }
         return;
     }
     if (from.y == to.y && from.y >= 0 && from.y < h) {
         const int first = std::max(from.x <= to.x ? from.x : to.x + 1, 0);
         const int last = std::min(from.x <= to.x ? to.x - 1 : from.x, w - 1);
-        auto* row = reinterpret_cast<QRgb*>(m_image.scanLine(from.y));
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(from.y));
         for (int x = first; x <= last; ++x) {
             row[x] ^= mask;
         }

@@ -57,7 +57,13 @@ enum class ChartPenStyle
 };
 
 // A pen style number from outside; unknown numbers draw solid.
-ChartPenStyle PenStyleOf(int style);
+constexpr ChartPenStyle PenStyleOf(int style)
+{
+    if (style < 0 || style > static_cast<int>(ChartPenStyle::Null)) {
+        return ChartPenStyle::Solid;
+    }
+    return static_cast<ChartPenStyle>(style);
+}
 
 struct ChartPen
 {

@@ -1,4 +1,4 @@
-#include "QtText.h"
+#include "qtcommon/QtText.h"
 
 QString QTextArgs(TextId id, std::initializer_list<QString> args)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HidBackend.h"
+#include "device/HidBackend.h"
 
 #include <map>
 #include <utility>
@@ -24,6 +24,8 @@ public:
     std::size_t OutputReportLength(HidHandle handle) override;
     bool GetInputReport(HidHandle handle, std::uint8_t* buffer, std::size_t length) override;
     bool SetOutputReport(HidHandle handle, const std::uint8_t* buffer, std::size_t length) override;
+    // The inner backend's cause; for -1, that of the backend the last Open asked.
+    std::string LastError(HidHandle handle) const override;
 
 private:
     using Inner = std::pair<HidBackend*, HidHandle>;
@@ -34,4 +36,5 @@ private:
     int m_realCount = 0; // real devices in the last enumeration
     std::map<HidHandle, Inner> m_handles;
     HidHandle m_next = 1;
+    HidBackend* m_lastOpened = nullptr; // asked by the last Open, for its failure cause
 };
