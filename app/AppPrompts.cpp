@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 bool AppPrompts::Message(QWidget* parent, BoxKind kind, const QString& text)
 {
@@ -23,6 +24,24 @@ bool AppPrompts::Message(QWidget* parent, BoxKind kind, const QString& text)
                                      QMessageBox::Ok) == QMessageBox::Ok;
     }
     return false;
+}
+
+NewRunChoice AppPrompts::AskNewRun(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QText(TextId::AppTitle), text, QMessageBox::NoButton,
+                    parent);
+    QPushButton* download =
+        box.addButton(QText(TextId::DeviceDownloadFirst), QMessageBox::AcceptRole);
+    QPushButton* anyway =
+        box.addButton(QText(TextId::DeviceStartNewRunAnyway), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QText(TextId::DeviceCancelNewRun), QMessageBox::RejectRole);
+    box.setDefaultButton(download);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == download) {
+        return NewRunChoice::DownloadFirst;
+    }
+    return box.clickedButton() == anyway ? NewRunChoice::StartAnyway : NewRunChoice::Cancel;
 }
 
 std::optional<int> AppPrompts::SelectDevice(QWidget* parent, const QStringList& names)

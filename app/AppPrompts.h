@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/DeviceUi.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -25,6 +27,9 @@ public:
     // Warning and information boxes have OK; a question has OK and Cancel.
     // True for OK.
     virtual bool Message(QWidget* parent, BoxKind kind, const QString& text);
+    // "Download first", "Start the new run anyway" or "Cancel"; closing the
+    // box is Cancel.
+    virtual NewRunChoice AskNewRun(QWidget* parent, const QString& text);
     // The Select Device dialog: position of the chosen name, nothing on Cancel.
     virtual std::optional<int> SelectDevice(QWidget* parent, const QStringList& names);
     // File dialogs with the program's filters ("Name(*.ext) |*.ext||").

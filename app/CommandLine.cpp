@@ -42,6 +42,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             line.quitAfterShow = true;
         } else if (!filesOnly && arg == QStringLiteral("--verbose")) {
             line.verbose = true;
+        } else if (!filesOnly && (arg == QStringLiteral("--help") || arg == QStringLiteral("-h"))) {
+            line.help = true;
         } else if (!filesOnly && arg.startsWith(u'-') && arg.size() > 1) {
             return Refuse(line, QTextArgs(TextId::AppBadArgument, {arg}));
         } else if (line.recordFile.isEmpty()) {

@@ -10,6 +10,7 @@ struct CommandLine
     QStringList simulate; // product names of simulated instruments
     bool quitAfterShow = false;
     bool verbose = false; // --verbose: switch the diagnostics log on
+    bool help = false;    // --help or -h: print the usage and stop
     bool ok = true;
     QString error; // why the line was refused, when !ok
 };

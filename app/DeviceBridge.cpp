@@ -46,6 +46,9 @@ DeviceBridge::DeviceBridge(DeviceState& state, DeviceShell& shell, AppPrompts& p
     m_link = std::make_unique<DeviceLink>(m_backends->Backend(), m_clock);
     DeviceUi ui{*this, *this, *this, *this, *this};
     m_controller = std::make_unique<DeviceController>(*m_link, m_state, m_clock, ui);
+    if (!m_state.DataFolder.empty()) {
+        m_controller->SetSavedRunsFile(m_state.DataFolder / "SavedRuns.txt");
+    }
 
     // Timer 3 starts a confirmed download; the device logic stops it at its first tick.
     m_downloadTimer = new QTimer(this);
@@ -182,6 +185,11 @@ DeviceBridge::AskSavePath(const std::filesystem::path& proposed, std::string_vie
         return std::nullopt;
     }
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+NewRunChoice DeviceBridge::AskNewRun(std::string_view text)
+{
+    return m_prompts.AskNewRun(m_shell.DialogParent(), ToQString(text));
 }
 
 std::optional<TestParam> DeviceBridge::EditSettingParams(const TestParam& block, int model)

@@ -74,6 +74,7 @@ private:
                                                      std::string_view filter,
                                                      std::string_view extension) override;
     std::optional<TestParam> EditSettingParams(const TestParam& block, int model) override;
+    NewRunChoice AskNewRun(std::string_view text) override;
     // LiveViewPort
     void UpdataControl() override;
     void RefreshDisp() override;

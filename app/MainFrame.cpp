@@ -14,6 +14,9 @@
 #include "app/RecentFileList.h"
 #include "app/ViewPorts.h"
 #include "device/DeviceState.h"
+#include "model/RecordFile.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
 #include "qtcommon/QtText.h"
 
 #include <QAction>
@@ -48,10 +51,10 @@ CMainFrame::CMainFrame(FrameServices services, QWidget* parent)
 
     ApplyFrameFonts();
     CreateActions();
+    CreateShortcutsBar(); // before the menus: the View menu toggles it
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
-    CreateShortcutsBar();
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -195,10 +198,14 @@ QString CMainFrame::CaptionText() const
 bool CMainFrame::OpenRecord(const QString& path)
 {
     DeviceState& state = m_services.state;
-    const int model = ReadRecordFile(state.Raw, NativePath(path));
+    // The checked reader never blocks on a FIFO and says why a name is refused.
+    const RecordReadResult read = ReadRecordFileChecked(state.Raw, NativePath(path));
+    const int model = read.model;
     if (model == 0) {
-        m_services.prompts.Message(this, BoxKind::Warning,
-                                   QTextArgs(TextId::AppCannotOpenFile, {path}));
+        m_services.prompts.Message(
+            this, BoxKind::Warning,
+            QTextArgs(TextId::AppCannotOpenFile, {path}) +
+                QStringLiteral("\n(%1)").arg(QString::fromUtf8(RecordReadReason(read.error))));
         return false;
     }
     DecodeRecord(state.Raw, model, state.CurrentRecord);
@@ -214,6 +221,13 @@ bool CMainFrame::OpenRecord(const QString& path)
         UpdateCaption();
     }
     UpdateCommandStates();
+    if (read.truncated) {
+        m_services.prompts.Message(
+            this, BoxKind::Warning,
+            QString::fromStdString(FormatPrintf(Text(TextId::CliTruncated).data(),
+                                                static_cast<int>(read.announcedRecords),
+                                                state.CurrentRecord.SampleCount())));
+    }
     return true;
 }
 
@@ -389,8 +403,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
+    if (event->mimeData()->hasUrls() && (event->possibleActions() & Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
     }
 }
 
@@ -399,7 +414,10 @@ void CMainFrame::dropEvent(QDropEvent* event)
     raise();
     activateWindow();
     OpenDroppedFiles(event->mimeData()->urls());
-    event->acceptProposedAction();
+    // Opening only reads: a Move the source proposes could make a file
+    // manager delete the user's original.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 void CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls)

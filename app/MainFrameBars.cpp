@@ -91,11 +91,11 @@ void CMainFrame::CreateActions()
     for (const CommandText& command : kCommands) {
         AddAction(command.id, QText(command.menu), QText(command.prompt));
     }
-    // Refresh is on the toolbar and in the live view; Stop Recording only in the live view.
-    const QString refresh = QText(TextId::AppPromptRefresh);
-    AddAction(CommandNumber(DeviceCommand::Refresh), refresh.mid(refresh.indexOf(u'\n') + 1),
-              refresh);
-    AddAction(CommandNumber(DeviceCommand::StopRecording), QText(TextId::AppStopRecording),
+    // Refresh and Stop Recording are in the Communication menu too, so the
+    // keyboard reaches every device command.
+    AddAction(CommandNumber(DeviceCommand::Refresh), QText(TextId::AppMenuRefresh),
+              QText(TextId::AppPromptRefresh));
+    AddAction(CommandNumber(DeviceCommand::StopRecording), QText(TextId::AppMenuStopRecording),
               QString());
     AddAction(IdCustomize, QText(TextId::AppToolbarCustomize), QString());
     m_actions[IdFileOpen]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -129,6 +129,7 @@ void CMainFrame::CreateActions()
         action->setCheckable(true);
         action->setIcon(ShortcutIcon(i));
     }
+    m_actions[IdViewHelp]->setShortcut(QKeySequence(Qt::Key_F1));
 }
 
 void CMainFrame::CreateMenus()
@@ -152,13 +153,20 @@ void CMainFrame::CreateMenus()
     communication->addAction(Action(DeviceCommand::ReadParameters));
     communication->addAction(Action(DeviceCommand::SetParameters));
     communication->addAction(Action(DeviceCommand::SetTime));
+    communication->addAction(Action(DeviceCommand::Refresh));
     communication->addSeparator();
+    communication->addAction(Action(DeviceCommand::StopRecording));
     communication->addAction(Action(DeviceCommand::DataDownload));
 
     QMenu* view = bar->addMenu(QText(TextId::AppMenuView));
     view->addAction(m_actions[IdViewToolBar]);
     view->addAction(m_actions[IdViewStatusBar]);
     view->addAction(m_actions[IdViewCaptionBar]);
+    // A closed Shortcuts bar could not be brought back without this.
+    QAction* shortcuts = m_shortcuts->toggleViewAction();
+    shortcuts->setText(QText(TextId::AppMenuShortcutsBar));
+    shortcuts->setStatusTip(QString());
+    view->addAction(shortcuts);
     view->addSeparator();
     QMenu* looks = view->addMenu(QText(TextId::AppMenuApplicationLook));
     looks->addActions(m_lookGroup->actions());

@@ -20,6 +20,7 @@ CSelectDialog::CSelectDialog(const QStringList& names, QWidget* parent) : QDialo
     m_list->addItems(names);
     m_list->setCurrentIndex(static_cast<int>(names.size()) - 1);
     m_list->setMinimumWidth(260);
+    m_list->setSizeAdjustPolicy(QComboBox::AdjustToContents); // serial number and path in full
 
     auto* label = new QLabel(QText(TextId::AppSelectLabel), this);
     label->setBuddy(m_list);

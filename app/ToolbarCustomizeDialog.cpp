@@ -8,7 +8,21 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+
+QString CommandName(const QString& menuText)
+{
+    QString name = menuText.left(menuText.indexOf(u'\t'));
+    // "连接测试仪(&C)": the whole bracket goes, not just the '&'.
+    static const QRegularExpression mnemonicBracket(QStringLiteral("\\(&[^)]\\)"));
+    name.remove(mnemonicBracket);
+    name.remove(u'&');
+    if (name.endsWith(QStringLiteral("..."))) {
+        name.chop(3);
+    }
+    return name.trimmed();
+}
 
 ToolbarCustomizeDialog::ToolbarCustomizeDialog(const QList<QAction*>& commands,
                                                const QSet<int>& hidden, QWidget* parent)
@@ -20,10 +34,7 @@ ToolbarCustomizeDialog::ToolbarCustomizeDialog(const QList<QAction*>& commands,
     layout->addWidget(new QLabel(QText(TextId::AppCustomizeHint), this));
     for (const QAction* command : commands) {
         const int id = command->data().toInt();
-        // Menu texts carry mnemonics the check boxes would take as their own.
-        QString text = command->text();
-        text.remove(u'&');
-        auto* box = new QCheckBox(text, this);
+        auto* box = new QCheckBox(CommandName(command->text()), this);
         box->setObjectName(QString::number(id));
         box->setIcon(command->icon());
         box->setChecked(!hidden.contains(id));

@@ -3,9 +3,14 @@
 #include <QDialog>
 #include <QList>
 #include <QSet>
+#include <QString>
 
 class QAction;
 class QCheckBox;
+
+// A command's name as a list shows it: its menu text without the mnemonic
+// (the "&" or a Chinese "(&C)"), the shortcut after a tab and a closing "...".
+QString CommandName(const QString& menuText);
 
 // Chooses which commands the Standard toolbar shows: one check box per
 // command, in toolbar order. Reset shows them all again.

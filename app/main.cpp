@@ -3,12 +3,12 @@
 #include "app/CommandLine.h"
 #include "app/LQ310App.h"
 #include "app/PlatformTexts.h"
-#include "device/ModelIdentify.h"
 #include "diag/Log.h"
 #include "model/TextFormat.h"
 #include "qtcommon/QtText.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 
@@ -31,17 +31,24 @@ int main(int argc, char** argv)
                                             : QStringLiteral("quorvel"));
 
     QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
+    // The usage names the program as it was started: quorvel or quorvel-zh.
+    const QString program = QFileInfo(arguments.takeFirst()).fileName();
+    const QString usage = QTextArgs(TextId::AppUsage, {program});
     const CommandLine commandLine = ParseCommandLine(arguments);
+    if (commandLine.help) {
+        std::printf("%s\n", qPrintable(usage));
+        return 0;
+    }
     if (!commandLine.ok) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(commandLine.error),
-                     qPrintable(QTextArgs(TextId::AppUsage, {QApplication::applicationName()})));
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(commandLine.error), qPrintable(usage));
         return 2;
     }
     diag::Configure(commandLine.verbose);
 
+    // A product the family does not know ("LQ999") is still an instrument the
+    // program must cope with; only names that are not instruments are refused.
     for (const QString& product : commandLine.simulate) {
-        if (IdentifyModel(product.toStdString()) == 0) {
+        if (!product.startsWith(QStringLiteral("LQ"))) {
             std::fprintf(stderr, "%s\n",
                          FormatPrintf(Text(TextId::DeviceCliUnknownSimulated).data(),
                                       product.toUtf8().constData())

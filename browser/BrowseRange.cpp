@@ -13,13 +13,38 @@ std::string DateText(std::int64_t t)
     return FormatLocalTime(t, Text(TextId::BrowserRangeDateFormat));
 }
 
-std::int64_t LocalDayAt(std::int64_t t, int hour, int minute, int second)
+int DateKey(const CivilTime& t)
 {
-    CivilTime local = LocalTimeOf(t);
-    local.hour = hour;
-    local.minute = minute;
-    local.second = second;
-    return LocalToUtc(local);
+    return (t.year * 100 + t.month) * 100 + t.day;
+}
+
+// The first instant whose local date is `date` or later. On a clock-change day
+// 00:00 may happen twice or not at all, so no wall-clock time names the day's
+// start; the local date only ever moves forward, so the start is bisected for
+// within two days of the date's midnight read as UTC (offsets stay under 26 hours).
+std::int64_t FirstInstantOf(const CivilTime& date)
+{
+    const int key = DateKey(date);
+    const std::int64_t midnight = CivilToSeconds(CivilTime{date.year, date.month, date.day});
+    std::int64_t lo = midnight - 2 * kSecondsPerDay;
+    std::int64_t hi = midnight + 2 * kSecondsPerDay;
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        if (DateKey(LocalTimeOf(mid)) < key) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+CivilTime NextDate(const CivilTime& date)
+{
+    const CivilTime noon{date.year, date.month, date.day, 12, 0, 0};
+    CivilTime next = BreakDownUtc(CivilToSeconds(noon) + kSecondsPerDay);
+    next.hour = 0;
+    return next;
 }
 
 } // namespace
@@ -58,8 +83,8 @@ BrowseRange BrowseForwardMonths(std::int64_t now, int monthsBack)
 BrowseRange BrowseFromTo(std::int64_t rangeStart, std::int64_t rangeEnd)
 {
     BrowseRange range;
-    range.from = LocalDayAt(rangeStart, 0, 0, 0);
-    range.to = LocalDayAt(rangeEnd, 23, 59, 59);
+    range.from = FirstInstantOf(LocalTimeOf(rangeStart));
+    range.to = FirstInstantOf(NextDate(LocalTimeOf(rangeEnd))) - 1;
     range.text = FormatPrintf(Text(TextId::BrowserRangeFromTo).data(), DateText(rangeStart).c_str(),
                               DateText(rangeEnd).c_str());
     return range;

@@ -35,7 +35,9 @@ BrowseRange BrowseForwardDays(std::int64_t now, int daysBack);
 // Same local day and time of day months back; a day the target month lacks
 // rolls over into the following month.
 BrowseRange BrowseForwardMonths(std::int64_t now, int monthsBack);
-// Whole local days: start's date 00:00:00 to end's date 23:59:59.
+// Whole local days: the first instant of start's date to the last instant of
+// end's date, so a day on which the clock goes back keeps its repeated hour and
+// a day whose midnight never happens still starts where the day does.
 BrowseRange BrowseFromTo(std::int64_t rangeStart, std::int64_t rangeEnd);
 BrowseRange Browse(const BrowseInput& input, std::int64_t now);
 

@@ -1,6 +1,5 @@
 #include "browser/CsvExport.h"
 
-#include <fstream>
 #include <string>
 
 namespace {
@@ -34,25 +33,23 @@ void AppendRow(std::string& out, const ListSource& list, int row)
 
 } // namespace
 
-bool ExportCsv(const std::filesystem::path& path, const ListSource& params, const ListSource& data)
+WriteResult ExportCsv(const std::filesystem::path& path, const ListSource& params,
+                      const ListSource& data)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        return false;
-    }
+    AtomicFile file(path);
     std::string buffer = "\xEF\xBB\xBF";
     for (int r = 0; r < params.RowCount(); ++r) {
         AppendRow(buffer, params, r);
     }
     AppendRow(buffer, data, -1);
-    for (int r = 0; r < data.RowCount(); ++r) {
+    for (int r = 0; r < data.RowCount() && file.IsOpen(); ++r) {
         AppendRow(buffer, data, r);
-        if (buffer.size() > (1u << 16)) {
-            file.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (buffer.size() > (1u << 16) && file.Write(buffer)) {
             buffer.clear();
         }
     }
-    file.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    file.close();
-    return static_cast<bool>(file);
+    if (file.IsOpen() && file.Write(buffer)) {
+        file.Commit();
+    }
+    return {file.Error()};
 }

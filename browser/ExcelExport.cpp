@@ -127,24 +127,27 @@ bool WriteParamSheet(lxw_worksheet* sheet, const ListSource& params)
 
 } // namespace
 
-bool ExportExcel(const std::filesystem::path& path, const ListSource& data,
-                 const std::vector<ColumnType>& dataTypes, const ListSource& params)
+WriteResult ExportExcel(const std::filesystem::path& path, const ListSource& data,
+                        const std::vector<ColumnType>& dataTypes, const ListSource& params)
 {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-
+    // The library writes to a name: it gets the temporary, which is committed
+    // only once the whole workbook is closed.
+    AtomicFile file(path);
+    if (!file.IsOpen()) {
+        return {file.Error()};
+    }
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    Workbook workbook{workbook_new_opt(path.c_str(), &options)};
+    Workbook workbook{workbook_new_opt(file.TemporaryPath().c_str(), &options)};
     if (!workbook) {
-        return false;
+        return {WriteError::WriteFailed};
     }
     lxw_worksheet* dataSheet =
         workbook_add_worksheet(workbook.get(), std::string(Text(TextId::BrowserSheetData)).c_str());
     lxw_worksheet* paramSheet = workbook_add_worksheet(
         workbook.get(), std::string(Text(TextId::BrowserSheetParameters)).c_str());
     if (dataSheet == nullptr || paramSheet == nullptr) {
-        return false;
+        return {WriteError::WriteFailed};
     }
     worksheet_set_column(dataSheet, 1, 1, 18, nullptr);
     worksheet_set_column(paramSheet, 0, 1, 24, nullptr);
@@ -153,9 +156,8 @@ bool ExportExcel(const std::filesystem::path& path, const ListSource& data,
         WriteDataSheet(dataSheet, data, dataTypes, formats) && WriteParamSheet(paramSheet, params);
     const bool closed = workbook_close(workbook.release()) == LXW_NO_ERROR;
     if (!written || !closed) {
-        // Half a workbook would open as if it were the whole export.
-        std::filesystem::remove(path, ignored);
-        return false;
+        return {WriteError::WriteFailed}; // the temporary goes with `file`
     }
-    return true;
+    file.Commit();
+    return {file.Error()};
 }

@@ -58,8 +58,8 @@ ExportKind ExportKindOf(std::string_view path)
     return ExportKind::Text;
 }
 
-bool ExportLists(const std::filesystem::path& path, ExportKind kind, const RecordTable& data,
-                 const ParamTable& params)
+WriteResult ExportLists(const std::filesystem::path& path, ExportKind kind, const RecordTable& data,
+                        const ParamTable& params)
 {
     switch (kind) {
     case ExportKind::Workbook: {
@@ -76,7 +76,7 @@ bool ExportLists(const std::filesystem::path& path, ExportKind kind, const Recor
     case ExportKind::None:
         break;
     }
-    return false;
+    return {WriteError::NotAFile};
 }
 
 std::string DefaultExportPath(const std::string& dataFolder, const std::string& recordPath)

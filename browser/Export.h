@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/RecordTable.h"
+#include "model/AtomicFile.h"
 
 #include <filesystem>
 #include <string>
@@ -20,10 +21,11 @@ ExportKind ExportKindOf(std::string_view path);
 // Leading and trailing white space of a chosen name does not count.
 std::string TrimmedPath(std::string_view path);
 
-// Writes the shown lists in the given format; false when nothing usable was
-// written (or kind is None).
-bool ExportLists(const std::filesystem::path& path, ExportKind kind, const RecordTable& data,
-                 const ParamTable& params);
+// Writes the shown lists in the given format, replacing the file at path as a
+// whole or not at all (see AtomicFile); false with the reason when nothing was
+// written (kind None counts as NotAFile).
+WriteResult ExportLists(const std::filesystem::path& path, ExportKind kind, const RecordTable& data,
+                        const ParamTable& params);
 
 // "<folder>/<record file title>.xlsx": the proposal of the first export of a
 // record.

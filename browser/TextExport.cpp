@@ -2,20 +2,12 @@
 
 #include "model/TextFormat.h"
 
-#include <cstdio>
-#include <memory>
 #include <string>
 
 namespace {
 
 constexpr std::size_t kCellChars = 49;
 constexpr std::size_t kTitleChars = 127;
-
-struct FileCloser
-{
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Appends text as UTF-16LE, cut to `limit` code units without leaving half a
 // surrogate pair behind.
@@ -42,36 +34,12 @@ void AppendAscii(std::string& out, const char* text)
     }
 }
 
-File OpenForAppend(const std::filesystem::path& path)
-{
-    // An existing file is extended; otherwise a new one starts with the mark.
-    if (File existing{std::fopen(path.c_str(), "r+b")}) {
-        if (std::fseek(existing.get(), 0, SEEK_END) == 0) {
-            return existing;
-        }
-    }
-    File created{std::fopen(path.c_str(), "wb")};
-    if (created && std::fwrite("\xFF\xFE", 1, 2, created.get()) != 2) {
-        return nullptr;
-    }
-    return created;
-}
-
 } // namespace
 
-bool WriteListText(const std::filesystem::path& path, const ListSource& list, bool withHeader)
+bool WriteListText(AtomicFile& file, const ListSource& list, bool withHeader)
 {
-    File file = OpenForAppend(path);
-    if (!file) {
-        return false;
-    }
     const int columns = list.ColumnCount();
     std::string buffer;
-    auto flush = [&]() {
-        const bool ok = std::fwrite(buffer.data(), 1, buffer.size(), file.get()) == buffer.size();
-        buffer.clear();
-        return ok;
-    };
     if (withHeader) {
         for (int c = 0; c < columns; ++c) {
             AppendAscii(buffer, "\"");
@@ -85,29 +53,23 @@ bool WriteListText(const std::filesystem::path& path, const ListSource& list, bo
             AppendUtf16(buffer, list.Cell(r, c), kCellChars);
             AppendAscii(buffer, c + 1 < columns ? "," : "\r\n");
         }
-        if (buffer.size() > (1u << 16) && !flush()) {
-            return false;
+        if (buffer.size() > (1u << 16)) {
+            if (!file.Write(buffer)) {
+                return false;
+            }
+            buffer.clear();
         }
     }
-    const bool written = flush();
-    return std::fclose(file.release()) == 0 && written;
+    return file.Write(buffer);
 }
 
-bool ExportText(const std::filesystem::path& path, const ListSource& params, const ListSource& data)
+WriteResult ExportText(const std::filesystem::path& path, const ListSource& params,
+                       const ListSource& data)
 {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    // A file that could not be removed is emptied and marked afresh, so the
-    // export never ends up appended to an older one.
-    if (std::filesystem::exists(path, ignored)) {
-        File truncated{std::fopen(path.c_str(), "wb")};
-        if (!truncated || std::fwrite("\xFF\xFE", 1, 2, truncated.get()) != 2 ||
-            std::fclose(truncated.release()) != 0) {
-            return false;
-        }
+    AtomicFile file(path);
+    if (file.IsOpen() && file.Write("\xFF\xFE", 2) && WriteListText(file, params, false) &&
+        WriteListText(file, data, true)) {
+        file.Commit();
     }
-    if (!WriteListText(path, params, false)) {
-        return false;
-    }
-    return WriteListText(path, data, true);
+    return {file.Error()};
 }

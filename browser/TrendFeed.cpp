@@ -81,9 +81,9 @@ XAxis XAxisFor(int shownRecords)
 {
     XAxis x;
     x.last = std::max(shownRecords - 1, 6);
-    const int k = std::clamp((x.last + 5) / 6, 2, 100);
-    x.span = 5 * k;
-    x.gridStep = k;
+    // Restore (1x) shows the whole run, in six grid steps.
+    x.span = x.last;
+    x.gridStep = (x.last + 5) / 6;
     return x;
 }
 
@@ -280,6 +280,9 @@ TrendFeed ComputeTrendFeed(const TestRecord& record, SampleRange range, const Ch
         feed.ranges[0] = both;
         feed.ranges[1] = both;
     }
+    // The dew point (air density) is drawn against the left scale, so it takes
+    // that scale's range as the axis shows it, after any merging.
+    feed.ranges[DisplayDewPoint] = feed.ranges[DisplayTemp];
     for (ValueRange& r : feed.ranges) {
         if (r.max - r.min < 0.005f) {
             r.max = r.min + 1;

@@ -12,9 +12,9 @@
 // Horizontal geometry of the chart, in samples.
 struct XAxis
 {
-    int last = 6;  // the scrollable range is 0..last
-    int span = 10; // visible span
-    int gridStep = 2;
+    int last = 6; // the scrollable range is 0..last
+    int span = 6; // visible span at 1x: the whole range
+    int gridStep = 1;
     bool operator==(const XAxis&) const = default;
 };
 XAxis XAxisFor(int shownRecords);

@@ -267,9 +267,22 @@ private:
     void DrawAxes(ChartCanvas& canvas);
     void DrawXAxis(ChartCanvas& canvas);
     void DrawXLabel(ChartCanvas& canvas, const ChartRect& box, const std::string& text);
+    // One drawn vertical scale: the rect its values map onto and where its labels go.
+    struct YScaleSpec
+    {
+        ChartRect rect;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        float step = 0.0f;
+        int decimals = 0;
+        bool rightSide = false;
+        int channel = -1; // -1: the shared default scale
+    };
+    std::vector<YScaleSpec> DrawnYScales() const;
+    int WidestScaleLabel(bool rightSide) const; // pixels, by the label font's nominal width
     void DrawYScales(ChartCanvas& canvas);
-    void DrawYScale(ChartCanvas& canvas, const ChartRect& rect, float minimum, float maximum,
-                    float step, int decimals, bool rightSide);
+    void DrawYScale(ChartCanvas& canvas, const YScaleSpec& scale);
+    void RecentreOn(int index);
     void DrawSeparators(ChartCanvas& canvas, int channel, int lastVisible);
     void DrawLimitLines(ChartCanvas& canvas);
     void DrawAxisTitles(ChartCanvas& canvas);
@@ -352,6 +365,8 @@ private:
     ChartScrollBar m_bar;
     float m_scrollScale = 1.0f;
     int m_nDrawCount = 0;
+    // New data shows from its start until the user scrolls.
+    bool m_bViewAtStart = true;
 
     // Whether the x positions of the samples ascend, so the window and hit
     // searches may bisect; found again after the x values change.

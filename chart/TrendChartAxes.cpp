@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -136,18 +137,26 @@ void TrendChart::DrawXAxis(ChartCanvas& canvas)
     }
 }
 
-void TrendChart::DrawYScale(ChartCanvas& canvas, const ChartRect& rect, float minimum,
-                            float maximum, float step, int decimals, bool rightSide)
+void TrendChart::DrawYScale(ChartCanvas& canvas, const YScaleSpec& scale)
 {
+    const float minimum = scale.minimum;
+    const float maximum = scale.maximum;
+    const float step = scale.step;
     if (!(step > 0.0f) || !(maximum > minimum)) {
         return;
     }
+    const ChartRect& rect = scale.rect;
+    const int decimals = std::max(scale.decimals, StepDecimals(step));
     const int cw = CharWidth();
     const int ch = m_labelFont.charHeight;
     const float ppu = static_cast<float>(rect.bottom - rect.top - 1) / (maximum - minimum);
     const auto k0 = static_cast<std::int64_t>(std::ceil(minimum / step));
     float v = static_cast<float>(k0) * step;
     int previousY = rect.bottom;
+    // Labels go up the scale; one that would cover the label below it is left out. Glyphs do not
+    // fill their boxes, so boxes may share two rows.
+    constexpr int SharedRows = 2;
+    int labelAbove = std::numeric_limits<int>::max();
     std::vector<ChartPoint> dots;
     for (int n = 0; v <= maximum && n < MaxGridSteps; ++n) {
         const int y = TruncToPixel(static_cast<float>(rect.bottom - 1) - (v - minimum) * ppu);
@@ -159,7 +168,7 @@ void TrendChart::DrawYScale(ChartCanvas& canvas, const ChartRect& rect, float mi
         const int width = static_cast<int>(CountCodePoints(text)) * cw;
         ChartRect box;
         unsigned align = AlignVCenter;
-        if (rightSide) {
+        if (scale.rightSide) {
             box.left = rect.right + m_nFrame + cw / 2;
             box.right = box.left + width;
             align |= AlignLeft;
@@ -170,8 +179,20 @@ void TrendChart::DrawYScale(ChartCanvas& canvas, const ChartRect& rect, float mi
         }
         box.top = y - ch / 2;
         box.bottom = box.top + ch;
-        if (m_nVisibleChannels > 1) {
-            const unsigned horizontal = align & (AlignLeft | AlignHCenter | AlignRight);
+        const unsigned horizontal = align & (AlignLeft | AlignHCenter | AlignRight);
+        if (m_bStacked && m_nVisibleChannels > 1) {
+            // A pane keeps its labels within itself, clear of its neighbours' labels.
+            if (box.top < rect.top) {
+                box.top = rect.top;
+                box.bottom = box.top + ch;
+                align = horizontal | AlignTop;
+            }
+            if (box.bottom > rect.bottom) {
+                box.bottom = rect.bottom;
+                box.top = box.bottom - ch;
+                align = horizontal | AlignBottom;
+            }
+        } else if (m_nVisibleChannels > 1) {
             if (box.top < rect.top) {
                 box.top = rect.top - cw / 2;
                 align = horizontal | AlignTop;
@@ -183,13 +204,68 @@ void TrendChart::DrawYScale(ChartCanvas& canvas, const ChartRect& rect, float mi
                 align = horizontal | AlignBottom;
             }
         }
-        canvas.Text(box, text, align);
+        if (box.bottom - SharedRows <= labelAbove) {
+            canvas.Text(box, text, align);
+            labelAbove = box.top;
+        }
         const float next = v + step;
         if (!Advances(v, next)) {
             break;
         }
         v = next;
     }
+}
+
+std::vector<TrendChart::YScaleSpec> TrendChart::DrawnYScales() const
+{
+    std::vector<YScaleSpec> scales;
+    if (m_bStacked && m_nVisibleChannels >= 1) {
+        for (int c = 0; c < m_nChannels; ++c) {
+            const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
+            if (channel.visible) {
+                scales.push_back({channel.pane, channel.yMin, channel.yMax, channel.yGridStep,
+                                  channel.scaleDecimals, false, c});
+            }
+        }
+        return scales;
+    }
+    // A scale channel beyond the allocated ones has no maintained pane: the shared scale stands in.
+    const int left = m_scaleChannel[0];
+    const int right = m_scaleChannel[1];
+    if (m_bDualScale && IsChannel(left) && IsChannel(right)) {
+        for (const auto& [c, side] : {std::pair{left, false}, std::pair{right, true}}) {
+            const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
+            scales.push_back({channel.pane, channel.yMin, channel.yMax, channel.yGridStep,
+                              channel.scaleDecimals, side, c});
+        }
+        return scales;
+    }
+    // The shared scale spans the rows the curves use, above the scroll bar.
+    const ChartRect curves{m_plot.left, m_plot.top, m_plot.right, m_plot.top + m_nPlotHeight};
+    scales.push_back({curves, m_defYMin, m_defYMax, m_defYStep, 0, false, -1});
+    return scales;
+}
+
+int TrendChart::WidestScaleLabel(bool rightSide) const
+{
+    std::size_t widest = 0;
+    for (const YScaleSpec& scale : DrawnYScales()) {
+        if (scale.rightSide != rightSide || !(scale.step > 0.0f) ||
+            !(scale.maximum > scale.minimum)) {
+            continue;
+        }
+        const int decimals = std::max(scale.decimals, StepDecimals(scale.step));
+        float v = std::ceil(scale.minimum / scale.step) * scale.step;
+        for (int n = 0; v <= scale.maximum && n < MaxGridSteps; ++n) {
+            widest = std::max(widest, CountCodePoints(FormatScaleValue(v, decimals)));
+            const float next = v + scale.step;
+            if (!Advances(v, next)) {
+                break;
+            }
+            v = next;
+        }
+    }
+    return static_cast<int>(widest) * CharWidth();
 }
 
 void TrendChart::DrawSeparators(ChartCanvas& canvas, int channel, int lastVisible)
@@ -211,33 +287,19 @@ void TrendChart::DrawYScales(ChartCanvas& canvas)
             lastVisible = c;
         }
     }
-    if (m_bStacked && m_nVisibleChannels >= 1) {
-        for (int c = 0; c < m_nChannels; ++c) {
-            const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
-            if (!channel.visible) {
-                continue;
-            }
-            DrawYScale(canvas, channel.pane, channel.yMin, channel.yMax, channel.yGridStep,
-                       channel.scaleDecimals, false);
-            DrawSeparators(canvas, c, lastVisible);
+    const bool dual = !m_bStacked && m_bDualScale;
+    for (const YScaleSpec& scale : DrawnYScales()) {
+        if (dual && scale.channel >= 0) {
+            canvas.SetTextColor(m_channels[static_cast<std::size_t>(scale.channel)].color);
+        } else if (!m_bStacked) {
+            canvas.SetTextColor(ChartRgb(0, 0, 0));
         }
-        return;
-    }
-    // A scale channel beyond the allocated ones has no maintained pane: the shared scale stands in.
-    const int left = m_scaleChannel[0];
-    const int right = m_scaleChannel[1];
-    if (m_bDualScale && IsChannel(left) && IsChannel(right)) {
-        for (const auto& [c, side] : {std::pair{left, false}, std::pair{right, true}}) {
-            const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
-            canvas.SetTextColor(channel.color);
-            DrawYScale(canvas, channel.pane, channel.yMin, channel.yMax, channel.yGridStep,
-                       channel.scaleDecimals, side);
+        DrawYScale(canvas, scale);
+        if (m_bStacked && scale.channel >= 0) {
+            DrawSeparators(canvas, scale.channel, lastVisible);
         }
-        canvas.SetTextColor(ChartRgb(0, 0, 0));
-        return;
     }
     canvas.SetTextColor(ChartRgb(0, 0, 0));
-    DrawYScale(canvas, m_plot, m_defYMin, m_defYMax, m_defYStep, 0, false);
 }
 
 void TrendChart::DrawLimitLines(ChartCanvas& canvas)

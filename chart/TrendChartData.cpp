@@ -141,6 +141,15 @@ bool TrendChart::SetDataSize(int nChannels, int nPoints, const int* pTypes)
     m_nChannels = nChannels;
     m_nSelSample = -1;
     m_xOrderKnown = false;
+    // New data opens at its start with the cursor cleared: nothing of the last
+    // data's scroll position, cursor or double-click carries over.
+    m_bViewAtStart = true;
+    m_nFirstVisible = 0;
+    m_nCursorSample = 0;
+    m_nCursorChannel = -1;
+    m_crossHair = {-1, -1};
+    m_nLastDblChannel = -1;
+    m_nLastDblSample = -1;
     // The old window may lie beyond the new data; keep every read inside it.
     if (m_nFirstVisible >= m_nPoints) {
         m_nFirstVisible = 0;

@@ -5,6 +5,7 @@
 #include "chart/TrendChart.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 int TrendChart::HitChannel(int x, int y) const
@@ -156,6 +157,7 @@ bool TrendChart::ScrollBy(int delta)
         return false;
     }
     m_nScrollPos = static_cast<int>(p);
+    m_bViewAtStart = false;
     m_bar.position = TruncToPixel(static_cast<float>(m_nScrollPos) / m_scrollScale);
     SyncScrollBar();
     return true;
@@ -182,6 +184,7 @@ int TrendChart::SelectSample(int nIndex)
         newPos = x - m_nSpan + m_nSpan / 10;
     }
     if (newPos != pos) {
+        m_bViewAtStart = false;
         m_nScrollPos = static_cast<int>(std::clamp<std::int64_t>(newPos, INT32_MIN, INT32_MAX));
         if (m_xMin > static_cast<float>(m_nScrollPos)) {
             m_nScrollPos = TruncToPixel(m_xMin);
@@ -192,27 +195,50 @@ int TrendChart::SelectSample(int nIndex)
         }
         UpdateVisibleWindow();
     }
+    RecentreOn(index);
+    m_nCursorSample = index;
+    Refresh();
+    return previous;
+}
+
+void TrendChart::RecentreOn(int index)
+{
     // Bring the selected value onto its pane's middle row when it lies outside the pane.
+    // Channels drawn against one scale (overlaid, with the same range) move by the same amount,
+    // the shared default scale with them, so they go on reading against the scale shown.
     // The panes are measured afresh: with the refresh switch off they may not be laid out yet.
     ComputeLayout();
+    std::array<bool, MaxChannels> moved{};
     for (int c = 0; c < m_nChannels; ++c) {
-        ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
-        if (!channel.visible) {
+        const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
+        if (!channel.visible || moved[static_cast<std::size_t>(c)]) {
             continue;
         }
         const float v = GetValue(c, index);
         const int y = ValueToY(c, v);
         const float ppu = YPixelsPerUnit(c);
-        if ((y < channel.pane.top || y >= channel.pane.bottom) && ppu != 0.0f) {
-            const int middle = (channel.pane.top + channel.pane.bottom) / 2;
-            const float height = channel.yMax - channel.yMin;
-            channel.yMin = v - static_cast<float>(channel.pane.bottom - middle - 1) / ppu;
-            channel.yMax = channel.yMin + height;
+        if ((y >= channel.pane.top && y < channel.pane.bottom) || ppu == 0.0f) {
+            continue;
+        }
+        const int middle = (channel.pane.top + channel.pane.bottom) / 2;
+        const float oldMin = channel.yMin;
+        const float oldMax = channel.yMax;
+        const float newMin = v - static_cast<float>(channel.pane.bottom - middle - 1) / ppu;
+        for (int k = c; k < m_nChannels; ++k) {
+            ChartChannel& other = m_channels[static_cast<std::size_t>(k)];
+            const bool shared = k == c || (!m_bStacked && other.Allocated() &&
+                                           other.yMin == oldMin && other.yMax == oldMax);
+            if (shared && !moved[static_cast<std::size_t>(k)]) {
+                other.yMin = newMin;
+                other.yMax = newMin + (oldMax - oldMin);
+                moved[static_cast<std::size_t>(k)] = true;
+            }
+        }
+        if (!m_bStacked && m_defYMin == oldMin && m_defYMax == oldMax) {
+            m_defYMin = newMin;
+            m_defYMax = newMin + (oldMax - oldMin);
         }
     }
-    m_nCursorSample = index;
-    Refresh();
-    return previous;
 }
 
 void TrendChart::OnSize(int width, int height)
@@ -297,6 +323,7 @@ void TrendChart::OnHScroll(ChartScrollCode code, int thumbPosition)
         break;
     }
     case ChartScrollCode::ThumbTrack:
+        m_bViewAtStart = false;
         m_nScrollPos = TruncToPixel(static_cast<double>(static_cast<std::uint32_t>(thumbPosition)) *
                                     static_cast<double>(m_scrollScale));
         m_bar.position = thumbPosition;

@@ -9,8 +9,12 @@ bool TrendChart::UpdateMargins()
 {
     const int cw = CharWidth();
     const int th = m_titleFont.charHeight;
-    const int left = m_bAxisTitles ? 8 * cw + th : 6 * cw;
-    const int right = m_bAxisTitles ? 5 * cw + th : 6 * cw;
+    // A scale column is as wide as its longest label, so no label is cut at the window's edge.
+    const int labelRoom = cw / 2 + m_nFrame + 2;
+    const int left = std::max(m_bAxisTitles ? 8 * cw + th : 6 * cw,
+                              WidestScaleLabel(false) + labelRoom + (m_bAxisTitles ? th : 0));
+    const int right =
+        std::max(m_bAxisTitles ? 5 * cw + th : 6 * cw, WidestScaleLabel(true) + labelRoom);
     const bool changed = left != m_nLeftMargin || right != m_nRightMargin;
     m_nLeftMargin = left;
     m_nRightMargin = right;
@@ -99,7 +103,7 @@ void TrendChart::UpdateScrollBar()
     m_bar.minimum = TruncToPixel(m_xMin / m_scrollScale);
     m_bar.maximum = TruncToPixel(m_xMax / m_scrollScale) - 1;
     m_bar.page = TruncToPixel(static_cast<float>(m_nSpan) / m_scrollScale);
-    if (m_bar.position < m_bar.minimum || m_bar.position > m_bar.maximum) {
+    if (m_bViewAtStart || m_bar.position < m_bar.minimum || m_bar.position > m_bar.maximum) {
         m_bar.position = m_bar.minimum;
     }
     // A bar never lets its thumb run past the end of the range.

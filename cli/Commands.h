@@ -7,6 +7,7 @@
 // Every verb registers itself here; main() calls each in turn.
 void AddInfoCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddExportCommand(CLI::App& app, CliContext& context, CliAction& action);
+void AddStatsCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddDeviceCommands(CLI::App& app, CliContext& context, CliAction& action);
 // Registered last: it describes every verb registered before it.
 void AddHelpCommand(CLI::App& app, CliContext& context, CliAction& action);

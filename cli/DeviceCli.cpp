@@ -55,10 +55,14 @@ std::optional<int> CliDeviceUi::SelectDevice(const std::vector<std::string>& nam
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> CliDeviceUi::AskSavePath(const std::filesystem::path&,
+std::optional<std::filesystem::path> CliDeviceUi::AskSavePath(const std::filesystem::path& proposed,
                                                               std::string_view, std::string_view,
                                                               std::string_view)
 {
+    // An empty -o path takes the proposed name: download -o DIR, or no -o.
+    if (savePath && savePath->empty()) {
+        return proposed;
+    }
     return savePath;
 }
 

@@ -25,6 +25,7 @@ class CliDeviceUi final : public DevicePrompts,
 public:
     explicit CliDeviceUi(const CliContext& context) : m_context(context) {}
 
+    // Where to save a download; an empty path takes the proposed name.
     std::optional<std::filesystem::path> savePath;
     int warnings = 0;
     bool recvPosted = false;

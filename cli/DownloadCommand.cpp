@@ -1,11 +1,35 @@
 #include "cli/DeviceCli.h"
+#include "model/AtomicFile.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
 namespace {
+
+// Checked before anything is sent: a download stops the recording, so finding
+// out afterwards that the file cannot be written would be too late.
+bool OutputUsable(const std::string& output, bool force)
+{
+    std::error_code error;
+    const bool folder = output.empty() || std::filesystem::is_directory(output, error);
+    const std::filesystem::path probe =
+        folder ? std::filesystem::path(output.empty() ? "." : output) / "probe.LQRec"
+               : std::filesystem::path(output);
+    if (!folder && !force &&
+        std::filesystem::exists(std::filesystem::symlink_status(probe, error))) {
+        PrintError(FormatPrintf(Text(TextId::CliOutputExists).data(), output.c_str()));
+        return false;
+    }
+    if (const WriteError why = CheckWritable(probe); why != WriteError::None) {
+        PrintError(FormatPrintf(Text(TextId::CliCannotWrite).data(), output.c_str(),
+                                std::string(WriteErrorReason(why)).c_str()));
+        return false;
+    }
+    return true;
+}
 
 int RunDownload(const CliContext& context, const std::string& output)
 {
@@ -14,7 +38,14 @@ int RunDownload(const CliContext& context, const std::string& output)
         return 1;
     }
     CliDeviceUi& ui = session.Ui();
-    ui.savePath = output;
+    // A folder (or nothing) gets the run's own fresh name, as the GUI proposes it.
+    std::error_code error;
+    if (output.empty() || std::filesystem::is_directory(output, error)) {
+        session.State().DataFolder = output;
+        ui.savePath = std::filesystem::path();
+    } else {
+        ui.savePath = output;
+    }
     DeviceController& controller = session.Controller();
     const int warningsBefore = ui.warnings;
 
@@ -29,7 +60,8 @@ int RunDownload(const CliContext& context, const std::string& output)
     switch (result) {
     case CommandResult::Done:
         std::cout << FormatPrintf(Text(TextId::DeviceCliSaved).data(),
-                                  session.State().CurrentRecord.SampleCount(), output.c_str())
+                                  session.State().CurrentRecord.SampleCount(),
+                                  session.State().RecordPath.c_str())
                   << '\n';
         return 0;
     case CommandResult::Cancelled:
@@ -53,8 +85,13 @@ void AddDownloadCommand(CLI::App& app, CliContext& context, CliAction& action)
     CLI::App* download =
         app.add_subcommand("download", "Download the recorded run into a record file");
     download->fallthrough(); // global options may follow the verb
-    download->add_option("-o,--output", *output, "Record file to write (.LQRec)")->required();
-    download->callback([&context, &action, output] {
-        action = [&context, output] { return RunDownload(context, *output); };
+    download->add_option("-o,--output", *output,
+                         "Record file to write (.LQRec), or a folder for the run's own name");
+    auto force = std::make_shared<bool>(false);
+    download->add_flag("--force", *force, "Replace an existing record file");
+    download->callback([&context, &action, output, force] {
+        action = [&context, output, force] {
+            return OutputUsable(*output, *force) ? RunDownload(context, *output) : 1;
+        };
     });
 }

@@ -3,6 +3,8 @@
 #include "browser/RecordBrowser.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
+#include "cli/RangeOptions.h"
+#include "model/AtomicFile.h"
 #include "model/DeviceModel.h"
 #include "model/RecordFile.h"
 #include "model/TestRecord.h"
@@ -10,8 +12,8 @@
 #include "model/Texts.h"
 #include "model/TimeText.h"
 
-#include <charconv>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -21,59 +23,29 @@ struct ExportOptions
 {
     std::string record;
     std::string out;
-    int days = 0;
-    int months = 0;
-    std::string from;
-    std::string to;
+    RangeOptions range;
+    bool force = false;
 };
 
-// Noon of a local date, so that only the date counts for the whole-day range.
-std::optional<std::int64_t> ParseDate(const std::string& text)
+// The record itself is never an export's target, under any name; any other
+// existing file only with --force.
+bool MayWrite(const std::string& out, const ExportOptions& o)
 {
-    CivilTime t;
-    t.hour = 12;
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
-        return std::nullopt;
+    if (SameFile(o.record, out)) {
+        PrintError(FormatPrintf(Text(TextId::CliOutputIsInput).data(), out.c_str()));
+        return false;
     }
-    auto number = [&text](std::size_t at, std::size_t len, int& value) {
-        const char* first = text.data() + at;
-        const auto r = std::from_chars(first, first + len, value);
-        return r.ec == std::errc() && r.ptr == first + len;
-    };
-    if (!number(0, 4, t.year) || !number(5, 2, t.month) || !number(8, 2, t.day) || t.month < 1 ||
-        t.month > 12 || t.day < 1 || t.day > 31) {
-        return std::nullopt;
+    std::error_code ignored;
+    if (!o.force && std::filesystem::exists(std::filesystem::symlink_status(out, ignored))) {
+        PrintError(FormatPrintf(Text(TextId::CliOutputExists).data(), out.c_str()));
+        return false;
     }
-    return LocalToUtc(t);
-}
-
-std::optional<BrowseInput> InputOf(const ExportOptions& o)
-{
-    BrowseInput input;
-    if (o.days > 0) {
-        input.mode = BrowseMode::ForwardDays;
-        input.daysBack = o.days;
-    } else if (o.months > 0) {
-        input.mode = BrowseMode::ForwardMonths;
-        input.monthsBack = o.months;
-    } else if (!o.from.empty()) {
-        const auto from = ParseDate(o.from);
-        const auto to = ParseDate(o.to);
-        if (!from || !to) {
-            PrintError(FormatPrintf(Text(TextId::BrowserCliBadDate).data(),
-                                    (!from ? o.from : o.to).c_str()));
-            return std::nullopt;
-        }
-        input.mode = BrowseMode::FromTo;
-        input.rangeStart = *from;
-        input.rangeEnd = *to;
-    }
-    return input;
+    return true;
 }
 
 int RunExport(const ExportOptions& o)
 {
-    const std::optional<BrowseInput> input = InputOf(o);
+    const std::optional<BrowseInput> input = BrowseInputOf(o.range);
     if (!input) {
         return 2;
     }
@@ -89,15 +61,25 @@ int RunExport(const ExportOptions& o)
         PrintCannotOpen(o.record, read.error);
         return 1;
     }
+    if (!MayWrite(out, o)) {
+        return 1;
+    }
     const TestRecord record = DecodeRecord(image, read.model);
+    if (read.truncated) {
+        PrintError(std::string(Text(TextId::CliWarning)) + ": " +
+                   FormatPrintf(Text(TextId::CliTruncated).data(),
+                                static_cast<int>(read.announcedRecords), record.SampleCount()));
+    }
     RecordBrowser browser;
     browser.LoadRecord(&record);
     if (input->mode != BrowseMode::All) {
         browser.Browse(*input, static_cast<std::int64_t>(std::time(nullptr)));
     }
-    if (!ExportLists(out, kind, browser.Data(), browser.Params())) {
+    if (const WriteResult written = ExportLists(out, kind, browser.Data(), browser.Params());
+        !written) {
         PrintError(
-            OneLineText(FormatPrintf(Text(TextId::BrowserExportFailed).data(), out.c_str())));
+            OneLineText(FormatPrintf(Text(TextId::BrowserExportFailed).data(), out.c_str())) +
+            " (" + std::string(WriteErrorReason(written.error)) + ")");
         return 1;
     }
     std::puts(
@@ -115,15 +97,8 @@ void AddExportCommand(CLI::App& app, CliContext& /*context*/, CliAction& action)
                   ".xlsx/.xls workbook, .csv (UTF-8), any other name UTF-16 text");
     cmd->add_option("FILE", o->record, "Record file (.LQRec)")->required();
     cmd->add_option("-o,--output", o->out, "Export file")->required();
-    auto* days = cmd->add_option("--days", o->days, "Only the last N days (1-300)")
-                     ->check(CLI::Range(1, 300));
-    auto* months = cmd->add_option("--months", o->months, "Only the last N months (1-30)")
-                       ->check(CLI::Range(1, 30));
-    auto* from = cmd->add_option("--from", o->from, "First day, YYYY-MM-DD (with --to)");
-    auto* to = cmd->add_option("--to", o->to, "Last day, YYYY-MM-DD (with --from)");
-    from->needs(to);
-    to->needs(from);
-    days->excludes(months)->excludes(from)->excludes(to);
-    months->excludes(from)->excludes(to);
+    cmd->add_flag("--force", o->force,
+                  "Replace an existing export file (never the record being exported)");
+    AddRangeOptions(*cmd, o->range);
     cmd->callback([o, &action] { action = [o] { return RunExport(*o); }; });
 }

@@ -2,6 +2,8 @@
 // The manual page is built from the same option table the parser uses, so it
 // cannot drift from what the tool accepts; only the prose around it lives here.
 #include "cli/Commands.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
 
 #include <iostream>
 #include <memory>
@@ -35,6 +37,10 @@ constexpr VerbExample kExamples[] = {
      "Export the last seven days of a record as a workbook."},
     {"export", "quorvel-cli export run1.LQRec -o march.txt --from 2024-03-01 --to 2024-03-31",
      "Export one month as UTF-16 text."},
+    {"stats", "quorvel-cli stats run1.LQRec --days 7 --json",
+     "Summarise the last seven days of a record as one JSON object."},
+    {"stats", "quorvel-cli stats run1.LQRec --activation-energy 100",
+     "Show the statistics with the mean kinetic temperature for 100 kJ/mol."},
 };
 
 constexpr std::string_view kDescription =
@@ -221,10 +227,11 @@ void WriteManPage(std::ostream& out, CLI::App& app)
         << ".TP\n0\nThe verb did its work.\n"
         << ".TP\n1\nA file or the instrument could not be used, or a question was answered "
            "with Cancel; a message on standard error says why.\n"
-        << ".TP\n2\nAn argument's value was not accepted (a day that does not exist, a "
-           "verb that is not known).\n"
-        << ".TP\n100 and above\nThe command line could not be parsed (a missing, unknown or "
-           "conflicting option).\n";
+        << ".TP\n2\nThe command line was not accepted: a verb that is not known, a missing, "
+           "unknown or conflicting option, or a value out of range (a day that does not exist, "
+           "--device 0). One line on standard error says what, in the edition's language.\n"
+        << ".TP\n3\nThe range given to stats holds no sample; the empty figures are still "
+           "printed.\n";
 
     out << ".SH EXAMPLES\n";
     for (const VerbExample& example : kExamples) {
@@ -271,7 +278,7 @@ int RunHelp(CLI::App& app, const HelpOptions& options)
     }
     CLI::App* verb = FindVerb(app, options.verb);
     if (verb == nullptr) {
-        PrintError("no verb '" + options.verb + "'; 'quorvel-cli --help' lists them");
+        PrintError(FormatPrintf(Text(TextId::CliUnknownVerb).data(), options.verb.c_str()));
         return 2;
     }
     std::cout << verb->help(app.get_name());

@@ -36,7 +36,7 @@ int RunInfo(const std::string& path)
     }
     const ParamTexts texts = FormatParams(&record.Header.Param, read.model);
     for (const ParamListLine& line : ParamListLines(texts, read.model)) {
-        std::cout << line.name << ": " << line.content << '\n';
+        std::cout << line.name << ": " << TerminalSafe(line.content) << '\n';
     }
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "cli/CliText.h"
 #include "cli/DeviceCli.h"
 #include "model/ParamRows.h"
 #include "model/Texts.h"
@@ -10,7 +11,7 @@ void PrintList(TextId heading, const ParamTexts& texts, int model)
 {
     std::cout << Text(heading) << '\n';
     for (const ParamListLine& line : ParamListLines(texts, model)) {
-        std::cout << "  " << line.name << ": " << line.content << '\n';
+        std::cout << "  " << line.name << ": " << TerminalSafe(line.content) << '\n';
     }
 }
 

@@ -1,3 +1,4 @@
+#include "cli/CliText.h"
 #include "cli/DeviceCli.h"
 #include "model/DeviceModel.h"
 #include "model/StatusTexts.h"
@@ -13,7 +14,8 @@ void Line(TextId name, const std::string& value, std::string_view unit = {})
     if (value.empty()) {
         return;
     }
-    std::cout << Text(name) << ": " << value;
+    // Values come from the instrument; its product string and texts are not trusted.
+    std::cout << Text(name) << ": " << TerminalSafe(value);
     if (!unit.empty()) {
         std::cout << ' ' << unit;
     }

@@ -1,6 +1,7 @@
 #include "device/DeviceController.h"
 #include "device/ModelIdentify.h"
 #include "model/ParamTexts.h"
+#include "model/TextFormat.h"
 #include "model/Texts.h"
 
 DeviceController::DeviceController(DeviceLink& link, DeviceState& state, Clock& clock, DeviceUi ui)
@@ -44,7 +45,10 @@ bool DeviceController::Connect()
     if (list.size() > 1) {
         std::vector<std::string> names;
         for (const DeviceEntry& e : list) {
-            names.push_back(e.product);
+            // Two of one model differ only in their serial number and path.
+            names.push_back(FormatPrintf(Text(TextId::DeviceSelectEntry).data(), e.product.c_str(),
+                                         e.serial.empty() ? "-" : e.serial.c_str(),
+                                         e.path.c_str()));
         }
         const std::optional<int> pick = m_ui.prompts.SelectDevice(names);
         if (!pick || *pick < 0 || static_cast<std::size_t>(*pick) >= list.size()) {

@@ -1,6 +1,8 @@
 #include "device/DeviceController.h"
 #include "model/DeviceStatus.h"
+#include "model/TextFormat.h"
 #include "model/Texts.h"
+#include "model/TimeText.h"
 
 #include <cstring>
 
@@ -71,10 +73,48 @@ CommandResult DeviceController::OnReadParameters()
     return CommandResult::Done;
 }
 
+// Writing new settings starts a new run, and the instrument drops the
+// records of the old one: ask first when nobody has saved them.
+std::optional<CommandResult> DeviceController::GuardUnsavedRun()
+{
+    m_state.StatusValid = ReadStatus();
+    if (!m_state.StatusValid) {
+        return CommandResult::Failed;
+    }
+    const DeviceStatus& s = m_state.TestCtrl.Status;
+    if ((s.ParamFlags & kParamFlagRecord) == 0 || s.RecCount == 0) {
+        return std::nullopt;
+    }
+    TestParam run{};
+    if (!m_link.ReadParams(ParamBlock::Record, false, m_state.DevType, run)) {
+        return CommandResult::Failed;
+    }
+    if (WasRunSaved(run)) {
+        return std::nullopt;
+    }
+    const std::string start =
+        run.StartTime != 0 ? FormatLocalTime(run.StartTime, Text(TextId::StatusTimeFormat)) : "?";
+    const std::string text = FormatPrintf(Text(TextId::DeviceUnsavedRun).data(),
+                                          static_cast<int>(s.RecCount), start.c_str());
+    switch (m_ui.prompts.AskNewRun(text)) {
+    case NewRunChoice::DownloadFirst:
+        return StartDownload();
+    case NewRunChoice::StartAnyway:
+        return std::nullopt;
+    case NewRunChoice::Cancel:
+        break;
+    }
+    return CommandResult::Cancelled;
+}
+
 CommandResult DeviceController::OnSetParameters()
 {
     if (!m_link.Connected) {
         return CommandResult::NotConnected;
+    }
+    if (const std::optional<CommandResult> guard = GuardUnsavedRun()) {
+        m_state.PollingAllowed = true;
+        return *guard;
     }
     CommandResult result = CommandResult::Cancelled;
     std::optional<TestParam> edited =
@@ -132,8 +172,12 @@ CommandResult DeviceController::OnStopRecording()
         const DeviceStatus& s = m_state.TestCtrl.Status;
         if ((s.ParamFlags & kParamFlagRecord) && s.Recording != 0) {
             if (Ask(Text(TextId::DeviceConfirmStop))) {
-                TestParam scratch{};
-                if (!m_link.ReadParams(ParamBlock::Record, true, m_state.DevType, scratch)) {
+                // The block is read after the stop: the list shows the final count.
+                TestParam stopped{};
+                if (m_link.ReadParams(ParamBlock::Record, true, m_state.DevType, stopped)) {
+                    m_state.TestCtrl.RecordParam = stopped;
+                    FillList(ParamList::Record, &m_state.TestCtrl.RecordParam);
+                } else {
                     result = CommandResult::Failed;
                 }
             } else {

@@ -7,6 +7,9 @@
 #include "device/DeviceState.h"
 #include "device/DeviceUi.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 
 // How a command ended, for callers that must tell more than the message boxes
@@ -19,6 +22,15 @@ enum class CommandResult
     Refused,   // the instrument's state forbids it; a warning said why
     Failed,    // an exchange or a file failed
 };
+
+// The name a downloaded run is offered under, in `folder`:
+// <model>_<serial>_<run start, local, as YYYYMMDD-HHMM>.LQRec, with -2, -3...
+// before the extension while that name exists, so an existing file is never
+// proposed. Characters of the serial number a file name cannot safely carry
+// become '_'; an empty serial number is left out. `now` (UTC
+// seconds) stands in for a run without a start time.
+std::filesystem::path FreshRecordPath(const std::filesystem::path& folder, int model,
+                                      const TestParam& run, std::int64_t now);
 
 // The main frame's device commands, its timers and its device-change
 // handling, free of any toolkit. The frame forwards its commands, timer ticks
@@ -57,6 +69,13 @@ public:
     void SetAutoRefresh(bool on);
     void SetReadInterval(int seconds);
 
+    // The file that remembers which runs this program has downloaded and
+    // saved (serial number and run start), so that Set Parameters can tell
+    // an undownloaded run from a saved one. Empty (the default) keeps no
+    // record: every run on the instrument counts as unsaved.
+    void SetSavedRunsFile(std::filesystem::path file) { m_savedRunsFile = std::move(file); }
+    bool WasRunSaved(const TestParam& run) const;
+
     DeviceLink& Link() { return m_link; }
     DeviceState& State() { return m_state; }
 
@@ -66,11 +85,15 @@ private:
     bool Inform(std::string_view text);
     bool Ask(std::string_view text);
     CommandResult TransferPages(const TestParam& run);
-    CommandResult SaveRecord();
+    CommandResult SaveRecord(const TestParam& run);
+    void RememberSavedRun(const TestParam& run);
+    CommandResult StartDownload();
+    std::optional<CommandResult> GuardUnsavedRun();
     void PublishRecord(const TestParam& run);
 
     DeviceLink& m_link;
     DeviceState& m_state;
     Clock& m_clock;
     DeviceUi m_ui;
+    std::filesystem::path m_savedRunsFile;
 };

@@ -45,7 +45,7 @@ void DeviceLink::Scan()
     for (std::size_t i = 0; i < devices.size(); ++i) {
         const HidDeviceInfo& info = devices[i];
         if (info.productRead && info.product.starts_with("LQ")) {
-            DeviceList.push_back({static_cast<int>(i), info.product, info.path});
+            DeviceList.push_back({static_cast<int>(i), info.product, info.path, info.serial});
         }
     }
 }

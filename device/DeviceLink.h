@@ -27,6 +27,7 @@ struct DeviceEntry
     int index = -1;
     std::string product;
     std::string path;
+    std::string serial; // the USB serial number, empty when none
 };
 
 // The connection to one instrument: handle, lengths and the exchanges of the

@@ -29,6 +29,14 @@ enum class ParamList
     Record
 };
 
+// The answer to "a new run erases records nobody has saved".
+enum class NewRunChoice
+{
+    DownloadFirst,
+    StartAnyway,
+    Cancel
+};
+
 // What the user is asked or told. A GUI shows message boxes and dialogs; the
 // command-line tool prints and answers from its options.
 class DevicePrompts
@@ -46,6 +54,9 @@ public:
                                                              std::string_view extension) = 0;
     // The Set Parameters dialog, given a copy of the setting block.
     virtual std::optional<TestParam> EditSettingParams(const TestParam& block, int model) = 0;
+    // The three-way question before a new run would erase an undownloaded
+    // one. Callers with nobody to ask keep the records: Cancel.
+    virtual NewRunChoice AskNewRun(std::string_view /*text*/) { return NewRunChoice::Cancel; }
 };
 
 // The live view as the device logic drives it.

@@ -4,9 +4,11 @@
 #include "model/RecordFile.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
+#include "model/TimeText.h"
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -19,7 +21,56 @@ int ProgressPercent(int page, int pages)
     return static_cast<int>(std::clamp(pct, 1.0, 100.0));
 }
 
+// A run is known by its serial number (as hex, since any byte may occur)
+// and its start time.
+std::string SavedRunKey(const TestParam& run)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string key;
+    for (const std::uint8_t byte : run.SerialNo) {
+        key += kHex[byte >> 4];
+        key += kHex[byte & 0x0F];
+    }
+    return key + ' ' + std::to_string(run.StartTime);
+}
+
+std::string FileSafeSerial(const TestParam& run)
+{
+    std::string serial;
+    for (std::size_t i = 0; i < sizeof run.SerialNo && run.SerialNo[i] != 0; ++i) {
+        const char c = static_cast<char>(run.SerialNo[i]);
+        const bool safe = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                          (c >= 'a' && c <= 'z') || c == '-' || c == '.';
+        serial += safe ? c : '_';
+    }
+    return serial;
+}
+
 } // namespace
+
+std::filesystem::path FreshRecordPath(const std::filesystem::path& folder, int model,
+                                      const TestParam& run, std::int64_t now)
+{
+    std::string stem(ModelPrefix(model));
+    if (stem.empty()) {
+        stem = "LQ";
+    }
+    if (const std::string serial = FileSafeSerial(run); !serial.empty()) {
+        stem += '_' + serial;
+    }
+    const std::int64_t start = run.StartTime != 0 ? run.StartTime : now;
+    stem += '_' + FormatLocalTime(start, "%Y%m%d-%H%M");
+    const std::string extension = "." + std::string(Text(TextId::DeviceRecordExtension));
+    std::filesystem::path candidate = folder / (stem + extension);
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(candidate, error) || error; ++n) {
+        if (n > 9999) {
+            break; // a folder this full gets the last name; the save dialog still asks
+        }
+        candidate = folder / (stem + '-' + std::to_string(n) + extension);
+    }
+    return candidate;
+}
 
 CommandResult DeviceController::OnDataDownload()
 {
@@ -35,12 +86,17 @@ CommandResult DeviceController::OnDataDownload()
         if (!Ask(Text(TextId::DeviceConfirmDownload))) {
             return CommandResult::Cancelled;
         }
-        m_state.DownloadPending = true;
-        m_ui.frame.StartTimer(TimerDownload, kDownloadTimerMs);
-        return CommandResult::Done;
+        return StartDownload();
     }
     Warn(Text(TextId::DeviceNoDataRecord));
     return CommandResult::Refused;
+}
+
+CommandResult DeviceController::StartDownload()
+{
+    m_state.DownloadPending = true;
+    m_ui.frame.StartTimer(TimerDownload, kDownloadTimerMs);
+    return CommandResult::Done;
 }
 
 CommandResult DeviceController::OnRecvTestData()
@@ -60,7 +116,7 @@ CommandResult DeviceController::OnRecvTestData()
     if (transfer != CommandResult::Done) {
         return transfer;
     }
-    const CommandResult saved = SaveRecord();
+    const CommandResult saved = SaveRecord(run);
     if (saved == CommandResult::Done) {
         PublishRecord(run);
     }
@@ -113,12 +169,15 @@ CommandResult DeviceController::TransferPages(const TestParam& run)
     return CommandResult::Done;
 }
 
-CommandResult DeviceController::SaveRecord()
+CommandResult DeviceController::SaveRecord(const TestParam& run)
 {
-    std::filesystem::path proposed = m_state.RecordPath;
-    if (proposed.empty()) {
-        proposed = m_state.DataFolder / std::string(Text(TextId::DeviceUntitled));
+    // Never the last record's own path: Enter would overwrite another run.
+    std::filesystem::path folder = m_state.DataFolder;
+    if (!m_state.RecordPath.empty()) {
+        folder = std::filesystem::path(m_state.RecordPath).parent_path();
     }
+    const std::filesystem::path proposed =
+        FreshRecordPath(folder, m_state.DevType, run, m_clock.UtcSeconds());
     const std::optional<std::filesystem::path> path = m_ui.prompts.AskSavePath(
         proposed, Text(TextId::DeviceSaveRecordTitle), Text(TextId::DeviceRecordFilter),
         Text(TextId::DeviceRecordExtension));
@@ -130,8 +189,35 @@ CommandResult DeviceController::SaveRecord()
         return CommandResult::Failed;
     }
     m_state.RecordPath = path->string();
+    RememberSavedRun(run);
     m_ui.frame.RecordSaved(*path);
     return CommandResult::Done;
+}
+
+bool DeviceController::WasRunSaved(const TestParam& run) const
+{
+    if (m_savedRunsFile.empty()) {
+        return false;
+    }
+    std::ifstream in(m_savedRunsFile);
+    const std::string key = SavedRunKey(run);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Appending one line per save keeps the record cheap; a failed write only
+// means the next Set Parameters asks once more than needed.
+void DeviceController::RememberSavedRun(const TestParam& run)
+{
+    if (m_savedRunsFile.empty() || WasRunSaved(run)) {
+        return;
+    }
+    std::ofstream(m_savedRunsFile, std::ios::app) << SavedRunKey(run) << '\n';
 }
 
 void DeviceController::PublishRecord(const TestParam& run)

@@ -14,6 +14,7 @@ struct HidDeviceInfo
     std::string path;
     std::string product; // UTF-8; empty when productRead is false
     bool productRead = false;
+    std::string serial; // USB serial number, UTF-8; empty when the device reports none
 };
 
 using HidHandle = int;

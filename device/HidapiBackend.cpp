@@ -88,6 +88,7 @@ std::vector<HidDeviceInfo> HidapiBackend::Enumerate(std::uint16_t vendorId, std:
         info.path = d->path != nullptr ? d->path : "";
         info.productRead = d->product_string != nullptr;
         info.product = Narrow(d->product_string);
+        info.serial = Narrow(d->serial_number);
         out.push_back(std::move(info));
     }
     return out;

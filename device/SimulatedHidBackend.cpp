@@ -102,10 +102,14 @@ std::vector<HidDeviceInfo> SimulatedHidBackend::Enumerate(std::uint16_t vendorId
     if (InjectFailure()) {
         return out;
     }
-    for (const Device& d : m_devices) {
+    for (std::size_t i = 0; i < m_devices.size(); ++i) {
+        const Device& d = m_devices[i];
         if (d.plugged) {
             const SimulatedInstrument& s = *d.instrument;
-            out.push_back({s.Path(), s.ProductReadable ? s.Product() : "", s.ProductReadable});
+            // Each simulated instrument has a USB serial number of its own,
+            // so two of one model can be told apart.
+            out.push_back({s.Path(), s.ProductReadable ? s.Product() : "", s.ProductReadable,
+                           "SIM" + std::to_string(1001 + i)});
         }
     }
     return out;

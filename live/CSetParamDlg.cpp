@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -127,13 +128,15 @@ void CSetParamDlg::BuildControls()
     row({caption(0, TextId::SetParamAddress), m_address, label(0, QString()),
          label(0, QText(TextId::SetParamCurrentTime)), m_currentTime});
     m_serial = edit(1023, 150);
-    m_serial->setMaxLength(10);
+    m_serial->setMaxLength(static_cast<int>(StoredCapacity(StoredText::Serial)));
     auto* serialHint = label(0, QText(TextId::SetParamSerialHint));
-    row({caption(0, TextId::SetParamSerial), m_serial, serialHint});
+    m_serialLeft = label(1994, QString());
+    row({caption(0, TextId::SetParamSerial), m_serial, serialHint, m_serialLeft});
     m_name = edit(1047, 200);
-    m_name->setMaxLength(18);
+    m_name->setMaxLength(static_cast<int>(StoredCapacity(StoredText::TestName)));
     auto* nameHint = label(0, QText(TextId::SetParamTestNameHint));
-    row({caption(0, TextId::SetParamTestName), m_name, nameHint});
+    m_nameLeft = label(1995, QString());
+    row({caption(0, TextId::SetParamTestName), m_name, nameHint, m_nameLeft});
     serialHint->setVisible(!serialHint->text().isEmpty());
     nameHint->setVisible(!nameHint->text().isEmpty());
 
@@ -216,7 +219,11 @@ void CSetParamDlg::BuildControls()
     page->addSpacing(6);
     page->addLayout(buttons);
 
-    connect(defaults, &QPushButton::clicked, this, &CSetParamDlg::OnDefault);
+    connect(defaults, &QPushButton::clicked, this, &CSetParamDlg::OnDefaultClicked);
+    connect(m_serial, &QLineEdit::textChanged, this,
+            [this] { KeepStorable(m_serial, StoredText::Serial, m_serialLeft); });
+    connect(m_name, &QLineEdit::textChanged, this,
+            [this] { KeepStorable(m_name, StoredText::TestName, m_nameLeft); });
     connect(ok, &QPushButton::clicked, this, &CSetParamDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CSetParamDlg::reject);
     connect(m_tempUnit, &QButtonGroup::idClicked, this, &CSetParamDlg::OnTemperatureUnit);
@@ -304,6 +311,70 @@ void CSetParamDlg::OnDefault()
     LoadFromBlock();
 }
 
+bool CSetParamDlg::DefaultClearsTypedValues() const
+{
+    if (!m_serial->text().isEmpty() || !m_name->text().isEmpty()) {
+        return true;
+    }
+    if (!ShowsFlow(m_type)) {
+        return false;
+    }
+    for (const auto& [box, decimals] :
+         {std::pair{m_flowA, kFlowDecimalsA}, std::pair{m_flowB, kFlowDecimalsB},
+          std::pair{m_flowC, kFlowDecimalsC}}) {
+        if (TruncatedDecimal(U16(box->text()), decimals).value_or(1) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CSetParamDlg::OnDefaultClicked()
+{
+    if (DefaultClearsTypedValues()) {
+        const QString question = QText(TextId::SetParamDefaultClears);
+        const bool yes = m_question ? m_question(question)
+                                    : QMessageBox::question(this, QText(TextId::AppTitle),
+                                                            question) == QMessageBox::Yes;
+        if (!yes) {
+            return;
+        }
+    }
+    OnDefault();
+}
+
+void CSetParamDlg::ShowCharsLeft(QLineEdit* box, StoredText field, QLabel* left,
+                                 const QString& refused)
+{
+    const auto remaining = static_cast<qsizetype>(StoredCapacity(field)) - box->text().size();
+    QString text = QText(TextId::SetParamCharsLeft).replace("%1", QString::number(remaining));
+    if (!refused.isEmpty()) {
+        text = QText(TextId::SetParamRefusedChar).replace("%1", refused) + "  " + text;
+    }
+    left->setText(text);
+}
+
+// Refuses, as they are typed or pasted, characters the instrument would
+// store as something else; the label says which and how much room is left.
+void CSetParamDlg::KeepStorable(QLineEdit* box, StoredText field, QLabel* left)
+{
+    const std::u16string typed = U16(box->text());
+    const std::u16string kept = StorablePart(typed, field);
+    QString refused;
+    if (kept.size() != typed.size()) {
+        for (const char16_t c : typed) {
+            if (!IsStorable(c, field)) {
+                refused += QChar(c);
+            }
+        }
+        const int cursor = box->cursorPosition() - static_cast<int>(typed.size() - kept.size());
+        const QSignalBlocker block(box);
+        box->setText(FromU16(kept));
+        box->setCursorPosition(std::max(cursor, 0));
+    }
+    ShowCharsLeft(box, field, left, refused);
+}
+
 void CSetParamDlg::LoadFromBlock()
 {
     LoadForm(Param, m_type, m_form);
@@ -328,6 +399,7 @@ void CSetParamDlg::PutValues()
     SetChecked(m_sampleLevel, f.sampleLevel);
     SetChecked(m_noiseLevel, f.noiseLevel);
     SetChecked(m_tempUnit, f.tempUnit);
+    m_shownTempUnit = f.tempUnit;
     const QString unit = QText(f.tempUnit != 0 ? TextId::UnitFahrenheit : TextId::UnitCelsius);
     m_tempLowUnit->setText(unit);
     m_tempHighUnit->setText(unit);
@@ -336,9 +408,9 @@ void CSetParamDlg::PutValues()
     m_humiLow->setText(QString::number(f.humiLow));
     m_humiHigh->setText(QString::number(f.humiHigh));
     m_co2->setText(QString::number(f.co2High));
-    m_flowA->setText(ToQString(FormatGeneral(f.flowA)));
-    m_flowB->setText(ToQString(FormatGeneral(f.flowB)));
-    m_flowC->setText(ToQString(FormatGeneral(f.flowC)));
+    m_flowA->setText(ToQString(FlowText(f.flowA, kFlowDecimalsA)));
+    m_flowB->setText(ToQString(FlowText(f.flowB, kFlowDecimalsB)));
+    m_flowC->setText(ToQString(FlowText(f.flowC, kFlowDecimalsC)));
     m_alarmMode->setCurrentIndex(f.alarmMode);
     SetChecked(m_start, f.startMode);
 }
@@ -364,12 +436,17 @@ bool CSetParamDlg::ReadControls()
     m_form.sampleLevel = CheckedOr(m_sampleLevel, m_form.sampleLevel);
     m_form.noiseLevel = CheckedOr(m_noiseLevel, m_form.noiseLevel);
     m_form.startMode = CheckedOr(m_start, m_form.startMode);
-    if (const std::optional<FormError> error = ReadFormFields(fields, m_form)) {
+    std::optional<FormError> error = ReadFormFields(fields, m_form);
+    if (!error) {
+        error = CheckForm(m_form, m_type);
+    }
+    if (error) {
         QWidget* box = m_controls.value(error->id);
+        const QString text = ToQString(FormErrorText(*error));
         if (m_message) {
-            m_message(ToQString(error->message), true);
+            m_message(text, true);
         } else {
-            QMessageBox::warning(this, QText(TextId::AppTitle), ToQString(error->message));
+            QMessageBox::warning(this, QText(TextId::AppTitle), text);
         }
         if (box != nullptr) {
             box->setFocus();
@@ -444,7 +521,17 @@ void CSetParamDlg::CheckTemperature(QLineEdit* box)
 
 void CSetParamDlg::OnTemperatureUnit(int unit)
 {
-    ReadControls();
+    // The typed limits keep their meaning: -10 to 40 Celsius become 14 to 104 Fahrenheit.
+    for (QLineEdit* box : {m_tempLow, m_tempHigh}) {
+        bool ok = false;
+        const int value = box->text().trimmed().toInt(&ok);
+        if (ok) {
+            const QSignalBlocker block(box);
+            box->setText(QString::number(ConvertTemperature(value, m_shownTempUnit, unit)));
+        }
+    }
+    m_shownTempUnit = unit;
+    m_form.tempUnit = unit;
     const QString label = QText(unit != 0 ? TextId::UnitFahrenheit : TextId::UnitCelsius);
     m_tempLowUnit->setText(label);
     m_tempHighUnit->setText(label);

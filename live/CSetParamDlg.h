@@ -30,6 +30,9 @@ public:
     // information or warning box titled with the application's name.
     using MessageSink = std::function<void(const QString& text, bool warning)>;
     void SetMessageSink(MessageSink sink) { m_message = std::move(sink); }
+    // Yes/no questions go through this; by default a question box. True is yes.
+    using QuestionSink = std::function<bool(const QString& text)>;
+    void SetQuestionSink(QuestionSink sink) { m_question = std::move(sink); }
 
     // The control with this id (its object name), for the frame's tests.
     QWidget* Control(int id) const { return m_controls.value(id); }
@@ -46,6 +49,10 @@ private:
     void FillLists();
     void ShowGroups();
     void OnDefault();
+    void OnDefaultClicked();
+    bool DefaultClearsTypedValues() const;
+    void KeepStorable(QLineEdit* box, StoredText field, QLabel* left);
+    void ShowCharsLeft(QLineEdit* box, StoredText field, QLabel* left, const QString& refused);
     void LoadFromBlock();
     void PutValues();
     bool ReadControls();
@@ -64,10 +71,14 @@ private:
     bool m_loading = false;
     SetParamForm m_form;
     MessageSink m_message;
+    QuestionSink m_question;
+    int m_shownTempUnit = 0; // the unit the typed limits are in
     QHash<int, QWidget*> m_controls;
     QLineEdit* m_address = nullptr;
     QLineEdit* m_serial = nullptr;
     QLineEdit* m_name = nullptr;
+    QLabel* m_serialLeft = nullptr;
+    QLabel* m_nameLeft = nullptr;
     QComboBox* m_totalRec = nullptr;
     QLineEdit* m_interval = nullptr;
     QComboBox* m_intervalUnit = nullptr;

@@ -22,6 +22,8 @@ void SetUpParamList(QTableView& view, ParamListModel& model)
     view.setSelectionMode(QAbstractItemView::SingleSelection);
     view.setEditTriggers(QAbstractItemView::NoEditTriggers);
     view.setWordWrap(false);
+    // Tab moves on to the next control; the arrow keys move inside the list.
+    view.setTabKeyNavigation(false);
     view.verticalHeader()->hide();
     view.setFont(CellFont(EditionFace(), 14));
     view.verticalHeader()->setDefaultSectionSize(18);

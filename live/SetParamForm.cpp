@@ -35,7 +35,28 @@ enum FieldId : int
     IdFlowA = 1245,
     IdFlowB = 1246,
     IdFlowC = 1247,
+    IdTotalRec = 1116,
 };
+
+std::string FieldName(int id)
+{
+    static const std::pair<int, TextId> kNames[] = {
+        {IdAddress, TextId::SetParamFieldAddress},   {IdSerial, TextId::SetParamFieldSerial},
+        {IdTestName, TextId::SetParamFieldTestName}, {IdInterval, TextId::SetParamFieldInterval},
+        {IdTempLow, TextId::SetParamFieldTempLow},   {IdTempHigh, TextId::SetParamFieldTempHigh},
+        {IdNoiseLow, TextId::SetParamFieldNoiseLow}, {IdNoiseHigh, TextId::SetParamFieldNoiseHigh},
+        {IdHumiLow, TextId::SetParamFieldHumiLow},   {IdHumiHigh, TextId::SetParamFieldHumiHigh},
+        {IdCo2High, TextId::SetParamFieldCo2},       {IdFlowA, TextId::SetParamFieldFlowA},
+        {IdFlowB, TextId::SetParamFieldFlowB},       {IdFlowC, TextId::SetParamFieldFlowC},
+        {IdTotalRec, TextId::SetParamFieldTotalRec},
+    };
+    for (const auto& [fieldId, text] : kNames) {
+        if (fieldId == id) {
+            return std::string(Text(text));
+        }
+    }
+    return {};
+}
 
 int Clamp01(int v)
 {
@@ -84,7 +105,7 @@ std::optional<long long> ParseInteger(std::u16string_view text)
     return v;
 }
 
-std::optional<float> ParseNumber(std::u16string_view text)
+std::optional<double> ParseNumber(std::u16string_view text)
 {
     const std::string narrow = Narrow(text);
     const std::string body(Trimmed(narrow));
@@ -101,7 +122,7 @@ std::optional<float> ParseNumber(std::u16string_view text)
     if (ec != std::errc{} || end != digits.data() + digits.size() || !std::isfinite(v)) {
         return std::nullopt;
     }
-    return static_cast<float>(v);
+    return v;
 }
 
 std::string Fill(TextId id, std::string_view a, std::string_view b = {})
@@ -134,28 +155,44 @@ std::optional<FormError> ReadInt(int id, std::u16string_view text, bool isUnsign
     return std::nullopt;
 }
 
-std::optional<FormError> ReadFloat(int id, std::u16string_view text, float lo, float hi, float& out)
+// A flow coefficient within +-limit units of `decimals` places.
+std::optional<FormError> ReadFlow(int id, std::u16string_view text, int decimals,
+                                  std::int32_t limit, std::int32_t& out)
 {
-    const std::optional<float> v = ParseNumber(text);
-    if (!v) {
+    const std::optional<double> v = ParseNumber(text);
+    const std::optional<long long> units = TruncatedDecimal(text, decimals);
+    if (!v || !units) {
         return FormError{id, std::string(Text(TextId::SetParamEnterNumber))};
     }
-    if (*v < lo || *v > hi) {
-        return FormError{
-            id, Fill(TextId::SetParamEnterNumberBetween, FormatGeneral(lo), FormatGeneral(hi))};
+    const double bound = limit / std::pow(10.0, decimals);
+    if (*v < -bound || *v > bound) {
+        const std::string shown = FlowText(limit, decimals);
+        return FormError{id, Fill(TextId::SetParamEnterNumberBetween, "-" + shown, shown)};
     }
-    out = *v;
+    out = static_cast<std::int32_t>(*units);
     return std::nullopt;
 }
 
-std::optional<FormError> ReadText(int id, std::u16string_view text, std::size_t maxChars,
+std::optional<FormError> ReadText(int id, std::u16string_view text, StoredText field,
                                   std::u16string& out)
 {
+    const std::size_t maxChars = StoredCapacity(field);
     if (text.size() > maxChars) {
         return FormError{id, Fill(TextId::SetParamEnterNoMoreThan, std::to_string(maxChars))};
     }
+    if (StorablePart(text, field).size() != text.size()) {
+        return FormError{id, std::string(Text(TextId::SetParamUnstorable))};
+    }
     out = text;
     return std::nullopt;
+}
+
+std::optional<FormError> LowBelowHigh(int lowId, int low, int high)
+{
+    if (low < high) {
+        return std::nullopt;
+    }
+    return FormError{lowId, std::string(Text(TextId::SetParamLowNotBelowHigh))};
 }
 
 std::optional<FormError> ReadField(const FormField& f, SetParamForm& form)
@@ -176,22 +213,23 @@ std::optional<FormError> ReadField(const FormField& f, SetParamForm& form)
         }
         break;
     case IdSerial:
-        error = ReadText(f.id, f.text, kSerialChars, form.serial);
+        error = ReadText(f.id, f.text, StoredText::Serial, form.serial);
         break;
     case IdTestName:
-        error = ReadText(f.id, f.text, kNameChars, form.testName);
+        error = ReadText(f.id, f.text, StoredText::TestName, form.testName);
         break;
     case IdInterval:
-        error = ReadInt(f.id, f.text, true, 0, 0, false, v);
+        // The instrument keeps the interval in a byte: a larger number would wrap.
+        error = ReadInt(f.id, f.text, true, 1, IntervalMaximum(form.intervalUnit), true, v);
         if (!error) {
             form.interval = static_cast<unsigned>(v);
         }
         break;
     case IdTempLow:
-        intField(form.tempLow, false, 0, 0);
+        intField(form.tempLow, true, kTemperatureMinimum, TemperatureMaximum(form.tempUnit));
         break;
     case IdTempHigh:
-        intField(form.tempHigh, false, 0, 0);
+        intField(form.tempHigh, true, kTemperatureMinimum, TemperatureMaximum(form.tempUnit));
         break;
     case IdNoiseLow:
         intField(form.noiseLow, true, 0, 150);
@@ -209,13 +247,13 @@ std::optional<FormError> ReadField(const FormField& f, SetParamForm& form)
         intField(form.co2High, true, 1, 9999);
         break;
     case IdFlowA:
-        error = ReadFloat(f.id, f.text, -9.999f, 9.999f, form.flowA);
+        error = ReadFlow(f.id, f.text, kFlowDecimalsA, 9999, form.flowA);
         break;
     case IdFlowB:
-        error = ReadFloat(f.id, f.text, -9.9999f, 9.9999f, form.flowB);
+        error = ReadFlow(f.id, f.text, kFlowDecimalsB, 99999, form.flowB);
         break;
     case IdFlowC:
-        error = ReadFloat(f.id, f.text, -99.999f, 99.999f, form.flowC);
+        error = ReadFlow(f.id, f.text, kFlowDecimalsC, 99999, form.flowC);
         break;
     default:
         break;
@@ -233,6 +271,34 @@ std::uint16_t EncodeTemperature(int value, int tempUnit)
 {
     const double celsius = tempUnit != 0 ? (value - 32) * 5.0 / 9.0 : value;
     return Low16(static_cast<long long>((celsius + 40.0) * 10.0 + 0.5));
+}
+
+// The flow words in whole units: A a plain 16-bit word, B and C 20 bits
+// each with their top nibbles packed into the last byte.
+std::int32_t SignExtend20(std::uint32_t v)
+{
+    v &= 0xFFFFF;
+    return (v & 0x80000) != 0 ? static_cast<std::int32_t>(v) - 0x100000
+                              : static_cast<std::int32_t>(v);
+}
+
+void LoadFlowUnits(const TestParam& b, SetParamForm& form)
+{
+    form.flowA = b.FlowParamA;
+    form.flowB =
+        SignExtend20((static_cast<std::uint32_t>(b.FlowParamHi & 0x0F) << 16) | b.FlowParamB);
+    form.flowC =
+        SignExtend20((static_cast<std::uint32_t>(b.FlowParamHi >> 4) << 16) | b.FlowParamC);
+}
+
+void PackFlowUnits(const SetParamForm& form, TestParam& b)
+{
+    const auto ib = static_cast<std::uint32_t>(form.flowB) & 0xFFFFF;
+    const auto ic = static_cast<std::uint32_t>(form.flowC) & 0xFFFFF;
+    b.FlowParamA = static_cast<std::int16_t>(form.flowA);
+    b.FlowParamB = static_cast<std::uint16_t>(ib);
+    b.FlowParamC = static_cast<std::uint16_t>(ic);
+    b.FlowParamHi = static_cast<std::uint8_t>(((ib >> 16) & 0x0F) | (((ic >> 16) & 0x0F) << 4));
 }
 
 } // namespace
@@ -346,10 +412,7 @@ void LoadForm(const TestParam& b, int type, SetParamForm& form)
         if (type == DeviceLQ6000) {
             form.co2High = Co2AlarmOf(b);
         } else {
-            const FlowParams f = GetFlowParams(&b);
-            form.flowA = f.A;
-            form.flowB = f.B;
-            form.flowC = f.C;
+            LoadFlowUnits(b, form);
         }
         form.alarmMode = b.AlarmMode <= 2 ? b.AlarmMode : -1;
     }
@@ -416,7 +479,7 @@ void PackForm(const SetParamForm& form, int type, std::int16_t tzBias, TestParam
             b.TzBias = tzBias;
             SetCo2Alarm(b, static_cast<std::uint16_t>(form.co2High));
         } else {
-            SetFlowParams(&b, form.flowA, form.flowB, form.flowC);
+            PackFlowUnits(form, b);
         }
         b.AlarmMode = static_cast<std::uint8_t>(std::max(form.alarmMode, 0));
     }
@@ -478,8 +541,155 @@ std::optional<FormError> ReadFormFields(const std::vector<FormField>& fields, Se
 {
     for (const FormField& f : fields) {
         if (std::optional<FormError> error = ReadField(f, form)) {
+            error->field = FieldName(error->id);
             return error;
         }
     }
     return std::nullopt;
+}
+
+std::optional<FormError> CheckForm(const SetParamForm& form, int type)
+{
+    std::optional<FormError> error;
+    const std::optional<long long> total = ParseInteger(Utf8ToUtf16(form.totalRecText));
+    const int maximum = TotalRecMaximum(type);
+    if (!total || *total < 1 || *total > maximum) {
+        error = FormError{IdTotalRec,
+                          Fill(TextId::SetParamEnterIntegerBetween, "1", std::to_string(maximum))};
+    } else if (ShowsTemperature(type)) {
+        error = LowBelowHigh(IdTempLow, form.tempLow, form.tempHigh);
+    }
+    if (!error && ShowsHumidityAlarm(type)) {
+        error = LowBelowHigh(IdHumiLow, form.humiLow, form.humiHigh);
+    }
+    if (!error && ShowsNoise(type)) {
+        error = LowBelowHigh(IdNoiseLow, form.noiseLow, form.noiseHigh);
+    }
+    if (error) {
+        error->field = FieldName(error->id);
+    }
+    return error;
+}
+
+std::string FormErrorText(const FormError& error)
+{
+    if (error.field.empty()) {
+        return error.message;
+    }
+    return Fill(TextId::SetParamFieldError, error.field, error.message);
+}
+
+std::string FlowText(std::int32_t units, int decimals)
+{
+    const long long magnitude = std::llabs(static_cast<long long>(units));
+    long long scale = 1;
+    for (int i = 0; i < decimals; ++i) {
+        scale *= 10;
+    }
+    std::string text = units < 0 ? "-" : "";
+    text += std::to_string(magnitude / scale);
+    std::string fraction = std::to_string(magnitude % scale);
+    fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+    while (!fraction.empty() && fraction.back() == '0') {
+        fraction.pop_back();
+    }
+    if (!fraction.empty()) {
+        text += '.' + fraction;
+    }
+    return text;
+}
+
+std::optional<long long> TruncatedDecimal(std::u16string_view text, int decimals)
+{
+    const std::string narrow = Narrow(text);
+    std::string_view body = Trimmed(narrow);
+    bool negative = false;
+    if (!body.empty() && (body.front() == '-' || body.front() == '+')) {
+        negative = body.front() == '-';
+        body.remove_prefix(1);
+    }
+    // Mantissa digits and the power of ten they are scaled by.
+    std::string digits;
+    long long shift = decimals;
+    std::size_t i = 0;
+    for (; i < body.size() && body[i] >= '0' && body[i] <= '9'; ++i) {
+        digits += body[i];
+    }
+    if (i < body.size() && body[i] == '.') {
+        for (++i; i < body.size() && body[i] >= '0' && body[i] <= '9'; ++i) {
+            digits += body[i];
+            --shift;
+        }
+    }
+    if (digits.empty()) {
+        return std::nullopt;
+    }
+    if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+        long long exponent = 0;
+        const auto [end, ec] =
+            std::from_chars(body.data() + i + 1, body.data() + body.size(), exponent);
+        if (ec != std::errc{} || end != body.data() + body.size() || exponent > 100 ||
+            exponent < -100) {
+            return std::nullopt;
+        }
+        shift += exponent;
+        i = body.size();
+    }
+    if (i != body.size()) {
+        return std::nullopt;
+    }
+    if (shift < 0) {
+        const auto drop = static_cast<std::size_t>(-shift);
+        digits.resize(digits.size() > drop ? digits.size() - drop : 0);
+    } else {
+        digits.append(static_cast<std::size_t>(shift), '0');
+    }
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        return 0;
+    }
+    long long value = 0;
+    const auto [end, ec] =
+        std::from_chars(digits.data() + first, digits.data() + digits.size(), value);
+    if (ec != std::errc{} || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+bool IsStorable(char16_t c, StoredText field)
+{
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+        return false; // control characters end or garble the field
+    }
+    if (field == StoredText::Serial) {
+        return c <= 0xFF;
+    }
+    // A surrogate is half a character; the field's end may cut the pair.
+    return c < 0xD800 || c > 0xDFFF;
+}
+
+std::size_t StoredCapacity(StoredText field)
+{
+    return field == StoredText::Serial ? kSerialChars : kNameChars;
+}
+
+std::u16string StorablePart(std::u16string_view text, StoredText field)
+{
+    std::u16string kept;
+    for (const char16_t c : text) {
+        if (IsStorable(c, field)) {
+            kept += c;
+        }
+    }
+    return kept;
+}
+
+int ConvertTemperature(int value, int fromUnit, int toUnit)
+{
+    if ((fromUnit != 0) == (toUnit != 0)) {
+        return value;
+    }
+    const double converted = toUnit != 0 ? value * 1.8 + 32.0 : (value - 32.0) / 1.8;
+    return static_cast<int>(std::lround(converted));
 }

@@ -30,9 +30,11 @@ struct SetParamForm
     int alarmMode = 0;
     int pressureUnit = -1; // -1: no selection
     int flowUnit = 0;
-    float flowA = 0;
-    float flowB = 0;
-    float flowC = 0;
+    // Flow coefficients in the instrument's own units (see kFlowDecimals*):
+    // kept as whole units so that what is shown goes back unchanged.
+    std::int32_t flowA = 0;
+    std::int32_t flowB = 0;
+    std::int32_t flowC = 0;
     int sampleLevel = 0; // 0 Fast, 1 Slow
     int noiseLevel = 0;  // 0 A, 1 C
     int startMode = 0;   // 0 Manual, 1 Immediately
@@ -68,6 +70,35 @@ long long LeadingNumber(std::u16string_view text);
 // The run's length as "%d%s " parts of days, hours, minutes and seconds.
 std::string RunDurationText(long long count, long long interval, int intervalUnit);
 
+// Decimal places the instrument keeps of flow coefficients A, B and C.
+inline constexpr int kFlowDecimalsA = 3;
+inline constexpr int kFlowDecimalsB = 4;
+inline constexpr int kFlowDecimalsC = 3;
+// Whole units as the shortest decimal text: (1500, 3) is "1.5".
+std::string FlowText(std::int32_t units, int decimals);
+// The decimal number a text spells, truncated toward zero to `decimals`
+// places and given in those units: "1.9999" at 3 places is 1999. Works on
+// the digits, never on a binary fraction, so a shown value reads back as
+// itself. Nothing when the text is not a number or does not fit.
+std::optional<long long> TruncatedDecimal(std::u16string_view text, int decimals);
+
+// Text boxes whose characters the instrument stores in its own encoding:
+// the serial number one byte per character (Latin-1), the test name as
+// UTF-16 units.
+enum class StoredText
+{
+    Serial,
+    TestName
+};
+bool IsStorable(char16_t c, StoredText field);
+std::size_t StoredCapacity(StoredText field);
+// The text without the characters the instrument cannot store.
+std::u16string StorablePart(std::u16string_view text, StoredText field);
+
+// A whole-degree limit in the other unit (0 Celsius, 1 Fahrenheit), rounded
+// half away from zero; the same unit gives the value back.
+int ConvertTemperature(int value, int fromUnit, int toUnit);
+
 // Ranges of the checks made while typing.
 int IntervalMaximum(int intervalUnit);
 int TemperatureMaximum(int tempUnit);
@@ -83,6 +114,14 @@ struct FormError
 {
     int id;
     std::string message;
+    std::string field; // the failing field's name, for the message box
 };
-// Reads the boxes into `form`; the first failing box gives its message.
+// Reads the boxes into `form`; the first failing box gives its message. The
+// interval and temperature ranges follow form.intervalUnit and
+// form.tempUnit, so set those first.
 std::optional<FormError> ReadFormFields(const std::vector<FormField>& fields, SetParamForm& form);
+// The checks across fields that `type` shows, after ReadFormFields: total
+// records within the model's maximum, each low limit below its high limit.
+std::optional<FormError> CheckForm(const SetParamForm& form, int type);
+// The message box text: the field's name, then what is wrong.
+std::string FormErrorText(const FormError& error);

@@ -1,15 +1,15 @@
 #include "model/RecordFile.h"
 
+#include "model/AtomicFile.h"
 #include "model/ByteOrder.h"
 #include "model/DeviceModel.h"
 #include "model/TestRecord.h"
+#include "model/Texts.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <random>
-#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,75 +26,6 @@ void SetTestRec(RawRecord& image, std::uint16_t value)
     StoreLE16(image.data() + kTestRecOffset, value);
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Owns an open descriptor and the temporary file behind it until committed.
-class TemporaryFile
-{
-public:
-    explicit TemporaryFile(const std::filesystem::path& target)
-    {
-        std::random_device seed;
-        std::mt19937 gen(seed());
-        for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-            m_path = target;
-            m_path += ".tmp" + std::to_string(gen() % 1000000);
-            // O_EXCL: never follow or reuse something already there. Mode 0666
-            // lets the umask decide, as for any file the user creates.
-            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_fd < 0 && errno != EEXIST) {
-                break;
-            }
-        }
-    }
-    ~TemporaryFile()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        if (!m_committed && !m_path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(m_path, ignored);
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    bool IsOpen() const { return m_fd >= 0; }
-    bool Write(const std::uint8_t* data, std::size_t size) { return WriteAll(m_fd, data, size); }
-
-    bool CommitAs(const std::filesystem::path& target)
-    {
-        const bool synced = ::fsync(m_fd) == 0;
-        const bool closed = ::close(m_fd) == 0;
-        m_fd = -1;
-        if (!synced || !closed || ::rename(m_path.c_str(), target.c_str()) != 0) {
-            return false;
-        }
-        m_committed = true;
-        return true;
-    }
-
-private:
-    std::filesystem::path m_path;
-    int m_fd = -1;
-    bool m_committed = false;
-};
-
 } // namespace
 
 bool WriteRecordFile(int model, RawRecord& image, const std::filesystem::path& path)
@@ -102,7 +33,7 @@ bool WriteRecordFile(int model, RawRecord& image, const std::filesystem::path& p
     if (path.empty() || image.size() < kRecordHeaderSize) {
         return false;
     }
-    TemporaryFile file(path);
+    AtomicFile file(path);
     if (!file.IsOpen()) {
         return false;
     }
@@ -115,8 +46,75 @@ bool WriteRecordFile(int model, RawRecord& image, const std::filesystem::path& p
     if (image.size() < length) {
         return false;
     }
-    return file.Write(image.data(), length) && file.CommitAs(path);
+    return file.Write(image.data(), length) && file.Commit();
 }
+
+namespace {
+
+// An open descriptor of a regular file, closed on destruction.
+class RegularFileReader
+{
+public:
+    explicit RegularFileReader(const std::filesystem::path& path)
+    {
+        // O_NONBLOCK: opening a FIFO must not wait for a writer. The type is
+        // checked on the open descriptor, so a swap after the check cannot
+        // slip a FIFO in.
+        m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (m_fd < 0) {
+            m_error = errno == EISDIR ? RecordReadError::IsDirectory : RecordReadError::CannotOpen;
+            return;
+        }
+        struct stat st
+        {
+        };
+        if (::fstat(m_fd, &st) != 0) {
+            m_error = RecordReadError::CannotOpen;
+        } else if (S_ISDIR(st.st_mode)) {
+            m_error = RecordReadError::IsDirectory;
+        } else if (S_ISFIFO(st.st_mode)) {
+            m_error = RecordReadError::IsFifo;
+        } else if (!S_ISREG(st.st_mode)) {
+            m_error = RecordReadError::IsDevice;
+        }
+    }
+    ~RegularFileReader()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    RegularFileReader(const RegularFileReader&) = delete;
+    RegularFileReader& operator=(const RegularFileReader&) = delete;
+
+    RecordReadError Error() const { return m_error; }
+
+    // Reads up to `size` bytes; the count read, or -1 on a read error.
+    long long Read(std::uint8_t* data, std::size_t size)
+    {
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::read(m_fd, data + done, size - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                return -1;
+            }
+            if (n == 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return static_cast<long long>(done);
+    }
+
+private:
+    int m_fd = -1;
+    RecordReadError m_error = RecordReadError::None;
+};
+
+} // namespace
 
 RecordReadResult ReadRecordFileChecked(RawRecord& image, const std::filesystem::path& path)
 {
@@ -126,30 +124,31 @@ RecordReadResult ReadRecordFileChecked(RawRecord& image, const std::filesystem::
         result.error = RecordReadError::CannotOpen;
         return result;
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        result.error = RecordReadError::CannotOpen;
+    RegularFileReader file(path);
+    if (file.Error() != RecordReadError::None) {
+        result.error = file.Error();
         return result;
     }
     std::uint8_t magicBytes[4] = {};
-    const std::size_t got = std::fread(magicBytes, 1, 4, f);
+    const long long got = file.Read(magicBytes, 4);
+    if (got < 0) {
+        result.error = RecordReadError::CannotOpen;
+        return result;
+    }
     const int model = got == 4 ? ModelFromMagic(LoadLE32(magicBytes)) : DeviceNone;
     if (model == DeviceNone) {
-        std::fclose(f);
         result.error = got == 4 ? RecordReadError::UnknownMagic : RecordReadError::TooShort;
         return result;
     }
     image.resize(MaxRecordFileLength(model));
     std::copy(magicBytes, magicBytes + 4, image.begin());
-    const std::size_t rest = std::fread(image.data() + 4, 1, image.size() - 4, f);
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    image.resize(4 + rest);
-    if (readError) {
+    const long long rest = file.Read(image.data() + 4, image.size() - 4);
+    if (rest < 0) {
         image.clear();
         result.error = RecordReadError::CannotOpen;
         return result;
     }
+    image.resize(4 + static_cast<std::size_t>(rest));
     if (image.size() < kRecordHeaderSize) {
         image.clear();
         result.error = RecordReadError::TooShort;
@@ -170,4 +169,24 @@ RecordReadResult ReadRecordFileChecked(RawRecord& image, const std::filesystem::
 int ReadRecordFile(RawRecord& image, const std::filesystem::path& path)
 {
     return ReadRecordFileChecked(image, path).model;
+}
+
+std::string_view RecordReadReason(RecordReadError error)
+{
+    switch (error) {
+    case RecordReadError::TooShort:
+        return Text(TextId::CliReasonTooShort);
+    case RecordReadError::UnknownMagic:
+        return Text(TextId::CliReasonUnknownMagic);
+    case RecordReadError::IsDirectory:
+        return Text(TextId::FileReasonIsDirectory);
+    case RecordReadError::IsFifo:
+        return Text(TextId::FileReasonIsFifo);
+    case RecordReadError::IsDevice:
+        return Text(TextId::FileReasonIsDevice);
+    case RecordReadError::None:
+    case RecordReadError::CannotOpen:
+        break;
+    }
+    return Text(TextId::CliReasonCannotOpen);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 // The image of a record file: the 96-byte header followed by packed samples.
@@ -13,6 +14,9 @@ enum class RecordReadError
     CannotOpen,   // missing or unreadable
     TooShort,     // shorter than the 96-byte header
     UnknownMagic, // none of the seven models
+    IsDirectory,  // the name is a folder
+    IsFifo,       // a named pipe: reading it could wait forever
+    IsDevice,     // a device or socket, not a file
 };
 
 struct RecordReadResult
@@ -25,13 +29,18 @@ struct RecordReadResult
 
 // Writes 96 + TestRec x b bytes of the image, first setting the model's magic
 // and lowering TestRec to the model's maximum in the image itself. The file is
-// written beside the target and renamed over it, so a failed write never
-// destroys an existing file.
+// written through AtomicFile: a failed write never destroys an existing file,
+// and a replaced file keeps its mode, a link stays a link.
 bool WriteRecordFile(int model, RawRecord& image, const std::filesystem::path& path);
 
 // Reads a record file into `image` (resized to the bytes read, at most the
 // model's maximum file length). TestRec is lowered to the model's maximum and
-// to the whole samples present, so header and samples always agree.
+// to the whole samples present, so header and samples always agree. Only a
+// regular file is read: the open never blocks, and a folder, FIFO or device
+// is refused with its own reason.
 RecordReadResult ReadRecordFileChecked(RawRecord& image, const std::filesystem::path& path);
 // The model code of the file, or 0 when it cannot be used.
 int ReadRecordFile(RawRecord& image, const std::filesystem::path& path);
+
+// Why a record file cannot be read, as a phrase in the current edition.
+std::string_view RecordReadReason(RecordReadError error);

@@ -235,6 +235,9 @@ void CDataView::UpdateLayout()
         m_chart->SetStacked(trendShown && !listShown);
         if (HasRecord()) {
             ApplyYScales(listShown ? 10 : 5);
+            // The stored scales are the 1x ones: the Y list says so.
+            const QSignalBlocker block(m_yZoom);
+            m_yZoom->setCurrentIndex(kYZoomRestore);
         }
     }
     const QRect frame = m_legend->geometry();

@@ -2,6 +2,7 @@
 
 #include "browser/RecordBrowser.h"
 #include "browser/widgets/DataViewLayout.h"
+#include "model/AtomicFile.h"
 
 #include <QString>
 #include <QWidget>
@@ -102,9 +103,10 @@ public:
     void ApplyChannelBoxes();
     void ApplyYScales(int divisions);
     void UpdateStatusText();
-    // Writes the shown lists to `path` by its extension; false when nothing
-    // was written (also for a name without a usable extension).
-    bool ExportTo(const QString& path);
+    // Writes the shown lists to `path` by its extension; false with the
+    // reason when nothing was written (also for a name without a usable
+    // extension, and for the shown record's own file under any name).
+    WriteResult ExportTo(const QString& path);
 
     // Replaces the save dialog (tests); it gets the proposal and returns the
     // chosen path, empty for Cancel.
@@ -166,7 +168,8 @@ private:
     int ChannelBoxPitch() const;
     std::int64_t Now() const;
     QString ProposedExportPath() const;
-    void ShowResult(bool ok, const QString& path);
+    void ShowResult(WriteResult result, const QString& path);
+    bool IsShownRecordFile(const QString& path) const;
 
     DataViewHost m_host;
     RecordBrowser m_browser;

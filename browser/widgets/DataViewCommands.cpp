@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -50,15 +51,26 @@ QString CDataView::ProposedExportPath() const
     return QString::fromStdString(DefaultExportPath(folder.toStdString(), record.toStdString()));
 }
 
-bool CDataView::ExportTo(const QString& chosen)
+bool CDataView::IsShownRecordFile(const QString& path) const
+{
+    const QString record = m_host.recordPath ? m_host.recordPath() : QString();
+    return !record.isEmpty() &&
+           SameFile(QFile::encodeName(record).toStdString(), QFile::encodeName(path).toStdString());
+}
+
+WriteResult CDataView::ExportTo(const QString& chosen)
 {
     if (!CanExport()) {
-        return false;
+        return {WriteError::WriteFailed};
     }
     const std::string path = TrimmedPath(chosen.toStdString());
     const ExportKind kind = ExportKindOf(path);
     if (kind == ExportKind::None) {
-        return false;
+        return {WriteError::NotAFile};
+    }
+    // The record is never replaced by its own export, under any of its names.
+    if (IsShownRecordFile(QString::fromStdString(path))) {
+        return {WriteError::FileNotWritable};
     }
     m_browser.exportPath = path;
     return ExportLists(path, kind, m_browser.Data(), m_browser.Params());
@@ -80,15 +92,25 @@ void CDataView::Export()
     if (ExportKindOf(path.toStdString()) == ExportKind::None) {
         return;
     }
+    if (IsShownRecordFile(path)) {
+        QMessageBox box(QMessageBox::Warning, QText(TextId::AppTitle),
+                        QText(TextId::BrowserExportIsInput).replace(QStringLiteral("%s"), path),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
     ShowResult(ExportTo(path), path);
 }
 
-void CDataView::ShowResult(bool ok, const QString& path)
+void CDataView::ShowResult(WriteResult result, const QString& path)
 {
-    const QString text = QText(ok ? TextId::BrowserExportDone : TextId::BrowserExportFailed)
-                             .replace(QStringLiteral("%s"), path);
-    QMessageBox box(ok ? QMessageBox::Information : QMessageBox::Warning, QText(TextId::AppTitle),
-                    text, QMessageBox::Ok, this);
+    QString text = QText(result ? TextId::BrowserExportDone : TextId::BrowserExportFailed)
+                       .replace(QStringLiteral("%s"), path);
+    if (!result) {
+        text += QStringLiteral("\n(%1)").arg(QString::fromUtf8(WriteErrorReason(result.error)));
+    }
+    QMessageBox box(result ? QMessageBox::Information : QMessageBox::Warning,
+                    QText(TextId::AppTitle), text, QMessageBox::Ok, this);
     box.exec();
 }
 

@@ -73,6 +73,8 @@ void SetUpList(QTableView& list, const QFont& font)
     list.setEditTriggers(QAbstractItemView::NoEditTriggers);
     list.setWordWrap(false);
     list.setCornerButtonEnabled(false);
+    // Tab moves on to the next control; the arrow keys move inside the list.
+    list.setTabKeyNavigation(false);
     list.verticalHeader()->hide();
     // Fixed rows: the view never measures the 32 000 rows of a full record.
     list.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -3,11 +3,16 @@
 #include "app/DeviceBridge.h"
 #include "app/DlgWaitInfo.h"
 #include "app/MainFrame.h"
+#include "qtcommon/QtText.h"
 #include "tests/app/AppFixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <array>
 
 namespace {
@@ -62,7 +67,8 @@ TEST_F(DeviceTest, TwoInstrumentsAskWithTheLastPreselectedAndCancelGivesUp)
     prompts->picks = {std::nullopt};
     frame.Action(DeviceCommand::Connect)->trigger();
     ASSERT_EQ(prompts->selections.size(), 1u);
-    EXPECT_EQ(prompts->selections[0], (QStringList{"LQ310", "LQ4720"}));
+    EXPECT_EQ(prompts->selections[0], (QStringList{"LQ310   S/N SIM1001   /dev/hidraw-sim0",
+                                                   "LQ4720   S/N SIM1002   /dev/hidraw-sim1"}));
     EXPECT_FALSE(a.Device()->IsConnected());
     EXPECT_EQ(prompts->LastMessage(), QStringLiteral("Not found a valid device!"));
 
@@ -93,7 +99,10 @@ TEST_F(DeviceTest, DownloadSavesARecordFileAndShowsTheDataView)
     EXPECT_EQ(frame.DocumentTitle(), QStringLiteral("Data View[download]"));
     EXPECT_EQ(a.Settings.DatRecFile, target);
     EXPECT_EQ(a.Recent.Entries().value(0), target);
-    EXPECT_EQ(prompts->saveProposed, a.DataFolder + QStringLiteral("/Untitled"));
+    // A fresh name for the run, never an existing file.
+    EXPECT_TRUE(prompts->saveProposed.startsWith(a.DataFolder + QStringLiteral("/LQ4720_SIM0001_")))
+        << prompts->saveProposed.toStdString();
+    EXPECT_TRUE(prompts->saveProposed.endsWith(QStringLiteral(".LQRec")));
 
     // The wait window closes itself and gives the main window back.
     CDlgWaitInfo* wait = frame.WaitDialog();
@@ -151,6 +160,33 @@ TEST_F(DeviceTest, ExitClosesTheInstrumentButCancelKeepsTheConnection)
     prompts->answers = {true};
     EXPECT_TRUE(frame.close());
     EXPECT_FALSE(a.Bridge()->Link().IsOpen());
+}
+
+// The question before a new run erases an unsaved one offers three ways out,
+// and each button gives its own answer.
+TEST_F(DeviceTest, NewRunQuestionOffersThreeAnswers)
+{
+    const std::pair<TextId, NewRunChoice> cases[] = {
+        {TextId::DeviceDownloadFirst, NewRunChoice::DownloadFirst},
+        {TextId::DeviceStartNewRunAnyway, NewRunChoice::StartAnyway},
+        {TextId::DeviceCancelNewRun, NewRunChoice::Cancel},
+    };
+    for (const auto& [button, choice] : cases) {
+        QStringList offered;
+        QTimer::singleShot(0, [&, button = button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* b : box->buttons()) {
+                offered << b->text();
+                if (b->text() == QText(button)) {
+                    b->click();
+                }
+            }
+        });
+        AppPrompts prompts;
+        EXPECT_EQ(prompts.AskNewRun(nullptr, QStringLiteral("500 records")), choice);
+        EXPECT_EQ(offered.size(), 3);
+    }
 }
 
 } // namespace

@@ -15,11 +15,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QTableView>
 #include <QTest>
 #include <QTranslator>
 #include <algorithm>
@@ -90,8 +93,8 @@ TEST_F(EditionTest, RecordFileOfOneEditionOpensInTheOther)
         const char* readerTitle;
     };
     const Case cases[] = {
-        {Edition::English, Edition::Chinese, "/Untitled", "记录查询[%1]"},
-        {Edition::Chinese, Edition::English, "/未命名", "Data View[%1]"},
+        {Edition::English, Edition::Chinese, "/LQ4720_SIM0001_", "记录查询[%1]"},
+        {Edition::Chinese, Edition::English, "/LQ4720_SIM0001_", "Data View[%1]"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -109,7 +112,7 @@ TEST_F(EditionTest, RecordFileOfOneEditionOpensInTheOther)
             frame.Action(DeviceCommand::DataDownload)->trigger();
             ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 20000));
             ASSERT_TRUE(QTest::qWaitFor([&] { return frame.ActiveView() == 1; }, 5000));
-            EXPECT_TRUE(prompts->saveProposed.endsWith(QString::fromUtf8(c.proposedName)));
+            EXPECT_TRUE(prompts->saveProposed.contains(QString::fromUtf8(c.proposedName)));
             saved = a.State.CurrentRecord;
             StopApp();
         }
@@ -165,6 +168,75 @@ TEST_F(EditionTest, ChineseFrameHasNoEnglishMenuText)
         walk(top->menu());
     }
     EXPECT_EQ(english, QStringList());
+}
+
+// The letter after a single '&', lower-cased; none when the text has no mnemonic.
+QChar Mnemonic(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (text[i + 1] != u'&') {
+                return text[i + 1].toLower();
+            }
+            ++i;
+        }
+    }
+    return {};
+}
+
+// Names the mnemonics used twice among the actions (menu titles or items).
+QStringList Duplicates(const QList<QAction*>& actions)
+{
+    QMap<QChar, QString> seen;
+    QStringList twice;
+    for (const QAction* action : actions) {
+        const QChar key = Mnemonic(action->text());
+        if (action->isSeparator() || key.isNull()) {
+            continue;
+        }
+        if (seen.contains(key)) {
+            twice << seen[key] + " / " + action->text();
+        }
+        seen[key] = action->text();
+    }
+    return twice;
+}
+
+// Alt+C, D, D used to disconnect instead of downloading.
+TEST_F(EditionTest, EveryMenuHasUniqueMnemonicsAndTheKeyboardReachesEveryCommand)
+{
+    for (const Edition edition : {Edition::English, Edition::Chinese}) {
+        const ScopedEdition scoped(edition);
+        CLQ310App& a = StartApp({QStringLiteral("LQ310")});
+        CMainFrame& frame = *a.MainFrame();
+        EXPECT_EQ(Duplicates(frame.menuBar()->actions()), QStringList());
+        std::function<void(const QMenu*)> walk = [&](const QMenu* menu) {
+            EXPECT_EQ(Duplicates(menu->actions()), QStringList()) << menu->title().toStdString();
+            for (const QAction* action : menu->actions()) {
+                if (action->menu() != nullptr) {
+                    walk(action->menu());
+                }
+            }
+        };
+        QList<QAction*> items;
+        for (const QAction* top : frame.menuBar()->actions()) {
+            walk(top->menu());
+            items += top->menu()->actions();
+        }
+        for (const DeviceCommand command :
+             {DeviceCommand::Refresh, DeviceCommand::StopRecording, DeviceCommand::DataDownload}) {
+            EXPECT_TRUE(items.contains(frame.Action(command))) << CommandNumber(command);
+        }
+        // A closed Shortcuts bar comes back from the View menu.
+        EXPECT_TRUE(items.contains(frame.ShortcutsBar()->toggleViewAction()));
+        EXPECT_EQ(frame.Action(IdViewHelp)->shortcut(), QKeySequence(Qt::Key_F1));
+        // Tab leaves every list instead of walking its cells.
+        const QList<QTableView*> lists = frame.findChildren<QTableView*>();
+        EXPECT_GE(lists.size(), 4);
+        for (const QTableView* list : lists) {
+            EXPECT_FALSE(list->tabKeyNavigation()) << list->objectName().toStdString();
+        }
+    }
 }
 
 TEST(EditionDialogs, NoTextIsCutOffInEitherEdition)

@@ -7,6 +7,7 @@
 #include "app/HelpView.h"
 #include "app/MhtArchive.h"
 #include "app/SelectDialog.h"
+#include "app/ToolbarCustomizeDialog.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -173,6 +175,8 @@ TEST(CommandLineTest, ReadsFileAndSimulatedInstruments)
         QString file;
         QStringList simulate;
         bool quit;
+        bool verbose = false;
+        bool help = false;
     };
     const Case cases[] = {
         {{}, true, {}, {}, false},
@@ -183,6 +187,9 @@ TEST(CommandLineTest, ReadsFileAndSimulatedInstruments)
         {{"--simulate"}, false, {}, {}, false},
         {{"--bogus"}, false, {}, {}, false},
         {{"a.LQRec", "b.LQRec"}, false, "a.LQRec", {}, false},
+        {{"--verbose", "--simulate", "LQ999"}, true, {}, {"LQ999"}, false, true},
+        {{"--help"}, true, {}, {}, false, false, true},
+        {{"-h", "a.LQRec"}, true, "a.LQRec", {}, false, false, true},
     };
     for (const Case& c : cases) {
         const CommandLine line = ParseCommandLine(c.args);
@@ -191,6 +198,8 @@ TEST(CommandLineTest, ReadsFileAndSimulatedInstruments)
             EXPECT_EQ(line.recordFile, c.file);
             EXPECT_EQ(line.simulate, c.simulate);
             EXPECT_EQ(line.quitAfterShow, c.quit);
+            EXPECT_EQ(line.verbose, c.verbose);
+            EXPECT_EQ(line.help, c.help);
         } else {
             EXPECT_FALSE(line.error.isEmpty());
         }
@@ -243,3 +252,20 @@ TEST(FoldersTest, ProgramFolderAndDataFolder)
 }
 
 } // namespace
+
+// The Customize dialog listed "连接测试仪(C)" and "打开(O)...".
+TEST(CustomizeDialogTest, CommandNamesLoseMnemonicShortcutAndEllipsis)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"&Connect", "Connect"},
+        {"&Open...\tCtrl+O", "Open"},
+        {"Data Do&wnload", "Data Download"},
+        {"连接测试仪(&C)", "连接测试仪"},
+        {"打开(&O)...\tCtrl+O", "打开"},
+        {"设置参数(&S)...", "设置参数"},
+        {"Query Refresh", "Query Refresh"},
+    };
+    for (const auto& [menu, name] : cases) {
+        EXPECT_EQ(CommandName(menu), name) << menu.toStdString();
+    }
+}

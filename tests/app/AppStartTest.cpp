@@ -6,12 +6,17 @@
 #include "tests/app/AppFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMimeData>
 #include <QSettings>
 #include <QToolBar>
 #include <QUrl>
+#include <sys/stat.h>
 
 namespace {
 
@@ -92,7 +97,9 @@ TEST_F(StartTest, OpenRecordRefusesABadFileAndKeepsTheRecord)
     file.close();
 
     EXPECT_FALSE(a.MainFrame()->OpenRecord(bad));
-    EXPECT_EQ(prompts->LastMessage(), QStringLiteral("File:%1\nCan not be opened!").arg(bad));
+    EXPECT_EQ(prompts->LastMessage(),
+              QStringLiteral("File:%1\nCan not be opened!\n(not a record file of a known model)")
+                  .arg(bad));
     EXPECT_EQ(prompts->messages.back().kind, BoxKind::Warning);
     EXPECT_FALSE(a.State.RecordLoaded);
     EXPECT_EQ(a.MainFrame()->ActiveView(), 0);
@@ -187,6 +194,54 @@ TEST_F(StartTest, DroppedFilesAreOpenedInOrder)
     EXPECT_EQ(a.State.CurrentRecord.SampleCount(), 6);
     EXPECT_EQ(a.MainFrame()->DocumentTitle(), QStringLiteral("Data View[second]"));
     EXPECT_EQ(a.Recent.Entries(), (QStringList{second, first}));
+}
+
+TEST_F(StartTest, OpeningAFifoOrFolderNeverWaitsAndSaysWhy)
+{
+    CLQ310App& a = StartApp();
+    const QString fifo = Path(QStringLiteral("pipe.LQRec"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = Path(QStringLiteral("folder.LQRec"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(a.MainFrame()->OpenRecord(fifo));
+    EXPECT_TRUE(prompts->LastMessage().endsWith(QStringLiteral("(a named pipe, not a file)")))
+        << prompts->LastMessage().toStdString();
+    EXPECT_FALSE(a.MainFrame()->OpenRecord(folder));
+    EXPECT_TRUE(prompts->LastMessage().endsWith(QStringLiteral("(a folder, not a file)")));
+}
+
+TEST_F(StartTest, ATruncatedRecordIsSaidOnce)
+{
+    CLQ310App& a = StartApp();
+    const QString run = WriteRecord(QStringLiteral("cut.LQRec"), 30);
+    QFile file(run);
+    ASSERT_TRUE(file.resize(file.size() - 10 * BytesPerSample(DeviceLQ310)));
+    const auto before = prompts->messages.size();
+    ASSERT_TRUE(a.MainFrame()->OpenRecord(run));
+    ASSERT_EQ(prompts->messages.size(), before + 1);
+    EXPECT_EQ(prompts->LastMessage(),
+              QStringLiteral("The file is truncated: it announces 30 records but holds 20."));
+}
+
+TEST_F(StartTest, ADropIsTakenAsACopyNeverAMove)
+{
+    CLQ310App& a = StartApp();
+    const QString run = WriteRecord(QStringLiteral("dropped.LQRec"), 3);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(run)});
+    // Qt delivers a drop to the widget the drag entered.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    enter.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(a.MainFrame(), &enter);
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                    Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(a.MainFrame(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(a.State.CurrentRecord.SampleCount(), 3);
 }
 
 TEST_F(StartTest, RecentListHoldsEightNewestFirst)

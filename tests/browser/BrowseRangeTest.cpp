@@ -4,7 +4,9 @@
 #include "model/TimeText.h"
 #include "tests/browser/RecordFixture.h"
 
+#include <array>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -68,6 +70,55 @@ TEST(BrowseRangeTest, RowsOfARangeNumberFromOneAndEndsAreInclusive)
     EXPECT_EQ(b.ShownRecords(), 4);
     EXPECT_EQ(b.StatusText(), "SN: Test Name:  Total Records:4 Browse:Date from[2013-12-21] to "
                               "[2013-12-21] Records:4");
+}
+
+// On a clock-change day 00:00 or 23:59:59 happens twice or not at all; "From/To"
+// still takes every sample of the day, as many as the day has minutes.
+TEST(BrowseRangeTest, AWholeDayKeepsEveryMinuteOnClockChangeDays)
+{
+    struct Day
+    {
+        const char* zone;
+        int year, month, day;
+        int minutes;
+        int firstHour; // local hour of the day's first sample
+    };
+    const Day days[] = {
+        {"America/Havana", 2026, 11, 1, 1500, 0},  {"America/Havana", 2026, 3, 8, 1380, 1},
+        {"America/Santiago", 2026, 4, 4, 1500, 0}, {"America/Santiago", 2026, 9, 6, 1380, 1},
+        {"Asia/Beirut", 2026, 10, 24, 1500, 0},    {"Asia/Beirut", 2026, 3, 29, 1380, 1},
+        {"Africa/Cairo", 2026, 10, 29, 1500, 0},   {"Africa/Cairo", 2026, 4, 24, 1380, 1},
+    };
+    for (const Day& d : days) {
+        SCOPED_TRACE(std::string(d.zone) + " " + std::to_string(d.month) + "-" +
+                     std::to_string(d.day));
+        ScopedTimeZone zone(d.zone);
+        const std::int64_t noon = Local(d.year, d.month, d.day, 12, 0, 0);
+        // One-minute samples from 16 hours before the day's noon to 24 hours after.
+        TestRecord r = MakeRecord(1, {});
+        r.Samples.assign(2400, Sample(20.0f));
+        r.Header.Param.TestRec = 2400;
+        r.Header.Param.TotalRec = 2400;
+        r.Header.Param.StartTime = static_cast<std::uint32_t>(noon - 16 * 3600);
+
+        RecordBrowser b;
+        b.LoadRecord(&r);
+        BrowseInput input;
+        input.mode = BrowseMode::FromTo;
+        input.rangeStart = noon;
+        input.rangeEnd = noon;
+        const BrowseRange range = b.Browse(input, noon);
+        EXPECT_EQ(b.ShownRecords(), d.minutes);
+        EXPECT_EQ(range.to - range.from + 1, d.minutes * 60);
+        const CivilTime first = LocalTimeOf(range.from);
+        EXPECT_EQ((std::array{first.day, first.hour, first.minute}),
+                  (std::array{d.day, d.firstHour, 0}));
+        const CivilTime last = LocalTimeOf(range.to);
+        EXPECT_EQ((std::array{last.day, last.hour, last.minute, last.second}),
+                  (std::array{d.day, 23, 59, 59}));
+        EXPECT_NE(LocalTimeOf(range.from - 1).day, d.day);
+        EXPECT_NE(LocalTimeOf(range.to + 1).day, d.day);
+    }
 }
 
 } // namespace

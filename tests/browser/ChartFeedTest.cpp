@@ -3,8 +3,12 @@
 #include "browser/RecordBrowser.h"
 #include "chart/TrendChart.h"
 #include "tests/browser/RecordFixture.h"
+#include "tests/chart/RecordingCanvas.h"
 
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -30,8 +34,8 @@ TEST(ChartFeedTest, AFillReachesTheChart)
     EXPECT_FLOAT_EQ(chart.GetValue(0, 2), 23.0f);
     EXPECT_FLOAT_EQ(chart.GetValue(2, 1), chart.GetValue(2, 0)); // the gap at 0 %RH
     EXPECT_EQ(chart.XValue(1), 1387620060);
-    EXPECT_EQ(chart.Span(), 10);
-    EXPECT_FLOAT_EQ(chart.XGridStep(), 2.0f);
+    EXPECT_EQ(chart.Span(), 6); // Restore (1x) spans the whole range
+    EXPECT_FLOAT_EQ(chart.XGridStep(), 1.0f);
     EXPECT_FLOAT_EQ(chart.Channel(0).yMin, 0.0f);
     EXPECT_FLOAT_EQ(chart.Channel(0).yMax, 30.0f);
     EXPECT_FLOAT_EQ(chart.Channel(0).yGridStep, 3.0f);
@@ -46,9 +50,170 @@ TEST(ChartFeedTest, AFillReachesTheChart)
     EXPECT_EQ(chart.Channel(2).name, "DP");
 
     ApplyXZoom(chart, *browser.XZoom(0));
-    EXPECT_EQ(chart.Span(), 100);
+    EXPECT_EQ(chart.Span(), 60);
     ApplyYZoom(chart, *browser.YZoom(3));
     EXPECT_FLOAT_EQ(chart.Channel(0).yMax, 15.0f);
+}
+
+// A run of `count` samples of one model, one minute apart.
+TestRecord RunOf(int model, int count, const std::function<TestSample(int)>& sample)
+{
+    TestRecord r = MakeRecord(model, {});
+    for (int i = 0; i < count; ++i) {
+        r.Samples.push_back(sample(i));
+    }
+    r.Header.Param.TestRec = static_cast<std::uint16_t>(count);
+    r.Header.Param.TotalRec = r.Header.Param.TestRec;
+    return r;
+}
+
+// The Data View's chart in a recording window, every channel box checked.
+struct BrowserChart
+{
+    RecordingHost host;
+    TrendChart chart;
+    RecordBrowser browser;
+
+    explicit BrowserChart(int width = 1000, int height = 400)
+    {
+        chart.SetHost(&host);
+        chart.OnSize(width, height);
+        SetUpChart(chart, browser.Texts(), 1387620000);
+    }
+    void Show(const TestRecord& r)
+    {
+        browser.LoadRecord(&r);
+        host.Clear();
+        ApplyTrendFeed(chart, browser.Feed(), browser.Channels(), {true, true, true, true, true},
+                       10);
+    }
+    void Zoom(int xEntry)
+    {
+        host.Clear();
+        ApplyXZoom(chart, *browser.XZoom(xEntry));
+    }
+    // Left scale labels drawn in the last picture, with the row each is centred on.
+    std::vector<std::pair<float, int>> LeftLabels() const
+    {
+        std::vector<std::pair<float, int>> labels;
+        for (const DrawCall& call : host.canvas.Of(DrawCall::Text)) {
+            if (call.rect.right < chart.PlotRect().left && (call.align & AlignVCenter) != 0) {
+                labels.emplace_back(std::strtof(call.text.c_str(), nullptr),
+                                    call.rect.top + chart.GetCharHeight() / 2);
+            }
+        }
+        return labels;
+    }
+};
+
+TEST(ChartFeedTest, ADerivedChannelIsDrawnAgainstTheScaleItsAxisShows)
+{
+    // Models 4, 5 and 7 merge the temperature and humidity scales; the dew point
+    // (air density on model 5) reads against the merged left scale.
+    ScopedTimeZone zone("UTC");
+    for (int model : {4, 5, 7}) {
+        SCOPED_TRACE(model);
+        const TestRecord r = RunOf(model, 20, [](int) {
+            return Sample(25.0f, 40.0f, 1013.0f, 5.0f, 50.0f, 2.0f, 800.0f);
+        });
+        BrowserChart view;
+        view.Show(r);
+        const TrendChart& chart = view.chart;
+        ASSERT_EQ(chart.ScaleChannel(0), 0);
+        const float derived = chart.GetValue(2, 0);
+        const int row = chart.ValueToY(0, derived); // where the left axis reads the value
+        std::vector<DrawCall> curve;
+        for (const DrawCall& line : view.host.canvas.LinesIn(chart.Channel(2).color)) {
+            if (line.pen.width == 2) {
+                curve.push_back(line);
+            }
+        }
+        ASSERT_FALSE(curve.empty());
+        for (const DrawCall& line : curve) {
+            EXPECT_EQ(line.from.y, row);
+            EXPECT_EQ(line.to.y, row);
+        }
+    }
+}
+
+TEST(ChartFeedTest, TheSingleScaleOfModels3And6ReadsTheCurvesRows)
+{
+    // Zoomed in, the scroll bar takes the plot's foot; the scale must not span it.
+    ScopedTimeZone zone("UTC");
+    for (int model : {3, 6}) {
+        SCOPED_TRACE(model);
+        const TestRecord r = RunOf(model, 300, [](int i) {
+            const float v = 20.0f + static_cast<float>(i % 40);
+            return Sample(v, 0, 0, 0, v);
+        });
+        BrowserChart view;
+        view.Show(r);
+        view.Zoom(6); // Zoom In 10X
+        ASSERT_TRUE(view.chart.ScrollBar().visible);
+        const int shown = model == 3 ? 0 : 5;
+        const auto labels = view.LeftLabels();
+        ASSERT_GE(labels.size(), 2u);
+        for (const auto& [value, row] : labels) {
+            EXPECT_EQ(row, view.chart.ValueToY(shown, value)) << value;
+        }
+    }
+}
+
+TEST(ChartFeedTest, SelectingASampleRecentresASharedScaleAsOne)
+{
+    // Temperature and dew point share the left scale; zoomed in 16X both lie
+    // above it, and selecting a sample moves them by the same amount.
+    ScopedTimeZone zone("UTC");
+    const TestRecord r =
+        RunOf(1, 50, [](int i) { return Sample(20.0f + static_cast<float>(i % 8), 60.0f); });
+    BrowserChart view;
+    view.Show(r);
+    ApplyYZoom(view.chart, *view.browser.YZoom(6));
+    const TrendChart& chart = view.chart;
+    ASSERT_EQ(chart.Channel(0).yMax, chart.Channel(2).yMax);
+    view.chart.SelectSample(7);
+    EXPECT_FLOAT_EQ(chart.Channel(2).yMin, chart.Channel(0).yMin);
+    EXPECT_FLOAT_EQ(chart.Channel(2).yMax, chart.Channel(0).yMax);
+    const ChartRect& pane = chart.Channel(0).pane;
+    const int y = chart.ValueToY(0, chart.GetValue(0, 7));
+    EXPECT_TRUE(y >= pane.top && y < pane.bottom) << y;
+}
+
+TEST(ChartFeedTest, ANewRecordOrRangeOpensAtItsStartWithTheCursorCleared)
+{
+    ScopedTimeZone zone("UTC");
+    const TestRecord first =
+        RunOf(1, 700, [](int i) { return Sample(static_cast<float>(i % 30)); });
+    const TestRecord second =
+        RunOf(1, 400, [](int i) { return Sample(static_cast<float>(i % 30) + 0.5f); });
+    BrowserChart view;
+    TrendChart& chart = view.chart;
+    view.Show(first);
+    view.Zoom(6); // Zoom In 10X
+    for (int k = 0; k < 5; ++k) {
+        chart.OnHScroll(ChartScrollCode::PageRight, 0);
+    }
+    chart.SelectSample(380);
+    ASSERT_GT(chart.FirstVisible(), 300);
+    ASSERT_EQ(chart.CursorSample(), 380);
+
+    auto opensAtStart = [&] {
+        EXPECT_EQ(chart.FirstVisible(), 0);
+        EXPECT_EQ(chart.ScrollPos(), 0);
+        EXPECT_EQ(chart.CursorSample(), 0);
+        EXPECT_EQ(chart.SelectedSample(), -1);
+    };
+    view.Show(second); // a new record
+    view.Zoom(6);      // zoomed in again, as before
+    opensAtStart();
+    EXPECT_EQ(chart.ReadoutText(0).substr(0, 3), "0.5");
+
+    chart.SelectSample(300);
+    view.browser.FillRecords(1387620000 + 60, 1387620000 + 390 * 60); // a new Browse range
+    ApplyTrendFeed(chart, view.browser.Feed(), view.browser.Channels(), {true, true, true}, 10);
+    view.Zoom(6);
+    opensAtStart();
+    EXPECT_EQ(chart.ReadoutText(0).substr(0, 3), "1.5"); // the range's first sample
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -70,14 +71,18 @@ TEST_F(ExportCommandTest, WritesWhatTheBrowserExportsForEveryModel)
         SCOPED_TRACE(model);
         const fs::path record = WriteRecord(model, 30);
         const fs::path text = m_dir / "cli.txt";
-        const CliResult r = RunCli({"export", record.string(), "-o", text.string()}, {"TZ=UTC"});
+        // Each model replaces the last one's export: --force.
+        const CliResult r =
+            RunCli({"export", record.string(), "-o", text.string(), "--force"}, {"TZ=UTC"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, "File:" + text.string() + " Successfully Exported.\n");
         ASSERT_TRUE(BrowserExport(record, m_dir / "lib.txt"));
         EXPECT_EQ(Slurp(text), Slurp(m_dir / "lib.txt"));
 
         const fs::path book = m_dir / "cli.xlsx";
-        ASSERT_EQ(RunCli({"export", record.string(), "-o", book.string()}, {"TZ=UTC"}).exitCode, 0);
+        ASSERT_EQ(RunCli({"export", record.string(), "-o", book.string(), "--force"}, {"TZ=UTC"})
+                      .exitCode,
+                  0);
         ASSERT_TRUE(BrowserExport(record, m_dir / "lib.xlsx"));
         for (const char* sheet : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
             const std::string cliSheet = ZipMember(book, sheet);
@@ -103,7 +108,8 @@ TEST_F(ExportCommandTest, RangesEditionAndCsv)
     EXPECT_EQ(csv.find("\r\n25,"), std::string::npos);
 
     // Years after the record, the last days hold none of its samples.
-    r = RunCli({"export", record.string(), "-o", out.string(), "--days", "3"}, {"TZ=UTC"});
+    r = RunCli({"export", record.string(), "-o", out.string(), "--days", "3", "--force"},
+               {"TZ=UTC"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Slurp(out).substr(Slurp(out).find("Record,Time")), "Record,Time,Temp(℃)\r\n");
 }
@@ -132,6 +138,86 @@ TEST_F(ExportCommandTest, FailuresAreReported)
     r = RunCli({"export", record.string(), "-o", (m_dir / "x.txt").string(), "--days", "2",
                 "--months", "1"});
     EXPECT_NE(r.exitCode, 0);
+}
+
+TEST_F(ExportCommandTest, NeverReplacesItsInputAndAnExistingFileOnlyWithForce)
+{
+    const fs::path record = WriteRecord(1, 5);
+    const std::string before = Slurp(record);
+    fs::create_symlink(record.filename(), m_dir / "link.txt");
+    fs::create_hard_link(record, m_dir / "hard.csv");
+    const fs::path spelled = m_dir / "." / record.filename().string();
+    // Other spellings of the record, even with an extension an export takes.
+    fs::copy_file(record, m_dir / "same.xlsx");
+    for (const fs::path& out : {record, spelled, m_dir / "link.txt", m_dir / "hard.csv"}) {
+        const CliResult r = RunCli({"export", record.string(), "-o", out.string(), "--force"});
+        EXPECT_EQ(r.exitCode, 1) << out;
+        EXPECT_NE(r.err.find("never overwritten"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Slurp(record), before);
+    const CliResult same =
+        RunCli({"export", (m_dir / "same.xlsx").string(), "-o", (m_dir / "same.xlsx").string()});
+    EXPECT_EQ(same.exitCode, 1);
+    EXPECT_EQ(Slurp(m_dir / "same.xlsx"), before);
+
+    const fs::path old = m_dir / "old.txt";
+    std::ofstream(old) << "keep";
+    CliResult r = RunCli({"export", record.string(), "-o", old.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              "quorvel-cli: " + old.string() + ": the file exists; add --force to replace it.\n");
+    EXPECT_EQ(Slurp(old), "keep");
+    r = RunCli({"export", record.string(), "-o", old.string(), "--force"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(Slurp(old), "keep");
+
+    fs::create_directory(m_dir / "dir.xlsx");
+    r = RunCli({"export", record.string(), "-o", (m_dir / "dir.xlsx").string(), "--force"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("folder or a device"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_directory(m_dir / "dir.xlsx"));
+}
+
+TEST_F(ExportCommandTest, RefusesDaysThatDoNotExistAndInputsThatAreNotFiles)
+{
+    const fs::path record = WriteRecord(1, 5);
+    const fs::path out = m_dir / "x.txt";
+    for (const char* day : {"2023-02-29", "2023-02-30", "2024-04-31", "2023-00-10"}) {
+        const CliResult r =
+            RunCli({"export", record.string(), "-o", out.string(), "--from", day, "--to", day});
+        EXPECT_EQ(r.exitCode, 2) << day;
+        EXPECT_EQ(r.err, "quorvel-cli: " + std::string(day) + ": no such day.\n");
+    }
+    EXPECT_EQ(RunCli({"export", record.string(), "-o", out.string(), "--from", "2024-02-29", "--to",
+                      "2024-02-29"})
+                  .exitCode,
+              0);
+
+    // A FIFO would block a plain open until someone writes to it.
+    ASSERT_EQ(::mkfifo((m_dir / "pipe.LQRec").c_str(), 0600), 0);
+    fs::create_directory(m_dir / "dir.LQRec");
+    struct Case
+    {
+        const char* name;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"pipe.LQRec", "(a named pipe, not a file)"},
+                          Case{"dir.LQRec", "(a folder, not a file)"}}) {
+        const CliResult r =
+            RunCli({"export", (m_dir / c.name).string(), "-o", (m_dir / "y.txt").string()});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(ExportCommandTest, WarnsOfATruncatedRecord)
+{
+    const fs::path record = WriteRecord(1, 10);
+    fs::resize_file(record, fs::file_size(record) - 4 * BytesPerSample(1));
+    const CliResult r = RunCli({"export", record.string(), "-o", (m_dir / "cut.csv").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "quorvel-cli: warning: The file is truncated: it announces 10 records but "
+                     "holds 6.\n");
 }
 
 } // namespace

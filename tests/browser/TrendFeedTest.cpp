@@ -10,9 +10,11 @@ namespace {
 
 TEST(XAxisTest, GeometryAndZoom)
 {
-    EXPECT_EQ(XAxisFor(1), (XAxis{6, 10, 2}));
-    EXPECT_EQ(XAxisFor(700), (XAxis{699, 500, 100}));
-    EXPECT_EQ(XAxisFor(61), (XAxis{60, 50, 10}));
+    // Restore (1x) spans the whole run, however long.
+    EXPECT_EQ(XAxisFor(1), (XAxis{6, 6, 1}));
+    EXPECT_EQ(XAxisFor(700), (XAxis{699, 699, 117}));
+    EXPECT_EQ(XAxisFor(61), (XAxis{60, 60, 10}));
+    EXPECT_EQ(XAxisFor(16000), (XAxis{15999, 15999, 2667}));
 
     EXPECT_EQ(XZoom(10, 0), (XView{100, 17})); // "Zoom Out 10X"
     EXPECT_EQ(XZoom(10, 6), (XView{1, 1}));    // "Zoom In 10X"
@@ -61,7 +63,7 @@ TEST(TrendFeedTest, TemperatureAndHumidityRangesWidenedByDewPointAndLimits)
     EXPECT_FLOAT_EQ(feed.limits[0].high.value, 24.0f);
     EXPECT_EQ(feed.limits[0].high.colour, (Rgb{200, 20, 120}));
     EXPECT_EQ(feed.limits[1].channel, 1);
-    EXPECT_EQ(feed.x, (XAxis{6, 10, 2}));
+    EXPECT_EQ(feed.x, (XAxis{6, 6, 1}));
     EXPECT_EQ(feed.times, (std::vector<std::int64_t>{1387620000, 1387620060}));
 }
 
@@ -95,6 +97,7 @@ TEST(TrendFeedTest, PressureCo2AndSoundLevelModels)
     EXPECT_EQ(p.ranges[3], (ValueRange{0, 20}));
     EXPECT_EQ(p.ranges[0], p.ranges[1]);
     EXPECT_EQ(p.ranges[1], (ValueRange{-40, 80})); // limits of 0 mean -40 ℃
+    EXPECT_EQ(p.ranges[2], p.ranges[0]);           // the dew point reads against the merged scale
     EXPECT_EQ(p.scales, (ScaleChoice{true, 0, 3}));
     const TrendFeed hpa = FeedOf(
         MakeRecord(4, {Sample(20.0f, 80.0f, 1003.0f), Sample(20.0f, 80.0f, 1021.0f)}, 1 << 4));

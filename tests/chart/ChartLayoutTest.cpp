@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -212,11 +214,91 @@ TEST(ChartLayout, YScaleOnATallPaneKeepsEdgeLabelsInsideTheStrip)
     }
     ASSERT_EQ(labels.size(), 11u);
     EXPECT_EQ(labels.front().text, "0");
-    EXPECT_EQ(labels.front().rect.bottom, pane.bottom + 3);
+    // A stacked pane's end labels stay within the pane, clear of the next pane's.
+    EXPECT_EQ(labels.front().rect.bottom, pane.bottom);
     EXPECT_NE(labels.front().align & AlignBottom, 0u);
     EXPECT_EQ(labels.back().text, "100");
-    EXPECT_EQ(labels.back().rect.top, pane.top - 3);
+    EXPECT_EQ(labels.back().rect.top, pane.top);
     EXPECT_EQ(labels.back().align & (AlignVCenter | AlignBottom), 0u);
+}
+
+// Scale labels left of the plot, lowest on the screen first.
+std::vector<DrawCall> LeftScaleLabels(const ChartFixture& f)
+{
+    std::vector<DrawCall> labels;
+    for (const DrawCall& call : f.host.canvas.Of(DrawCall::Text)) {
+        if (call.rect.right < f.chart.PlotRect().left && call.rect.top >= f.chart.TopMargin()) {
+            labels.push_back(call);
+        }
+    }
+    std::sort(labels.begin(), labels.end(),
+              [](const DrawCall& a, const DrawCall& b) { return a.rect.top > b.rect.top; });
+    return labels;
+}
+
+TEST(ChartLayout, ScaleLabelsCarryTheDecimalsTheStepNeedsAndAreNeverCut)
+{
+    const struct
+    {
+        double step;
+        int decimals;
+    } steps[] = {{20, 0},     {3, 0},      {110, 0},     {0.8f, 1}, {0.5, 1}, {0.25, 2},
+                 {3.3333, 1}, {0.0037, 4}, {0.00185, 4}, {0, 0},    {-1, 0}};
+    for (const auto& s : steps) {
+        EXPECT_EQ(StepDecimals(s.step), s.decimals) << s.step;
+    }
+
+    // A flow of 1.2285..1.2470 in a stacked pane, as the Data View shows it: no axis titles.
+    // The labels sit on the multiples of the step.
+    ChartFixture f(1000, 400);
+    f.Load(2, 10, Index, [](int c, int i) { return c == 0 ? 1.2285f + 0.001f * i : 50.0f; });
+    f.chart.ShowAxisTitles(false);
+    f.chart.SetStacked(true);
+    f.chart.SetYRange(0, 1.2285f, 1.2470f);
+    f.chart.SetYGridStep(0, (1.2470f - 1.2285f) / 5);
+    f.chart.SetYRange(1, 0, 100);
+    f.chart.SetYGridStep(1, 20);
+    f.Show(0, 9, 9);
+    std::vector<std::string> flow;
+    for (const DrawCall& label : LeftScaleLabels(f)) {
+        EXPECT_GE(label.rect.left, 0) << label.text;
+        if (label.rect.bottom <= f.chart.Channel(0).pane.bottom) {
+            flow.push_back(label.text);
+        }
+    }
+    ASSERT_GE(flow.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(flow.begin(), flow.begin() + 5),
+              (std::vector<std::string>{"1.2321", "1.2358", "1.2395", "1.2432", "1.2469"}));
+    EXPECT_GE(f.chart.LeftMargin(), 6 * 7 + 4);
+}
+
+TEST(ChartLayout, StackedPanesKeepTheirScaleLabelsApart)
+{
+    // Three panes of about 98 rows with a label every 10 rows: labels may not
+    // cover each other, within a pane or across the gap to the next.
+    ChartFixture f(800, 346);
+    f.Load(3, 10, Index, Flat);
+    f.chart.SetStacked(true);
+    for (int c = 0; c < 3; ++c) {
+        f.chart.SetYRange(c, -10, 80);
+        f.chart.SetYGridStep(c, 9);
+    }
+    f.Show(0, 5, 100);
+    const std::vector<DrawCall> labels = LeftScaleLabels(f);
+    ASSERT_GE(labels.size(), 9u);
+    for (std::size_t k = 1; k < labels.size(); ++k) {
+        EXPECT_LE(labels[k].rect.bottom - 2, labels[k - 1].rect.top)
+            << labels[k].text << " over " << labels[k - 1].text;
+    }
+    for (const DrawCall& label : labels) {
+        bool inOnePane = false;
+        for (int c = 0; c < 3; ++c) {
+            const ChartRect& pane = f.chart.Channel(c).pane;
+            inOnePane =
+                inOnePane || (label.rect.top >= pane.top && label.rect.bottom <= pane.bottom);
+        }
+        EXPECT_TRUE(inOnePane) << label.text;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -87,6 +88,26 @@ TEST_F(DeviceVerbsTest, DownloadWritesARecordThatInfoReadsBack)
     EXPECT_TRUE(Has(info.out, "Total Records: 2000\n"));
 }
 
+// -o DIR names the file after the run, never reusing an existing name.
+TEST_F(DeviceVerbsTest, DownloadIntoAFolderNamesTheFileAfterTheRun)
+{
+    std::vector<std::string> saved;
+    for (int i = 0; i < 2; ++i) {
+        const CliResult r =
+            RunCli({"--simulate", "LQ4720", "download", "-o", m_dir.string(), "--yes"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string prefix = "Saved 500 records to " + (m_dir / "LQ4720_SIM0001_").string();
+        ASSERT_EQ(r.out.substr(0, prefix.size()), prefix) << r.out;
+        saved.push_back(r.out.substr(21, r.out.size() - 22));
+        EXPECT_EQ(fs::path(saved.back()).extension(), ".LQRec");
+    }
+    EXPECT_NE(saved[0], saved[1]);
+    for (const std::string& path : saved) {
+        RawRecord image;
+        EXPECT_EQ(ReadRecordFile(image, path), DeviceLQ4720) << path;
+    }
+}
+
 TEST_F(DeviceVerbsTest, DownloadWithoutYesAsksAndWritesNothing)
 {
     const fs::path file = m_dir / "no.LQRec";
@@ -100,7 +121,27 @@ TEST_F(DeviceVerbsTest, DownloadWithoutYesAsksAndWritesNothing)
     const CliResult bad =
         RunCli({"--simulate", "LQ310", "download", "-o", unwritable.string(), "-y"});
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_EQ(bad.err, "quorvel-cli: File:" + unwritable.string() + " Can not be saved!\n");
+    // Refused before the recording is stopped, not after.
+    EXPECT_EQ(bad.err, "quorvel-cli: " + unwritable.string() +
+                           ": cannot be written: the folder does not exist.\n");
+}
+
+TEST_F(DeviceVerbsTest, DownloadReplacesAnExistingFileOnlyWithForce)
+{
+    const fs::path file = m_dir / "old.LQRec";
+    std::ofstream(file) << "keep";
+    const CliResult refused =
+        RunCli({"--simulate", "LQ310", "download", "-o", file.string(), "-y"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+              "quorvel-cli: " + file.string() + ": the file exists; add --force to replace it.\n");
+    EXPECT_EQ(fs::file_size(file), 4u);
+
+    const CliResult forced =
+        RunCli({"--simulate", "LQ310", "download", "-o", file.string(), "-y", "--force"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    RawRecord image;
+    EXPECT_EQ(ReadRecordFile(image, file), DeviceLQ310);
 }
 
 TEST_F(DeviceVerbsTest, ParamsSetTimeAndStopOfEveryModel)

@@ -1,9 +1,11 @@
 #include "model/ByteOrder.h"
 #include "model/DeviceModel.h"
 #include "model/RecordFile.h"
+#include "model/TestParam.h"
 #include "model/TestRecord.h"
 #include "tests/cli/CliRunner.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -98,6 +100,30 @@ TEST_F(InfoCommandTest, RefusesUnusableFilesWithOneLineAndNonZeroExit)
     }
     EXPECT_NE(RunCli({"info"}).exitCode, 0);
     EXPECT_NE(RunCli({"--edition", "fr", "info", "x"}).exitCode, 0);
+}
+
+TEST_F(InfoCommandTest, RecordTextsCannotSteerTheTerminal)
+{
+    RawRecord image(kRecordHeaderSize + 2 * BytesPerSample(1), 0);
+    RecordHeader h{};
+    h.Param.TestRec = 2;
+    h.Param.TotalRec = 2;
+    h.Param.Interval = 1;
+    const char serial[] = "\x1b]0;X\x07\x9b";
+    std::memcpy(h.Param.SerialNo, serial, sizeof serial - 1);
+    SetTestName(h.Param, u"\x1b[2J\u009b31m温\x7f");
+    StoreHeader(image, h);
+    const fs::path path = m_dir / "crafted.LQRec";
+    ASSERT_TRUE(WriteRecordFile(1, image, path));
+
+    const CliResult r = RunCli({"info", path.string()}, {"TZ=UTC"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const char raw : {'\x1b', '\x07', '\x7f'}) {
+        EXPECT_EQ(r.out.find(raw), std::string::npos) << int(raw);
+    }
+    EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos);
+    EXPECT_NE(r.out.find(": \\x1b]0;X\\x07\\u009b\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": \\x1b[2J\\u009b31m温\\x7f\n"), std::string::npos) << r.out;
 }
 
 } // namespace

@@ -151,6 +151,9 @@ TEST_F(CommandsTest, StopRecordingAsksThenStops)
     EXPECT_EQ(Sim().StopReports, 1);
     EXPECT_FALSE(Sim().Recording);
     EXPECT_EQ(+Sim().Record.TestRec, 11) << "100 s at 10 s per sample, the first at once";
+    // The record list is read again after the stop, not left at the old count.
+    EXPECT_EQ(+state.TestCtrl.RecordParam.TestRec, 11);
+    EXPECT_EQ(ui.lists[1].TestRecText, "11");
 
     ui.Clear();
     EXPECT_EQ(controller.OnStopRecording(), CommandResult::Refused);

@@ -71,10 +71,25 @@ TEST_F(ConnectionTest, ScanKeepsOnlyLqProductsWithTheirEnumerationIndex)
     EXPECT_EQ(link.DevicePath(), Sim(2).Path());
 }
 
+// Two of one model are told apart by their USB serial number and path.
+TEST_F(ConnectionTest, TwoOfOneModelAreOfferedWithSerialNumberAndPath)
+{
+    ConnectTo({"LQ310", "LQ310"}, 1);
+    ASSERT_EQ(ui.offeredNames.size(), 2u);
+    EXPECT_NE(ui.offeredNames[0], ui.offeredNames[1]);
+    EXPECT_EQ(ui.offeredNames[1], "LQ310   S/N SIM1002   /dev/hidraw-sim1");
+    EXPECT_EQ(link.DeviceList[1].serial, "SIM1002");
+    ASSERT_TRUE(controller.ReadStatus());
+    EXPECT_EQ(link.DevicePath(), Sim(1).Path());
+}
+
 TEST_F(ConnectionTest, SeveralInstrumentsAreOfferedInOrderAndTheChoiceIsOpened)
 {
     ConnectTo({"LQ310", "LQ535", "LQ6000"}, 1);
-    EXPECT_EQ(ui.offeredNames, (std::vector<std::string>{"LQ310", "LQ535", "LQ6000"}));
+    EXPECT_EQ(ui.offeredNames,
+              (std::vector<std::string>{"LQ310   S/N SIM1001   /dev/hidraw-sim0",
+                                        "LQ535   S/N SIM1002   /dev/hidraw-sim1",
+                                        "LQ6000   S/N SIM1003   /dev/hidraw-sim2"}));
     EXPECT_EQ(link.SelectedIndex, 1);
     EXPECT_EQ(link.ProductName, "LQ535");
     EXPECT_EQ(state.DevType, DeviceLQ535);

@@ -30,6 +30,8 @@ public:
     std::optional<std::filesystem::path> savePath;
     std::filesystem::path proposedPath;
     std::optional<TestParam> editedBlock;
+    NewRunChoice newRunAnswer = NewRunChoice::StartAnyway;
+    std::vector<std::string> newRunQuestions;
     bool liveShown = true;
     ParamTexts lists[2];
     int fills[2]{};
@@ -62,6 +64,12 @@ public:
     std::optional<TestParam> EditSettingParams(const TestParam&, int) override
     {
         return editedBlock;
+    }
+    NewRunChoice AskNewRun(std::string_view text) override
+    {
+        newRunQuestions.emplace_back(text);
+        events.emplace_back("new-run-question");
+        return newRunAnswer;
     }
 
     void UpdataControl() override { events.emplace_back("UpdataControl"); }

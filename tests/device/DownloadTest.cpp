@@ -3,9 +3,12 @@
 #include "model/RecordFile.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
+#include "model/TimeText.h"
+#include "tests/common/ScopedEnvironment.h"
 #include "tests/device/DeviceFixture.h"
 
 #include <cstring>
+#include <fstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -263,7 +266,7 @@ TEST_F(DownloadTest, SaveCancelledOrFailedShowsNothingNew)
     ConnectTo({"LQ6000"});
     ui.savePath.reset();
     EXPECT_EQ(Download(), CommandResult::Cancelled);
-    EXPECT_EQ(ui.proposedPath, m_dir / "Untitled");
+    EXPECT_EQ(ui.proposedPath, FreshRecordPath(m_dir, DeviceLQ6000, Sim().Record, 0));
     EXPECT_EQ(ui.loads, 0);
     EXPECT_FALSE(state.RecordLoaded);
     EXPECT_EQ(std::memcmp(state.Raw.data() + kRecordHeaderSize, Sim().Samples.data(),
@@ -278,11 +281,99 @@ TEST_F(DownloadTest, SaveCancelledOrFailedShowsNothingNew)
     EXPECT_TRUE(ui.SawMessage(FormatPrintf(Text(TextId::FileCannotBeSaved).data(), bad.c_str())));
     EXPECT_EQ(ui.loads, 0);
 
-    ui.savePath = m_dir / "good.LQRec";
+    fs::create_directories(m_dir / "last");
+    ui.savePath = m_dir / "last" / "good.LQRec";
     EXPECT_EQ(Download(), CommandResult::Done);
-    ui.savePath = m_dir / "again.LQRec";
+    ui.savePath = m_dir / "last" / "again.LQRec";
     EXPECT_EQ(Download(), CommandResult::Done);
-    EXPECT_EQ(ui.proposedPath, m_dir / "good.LQRec") << "the last saved path is proposed";
+    EXPECT_EQ(ui.proposedPath, FreshRecordPath(m_dir / "last", DeviceLQ6000, Sim().Record, 0))
+        << "a fresh name in the folder last used, never the last record's path";
+}
+
+// A download is never offered an existing file's name: the run's own name,
+// then -2, -3... while those exist.
+TEST_F(DownloadTest, ProposedNameIsFreshAndNamesTheRun)
+{
+    const ScopedTimeZone utc("UTC");
+    TestParam run{};
+    std::memcpy(run.SerialNo, "A1/308 x", 8);
+    run.StartTime = 1700000000; // 2023-11-14 22:13:20 UTC
+    const fs::path first = FreshRecordPath(m_dir, DeviceLQ310, run, 0);
+    EXPECT_EQ(first, m_dir / "LQ310_A1_308_x_20231114-2213.LQRec");
+    for (const char* name :
+         {"LQ310_A1_308_x_20231114-2213.LQRec", "LQ310_A1_308_x_20231114-2213-2.LQRec"}) {
+        std::ofstream(m_dir / name) << "taken";
+    }
+    EXPECT_EQ(FreshRecordPath(m_dir, DeviceLQ310, run, 0),
+              m_dir / "LQ310_A1_308_x_20231114-2213-3.LQRec");
+
+    TestParam blank{};
+    EXPECT_EQ(FreshRecordPath(m_dir, DeviceLQ6000, blank, 1700000000),
+              m_dir / "LQ6000_20231114-2213.LQRec");
+
+    // Through the controller: the previous download's file is not offered again.
+    ConnectTo({"LQ310"});
+    ui.savePath = FreshRecordPath(m_dir, DeviceLQ310, Sim().Record, 0);
+    ASSERT_EQ(Download(), CommandResult::Done);
+    EXPECT_EQ(ui.proposedPath, *ui.savePath);
+    ui.savePath.reset();
+    EXPECT_EQ(Download(), CommandResult::Cancelled);
+    EXPECT_NE(ui.proposedPath, m_dir / fs::path(state.RecordPath).filename());
+    EXPECT_FALSE(fs::exists(ui.proposedPath));
+    EXPECT_EQ(ui.proposedPath.stem().string().substr(0, 14), "LQ310_SIM0001_");
+    EXPECT_EQ(ui.proposedPath.stem().string().substr(ui.proposedPath.stem().string().size() - 2),
+              "-2");
+}
+
+} // namespace
+
+namespace {
+
+// Set Parameters starts a new run and the instrument drops the old one: a
+// run nobody has saved is never erased without a word.
+TEST_F(DownloadTest, SetParametersAsksBeforeErasingAnUnsavedRun)
+{
+    ConnectTo({"LQ310"});
+    controller.SetSavedRunsFile(m_dir / "SavedRuns.txt");
+    ui.editedBlock = Sim().Setting;
+    const std::string question = FormatPrintf(
+        Text(TextId::DeviceUnsavedRun).data(), 500,
+        FormatLocalTime(Sim().Record.StartTime, Text(TextId::StatusTimeFormat)).c_str());
+
+    ui.newRunAnswer = NewRunChoice::Cancel;
+    EXPECT_EQ(controller.OnSetParameters(), CommandResult::Cancelled);
+    ASSERT_EQ(ui.newRunQuestions.size(), 1u);
+    EXPECT_EQ(ui.newRunQuestions[0], question);
+    EXPECT_EQ(Sim().ParamWrites, 0);
+
+    ui.newRunAnswer = NewRunChoice::DownloadFirst;
+    EXPECT_EQ(controller.OnSetParameters(), CommandResult::Done);
+    EXPECT_EQ(Sim().ParamWrites, 0);
+    EXPECT_TRUE(state.DownloadPending);
+    EXPECT_EQ(ui.Count("timer-start:3:50"), 1) << "the download starts without a second question";
+    EXPECT_FALSE(ui.SawMessage(Text(TextId::DeviceConfirmDownload)));
+
+    // Once this program has saved the run, a new run erases nothing unsaved.
+    controller.OnTimer(TimerDownload);
+    ASSERT_EQ(controller.OnRecvTestData(), CommandResult::Done);
+    ui.newRunQuestions.clear();
+    EXPECT_EQ(controller.OnSetParameters(), CommandResult::Done);
+    EXPECT_TRUE(ui.newRunQuestions.empty());
+    EXPECT_EQ(Sim().ParamWrites, 1);
+
+    // Another run of the same instrument (a later start) is unsaved again;
+    // the user may still start the new run.
+    Sim().Record.StartTime += 3600;
+    ui.newRunAnswer = NewRunChoice::StartAnyway;
+    EXPECT_EQ(controller.OnSetParameters(), CommandResult::Done);
+    EXPECT_EQ(ui.newRunQuestions.size(), 1u);
+    EXPECT_EQ(Sim().ParamWrites, 2);
+
+    // Without records there is nothing to lose and nothing to ask.
+    Sim().SetRecordedRun(0);
+    ui.newRunQuestions.clear();
+    EXPECT_EQ(controller.OnSetParameters(), CommandResult::Done);
+    EXPECT_TRUE(ui.newRunQuestions.empty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "tests/common/ClippedTexts.h"
 #include "tests/common/ScopedEnvironment.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -56,18 +57,39 @@ TEST(SetParamDlg, NewInstrumentOpensWithDefaults)
 TEST(SetParamDlg, FahrenheitLimitsWarnThenSendCelsius)
 {
     Dialog d(DeviceLQ310);
+    d.Box<QLineEdit>(1036)->setText("-10");
+    d.Box<QLineEdit>(1037)->setText("40");
     d.Box<QRadioButton>(1244)->click();
     EXPECT_EQ(d.Box<QLabel>(1238)->text(), "℉");
-    EXPECT_EQ(d.Box<QLineEdit>(1037)->text(), "70"); // not converted
+    // The typed limits keep their meaning in the new unit.
+    EXPECT_EQ(d.Box<QLineEdit>(1036)->text(), "14");
+    EXPECT_EQ(d.Box<QLineEdit>(1037)->text(), "104");
+    d.Box<QRadioButton>(1244)->click();
+    EXPECT_EQ(d.Box<QLineEdit>(1037)->text(), "104");
+    EXPECT_TRUE(d.messages.isEmpty());
     d.Box<QLineEdit>(1036)->setText("32");
     d.Box<QLineEdit>(1037)->setText("212");
     ASSERT_EQ(d.messages.size(), 1);
     EXPECT_EQ(d.messages[0],
               QString::fromUtf8("The value range \u200B\u200Bshould be between -40-176!"));
+    // 212 F is beyond what the instrument keeps: OK refuses it.
+    d.dlg.accept();
+    EXPECT_EQ(d.dlg.result(), QDialog::Rejected);
+    EXPECT_EQ(d.messages.back(), "High temperature alarm: Enter an integer between -40 and 176.");
+    d.Box<QLineEdit>(1037)->setText("176");
     d.dlg.accept();
     EXPECT_EQ(d.dlg.result(), QDialog::Accepted);
     EXPECT_EQ(+d.dlg.Param.AlarmLow, 400);
-    EXPECT_EQ(+d.dlg.Param.AlarmHigh, 1400);
+    EXPECT_EQ(+d.dlg.Param.AlarmHigh, 1200);
+
+    // And back: Celsius limits typed after switching are converted too.
+    Dialog back(DeviceLQ310);
+    back.Box<QRadioButton>(1244)->click();
+    back.Box<QLineEdit>(1036)->setText("14");
+    back.Box<QLineEdit>(1037)->setText("104");
+    back.Box<QRadioButton>(1243)->click();
+    EXPECT_EQ(back.Box<QLineEdit>(1036)->text(), "-10");
+    EXPECT_EQ(back.Box<QLineEdit>(1037)->text(), "40");
 }
 
 TEST(SetParamDlg, LoadedBlockIsShownWithinLimits)
@@ -79,6 +101,12 @@ TEST(SetParamDlg, LoadedBlockIsShownWithinLimits)
     Dialog d(DeviceLQ310, block);
     EXPECT_EQ(d.Box<QLineEdit>(1022)->text(), "1");
     EXPECT_EQ(d.Box<QComboBox>(1116)->currentText(), "21000");
+    // A count beyond the model's maximum is refused, not cut down silently.
+    d.Box<QComboBox>(1116)->setEditText("99999");
+    d.dlg.accept();
+    EXPECT_EQ(d.dlg.result(), QDialog::Rejected);
+    EXPECT_EQ(d.messages.back(), "Total records: Enter an integer between 1 and 21000.");
+    d.Box<QComboBox>(1116)->setEditText("21000");
     d.dlg.accept();
     EXPECT_EQ(+d.dlg.Param.TotalRec, 21000);
     EXPECT_EQ(+d.dlg.Param.SettingTime, 1700000000u);
@@ -99,7 +127,7 @@ TEST(SetParamDlg, TypingChecksWarnAndOkChecksKeepTheDialogOpen)
     // After Default the CO2 limit is 0, outside 1..9999.
     d.dlg.accept();
     EXPECT_EQ(d.dlg.result(), QDialog::Rejected);
-    EXPECT_EQ(d.messages.back(), "Enter an integer between 1 and 9999.");
+    EXPECT_EQ(d.messages.back(), "CO2 alarm: Enter an integer between 1 and 9999.");
     d.Box<QLineEdit>(1092)->setText("800");
     d.dlg.accept();
     EXPECT_EQ(d.dlg.result(), QDialog::Accepted);
@@ -107,6 +135,93 @@ TEST(SetParamDlg, TypingChecksWarnAndOkChecksKeepTheDialogOpen)
     EXPECT_EQ(+d.dlg.Param.TzBias, -480);
     EXPECT_EQ(d.dlg.Param.Interval, 5);
     EXPECT_EQ(d.dlg.Param.IntervalUnit, 2);
+}
+
+TEST(SetParamDlg, OkSendsNothingUntilEveryFieldPasses)
+{
+    TestParam block = DefaultBlock(DeviceLQ310);
+    block.SettingTime = 1700000000;
+    Dialog d(DeviceLQ310, block);
+    d.Box<QLineEdit>(1035)->setText("300");
+    d.messages.clear();
+    d.dlg.accept();
+    EXPECT_EQ(d.dlg.result(), QDialog::Rejected);
+    ASSERT_EQ(d.messages.size(), 1);
+    EXPECT_EQ(d.messages[0], "Interval: Enter an integer between 1 and 60.");
+    EXPECT_TRUE(d.dlg.Control(1035)->hasFocus() || !d.dlg.isActiveWindow());
+    EXPECT_EQ(d.dlg.Param.Interval, block.Interval); // the block is untouched
+}
+
+TEST(SetParamDlg, SerialAndNameTakeOnlyStorableCharacters)
+{
+    Dialog d(DeviceLQ310);
+    auto* serial = d.Box<QLineEdit>(1023);
+    serial->setText(QString::fromUtf8("Ω-12345"));
+    EXPECT_EQ(serial->text(), "-12345");
+    EXPECT_EQ(d.Box<QLabel>(1994)->text(), QString::fromUtf8("Cannot store \"Ω\"  4 left"));
+    serial->setText("SN-1");
+    EXPECT_EQ(d.Box<QLabel>(1994)->text(), "6 left");
+
+    auto* name = d.Box<QLineEdit>(1047);
+    name->setText(QString::fromUtf8("冷库 3"));
+    EXPECT_EQ(name->text(), QString::fromUtf8("冷库 3"));
+    EXPECT_EQ(d.Box<QLabel>(1995)->text(), "14 left");
+    name->setText(QString::fromUtf8("Run \U0001F600"));
+    EXPECT_EQ(name->text(), "Run ");
+    d.dlg.accept();
+    EXPECT_EQ(d.dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(TestNameOf(d.dlg.Param), u"Run ");
+}
+
+TEST(SetParamDlg, DefaultAsksBeforeClearingTypedTexts)
+{
+    TestParam block = DefaultBlock(DeviceLQ4720);
+    block.SettingTime = 1700000000;
+    block.FlowParamA = 1234;
+    Dialog d(DeviceLQ4720, block);
+    QStringList questions;
+    bool answer = false;
+    d.dlg.SetQuestionSink([&](const QString& text) {
+        questions << text;
+        return answer;
+    });
+    d.Box<QLineEdit>(1023)->setText("SN-1");
+    auto* defaults = qobject_cast<QAbstractButton*>(d.dlg.Control(1233));
+    defaults->click();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(d.Box<QLineEdit>(1023)->text(), "SN-1");
+    EXPECT_EQ(d.Box<QLineEdit>(1245)->text(), "1.234");
+    answer = true;
+    defaults->click();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(d.Box<QLineEdit>(1023)->text(), "");
+    EXPECT_EQ(d.Box<QLineEdit>(1245)->text(), "0");
+    // Nothing left to clear: no question.
+    defaults->click();
+    EXPECT_EQ(questions.size(), 2);
+}
+
+TEST(SetParamDlg, UntouchedFlowCoefficientsGoBackUnchanged)
+{
+    TestParam block = DefaultBlock(DeviceLQ4720);
+    block.SettingTime = 1700000000;
+    SetParamForm form;
+    LoadForm(block, DeviceLQ4720, form);
+    form.flowA = 1234;
+    form.flowB = -19999;
+    form.flowC = 99999;
+    PackForm(form, DeviceLQ4720, 0, block);
+    Dialog d(DeviceLQ4720, block);
+    EXPECT_EQ(d.Box<QLineEdit>(1245)->text(), "1.234");
+    d.dlg.accept();
+    ASSERT_EQ(d.dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(+d.dlg.Param.FlowParamA, 1234);
+    EXPECT_EQ(d.dlg.Param.FlowParamB, block.FlowParamB);
+    EXPECT_EQ(d.dlg.Param.FlowParamC, block.FlowParamC);
+    EXPECT_EQ(d.dlg.Param.FlowParamHi, block.FlowParamHi);
+    d.Box<QLineEdit>(1245)->setText("1.9999");
+    d.dlg.accept();
+    EXPECT_EQ(+d.dlg.Param.FlowParamA, 1999);
 }
 
 TEST(SetParamDlg, GroupsShownPerModel)

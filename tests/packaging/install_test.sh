@@ -43,6 +43,10 @@ if [ "$with_gui" = ON ]; then
         bin/quorvel-zh
         share/quorvel/Help.mht
         "share/quorvel/帮助.mht"
+        share/man/man1/quorvel.1.gz
+        share/man/man1/quorvel-zh.1.gz
+        share/doc/quorvel/copyright
+        share/doc/quorvel/changelog.Debian.gz
         share/applications/quorvel.desktop
         share/applications/quorvel-zh.desktop
         share/mime/packages/quorvel.xml
@@ -108,24 +112,32 @@ for entry in quorvel quorvel-zh; do
     desktop-file-validate "$apps/$entry.desktop" >"$work/validate.txt" 2>&1 ||
         fail "desktop-file-validate $entry.desktop: $(cat "$work/validate.txt")"
     grep -qx "Exec=$entry %f" "$apps/$entry.desktop" || fail "$entry.desktop does not start $entry with %f"
-    grep -qx "MimeType=$record_type;" "$apps/$entry.desktop" || fail "$entry.desktop does not declare $record_type"
     grep -qx "Icon=quorvel" "$apps/$entry.desktop" || fail "$entry.desktop has another icon"
 done
 grep -qx "Name=Quorvel" "$apps/quorvel.desktop" || fail "quorvel.desktop is not named Quorvel"
 grep -qx "Name=LQ软件" "$apps/quorvel-zh.desktop" || fail "quorvel-zh.desktop does not carry the Chinese name"
+# Only the English entry declares the record type, so double-clicking a
+# record opens one edition for everyone, not whichever name sorts first.
+grep -qx "MimeType=$record_type;" "$apps/quorvel.desktop" || fail "quorvel.desktop does not declare $record_type"
+! grep -q "^MimeType=" "$apps/quorvel-zh.desktop" || fail "quorvel-zh.desktop declares a file type"
 update-desktop-database "$apps" || fail "update-desktop-database"
-grep -q "^$record_type=.*quorvel-zh.desktop;" "$apps/mimeinfo.cache" &&
-    grep -q "^$record_type=.*quorvel.desktop;" "$apps/mimeinfo.cache" ||
-    fail "mimeinfo.cache does not offer both editions for record files"
+grep -qx "$record_type=quorvel.desktop;" "$apps/mimeinfo.cache" ||
+    fail "mimeinfo.cache does not give record files to quorvel.desktop alone"
 
 # --- the record type, by name and by content ----------------------------------
-XDG_DATA_DIRS=$prefix/share:/usr/share update-mime-database "$prefix/share/mime" || fail "update-mime-database"
+# A database of the system's own types only, so that the checks hold on a
+# machine where the package is installed too.
+base=$work/base/share
+mkdir -p "$base/mime/packages"
+cp /usr/share/mime/packages/freedesktop.org.xml "$base/mime/packages/"
+update-mime-database "$base/mime" || fail "update-mime-database (system types)"
+XDG_DATA_DIRS=$prefix/share:$base update-mime-database "$prefix/share/mime" || fail "update-mime-database"
 mkdir -p "$work/home" "$work/files"
 filetype() { # [data dirs] file: the type a GNOME-like desktop gives the file
     HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_DATA_DIRS=$1 \
         XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype "$2" 2>/dev/null
 }
-with_prefix=$prefix/share:/usr/local/share:/usr/share
+with_prefix=$prefix/share:$base
 record() { # magic(8 hex digits) file: a record header with the little-endian magic
     local m=$1
     printf "\\x${m:6:2}\\x${m:4:2}\\x${m:2:2}\\x${m:0:2}" >"$2"
@@ -153,7 +165,7 @@ for file in run1.LQRec RUN2.lqrec; do
     [ "$type" = "$record_type" ] || fail "$file is '$type'"
 done
 # Without the prefix's database the same file is unknown: the type above came from it.
-type=$(filetype /usr/share "$work/files/renamed-20222324")
+type=$(filetype "$base" "$work/files/renamed-20222324")
 [ "$type" != "$record_type" ] || fail "record type known without the installed database"
 
 # --- the installed programs start from the installed layout --------------------
@@ -161,6 +173,14 @@ for entry in quorvel quorvel-zh; do
     HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
         QT_QPA_PLATFORM=offscreen timeout 120 "$prefix/bin/$entry" --quit-after-show \
         >"$work/run.log" 2>&1 || fail "installed $entry does not start: $(cat "$work/run.log")"
+    # Its usage names the program as started; an instrument of an unknown
+    # model is accepted for simulation, as README says.
+    QT_QPA_PLATFORM=offscreen "$prefix/bin/$entry" --help >"$work/help.txt" 2>&1 ||
+        fail "$entry --help fails: $(cat "$work/help.txt")"
+    grep -q "$entry \[--simulate" "$work/help.txt" || fail "$entry --help does not name $entry: $(cat "$work/help.txt")"
+    HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+        QT_QPA_PLATFORM=offscreen timeout 120 "$prefix/bin/$entry" --simulate LQ999 --quit-after-show \
+        >"$work/run.log" 2>&1 || fail "$entry --simulate LQ999 is refused: $(cat "$work/run.log")"
 done
 
 [ $failures -eq 0 ] && echo "install test passed"

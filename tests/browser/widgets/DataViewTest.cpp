@@ -393,7 +393,34 @@ TEST_F(DataViewTest, ExportCommandProposesReportsAndSkipsNamesWithoutExtension)
         }
     });
     view.Export();
-    EXPECT_EQ(shown, QStringLiteral("File:") + answer + QStringLiteral("\nExport Failed!"));
+    EXPECT_EQ(shown, QStringLiteral("File:") + answer +
+                         QStringLiteral("\nExport Failed!\n(the folder does not exist)"));
+}
+
+TEST_F(DataViewTest, ExportNeverReplacesTheShownRecord)
+{
+    Load(3, 5);
+    const std::string before = Slurp(recordFile);
+    const fs::path link = m_dir / "record-link.txt";
+    fs::create_symlink(recordFile, link);
+    for (const fs::path& answer : {recordFile, link}) {
+        SCOPED_TRACE(answer.string());
+        view.SetSaveFileChooser(
+            [&](const QString&) { return QString::fromStdString(answer.string()); });
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        view.Export();
+        EXPECT_TRUE(shown.contains(QStringLiteral("This is the record being exported")))
+            << shown.toStdString();
+        EXPECT_FALSE(view.ExportTo(QString::fromStdString(answer.string())));
+    }
+    EXPECT_EQ(Slurp(recordFile), before);
+    EXPECT_TRUE(fs::is_symlink(link));
 }
 
 TEST_F(DataViewTest, CopyTrendPutsTheChartOnTheClipboard)
@@ -413,17 +440,24 @@ TEST_F(DataViewTest, ZoomListsRescaleAndReturnOnEveryFill)
     Load(1, 700);
     QComboBox* xZoom = Control<QComboBox>(CDataView::IdXZoom);
     QComboBox* yZoom = Control<QComboBox>(CDataView::IdYZoom);
-    EXPECT_EQ(view.Chart()->Span(), 500);
-    xZoom->setCurrentIndex(0); // Zoom Out 10X
-    EXPECT_EQ(view.Chart()->Span(), 5000);
+    EXPECT_EQ(view.Chart()->Span(), 699); // Restore (1x) shows the whole run
+    xZoom->setCurrentIndex(0);            // Zoom Out 10X
+    EXPECT_EQ(view.Chart()->Span(), 6990);
     const float top = view.Chart()->Channel(0).yMax;
     yZoom->setCurrentIndex(3); // Zoom In 2X
     EXPECT_FLOAT_EQ(view.Chart()->Channel(0).yMax, top / 2);
 
+    // Hiding the list gives the chart its stored scales back: the list says 1x again.
+    ShowListAndTrend(false, true);
+    EXPECT_FLOAT_EQ(view.Chart()->Channel(0).yMax, top);
+    EXPECT_EQ(yZoom->currentIndex(), 0);
+    yZoom->setCurrentIndex(3);
+    ShowListAndTrend(true, true);
+
     view.Browse(); // "All" again
     EXPECT_EQ(xZoom->currentIndex(), 3);
     EXPECT_EQ(yZoom->currentIndex(), 0);
-    EXPECT_EQ(view.Chart()->Span(), 500);
+    EXPECT_EQ(view.Chart()->Span(), 699);
 
     Control<QCheckBox>(CDataView::IdNodeTag)->click();
     EXPECT_EQ(view.Chart()->NodeTagSize(), 3);

@@ -1,0 +1,155 @@
+// The "stats" verb: the run statistics of a record over a range, as a table
+// or as one JSON object.
+#include "analysis/RunStats.h"
+#include "analysis/StatsJson.h"
+#include "analysis/StatsTable.h"
+#include "browser/RecordBrowser.h"
+#include "cli/CliText.h"
+#include "cli/Commands.h"
+#include "cli/RangeOptions.h"
+#include "model/DeviceModel.h"
+#include "model/RecordFile.h"
+#include "model/TestRecord.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
+#include "model/TimeText.h"
+
+#include <algorithm>
+#include <ctime>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+// Exit code of a range that holds no sample: the figures exist but say nothing.
+constexpr int kExitEmptyRange = 3;
+
+struct StatsCliOptions
+{
+    std::string record;
+    RangeOptions range;
+    double activationEnergyKJ = kDefaultActivationEnergyKJ;
+    bool json = false;
+};
+
+// Terminal columns of a text: CJK characters take two.
+std::size_t DisplayWidth(const std::string& text)
+{
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) == 0x80) {
+            continue;
+        }
+        width += c >= 0xE3 ? 2 : 1; // lead bytes from U+3000 up
+    }
+    return width;
+}
+
+void PrintTable(const StatsTable& table)
+{
+    std::vector<std::size_t> widths(table.header.size(), 0);
+    auto measure = [&widths](const std::vector<std::string>& cells) {
+        for (std::size_t i = 0; i < cells.size() && i < widths.size(); ++i) {
+            widths[i] = std::max(widths[i], DisplayWidth(cells[i]));
+        }
+    };
+    measure(table.header);
+    for (const auto& row : table.rows) {
+        measure(row);
+    }
+    auto print = [&widths](const std::vector<std::string>& cells) {
+        std::string line;
+        for (std::size_t i = 0; i < cells.size() && i < widths.size(); ++i) {
+            line += cells[i];
+            if (i + 1 < cells.size()) {
+                line += std::string(widths[i] - DisplayWidth(cells[i]) + 2, ' ');
+            }
+        }
+        std::cout << line << '\n';
+    };
+    print(table.header);
+    for (const auto& row : table.rows) {
+        print(row);
+    }
+}
+
+void PrintReadable(const RunStats& stats)
+{
+    if (stats.samples == 0) {
+        std::cout << Text(TextId::StatsNoSamples) << '\n';
+        return;
+    }
+    const std::string_view timeFormat = Text(TextId::ListTimeFormat);
+    std::cout << FormatPrintf(Text(TextId::StatsRangeLine).data(), stats.model.c_str(),
+                              stats.samples, FormatLocalTime(*stats.from, timeFormat).c_str(),
+                              FormatLocalTime(*stats.to, timeFormat).c_str(),
+                              static_cast<int>(stats.intervalSeconds),
+                              FormatFixed(stats.coverage * 100, 1).c_str())
+              << '\n';
+    for (const GapStats& gap : stats.gaps) {
+        std::cout << FormatPrintf(Text(TextId::StatsGapLine).data(),
+                                  FormatLocalTime(gap.after, timeFormat).c_str(),
+                                  FormatDuration(gap.seconds).c_str())
+                  << '\n';
+    }
+    std::cout << '\n';
+    PrintTable(BuildStatsTable(stats));
+    const std::vector<std::string> limits = LimitLines(stats);
+    if (!limits.empty()) {
+        std::cout << '\n';
+    }
+    for (const std::string& line : limits) {
+        std::cout << line << '\n';
+    }
+}
+
+int RunStatsVerb(const StatsCliOptions& o)
+{
+    const std::optional<BrowseInput> input = BrowseInputOf(o.range);
+    if (!input) {
+        return 2;
+    }
+    RawRecord image;
+    const RecordReadResult read = ReadRecordFileChecked(image, o.record);
+    if (read.model == DeviceNone) {
+        PrintCannotOpen(o.record, read.error);
+        return 1;
+    }
+    const TestRecord record = DecodeRecord(image, read.model);
+    if (read.truncated) {
+        PrintError(std::string(Text(TextId::CliWarning)) + ": " +
+                   FormatPrintf(Text(TextId::CliTruncated).data(),
+                                static_cast<int>(read.announcedRecords), record.SampleCount()));
+    }
+    // The range exactly as the Data View's Browse button selects it.
+    RecordBrowser browser;
+    browser.LoadRecord(&record);
+    if (input->mode != BrowseMode::All) {
+        browser.Browse(*input, static_cast<std::int64_t>(std::time(nullptr)));
+    }
+    StatsOptions options;
+    options.activationEnergyKJ = o.activationEnergyKJ;
+    const RunStats stats = ComputeRunStats(record, browser.Data().Range(), options);
+    if (o.json) {
+        std::cout << StatsToJson(stats) << '\n';
+    } else {
+        PrintReadable(stats);
+    }
+    return stats.samples == 0 ? kExitEmptyRange : 0;
+}
+
+} // namespace
+
+void AddStatsCommand(CLI::App& app, CliContext& /*context*/, CliAction& action)
+{
+    auto o = std::make_shared<StatsCliOptions>();
+    CLI::App* cmd = app.add_subcommand("stats", std::string(Text(TextId::CliHelpStats)));
+    cmd->add_option("FILE", o->record, std::string(Text(TextId::CliHelpRecordFile)))->required();
+    AddRangeOptions(*cmd, o->range);
+    cmd->add_option("--activation-energy", o->activationEnergyKJ,
+                    std::string(Text(TextId::CliHelpActivationEnergy)))
+        ->check(CLI::PositiveNumber);
+    cmd->add_flag("--json", o->json, std::string(Text(TextId::CliHelpJson)));
+    cmd->callback([o, &action] { action = [o] { return RunStatsVerb(*o); }; });
+}
