@@ -89,3 +89,12 @@ void PrintCannotOpen(const std::string& path, RecordReadError error)
     const std::string message = FormatPrintf(Text(TextId::FileCannotBeOpened).data(), path.c_str());
     PrintError(OneLineText(message) + " (" + std::string(RecordReadReason(error)) + ")");
 }
+
+void WarnIfTruncated(const RecordReadResult& read, int heldSamples)
+{
+    if (read.truncated) {
+        PrintError(std::string(Text(TextId::CliWarning)) + ": " +
+                   FormatPrintf(Text(TextId::CliTruncated).data(),
+                                static_cast<int>(read.announcedRecords), heldSamples));
+    }
+}

@@ -17,3 +17,5 @@ std::string TerminalSafe(std::string_view text);
 // Prints why a record file cannot be read: the program's message and the
 // reason, on one line of stderr.
 void PrintCannotOpen(const std::string& path, RecordReadError error);
+// A warning line on stderr when the file held fewer samples than it announces.
+void WarnIfTruncated(const RecordReadResult& read, int heldSamples);

@@ -65,11 +65,7 @@ int RunExport(const ExportOptions& o)
         return 1;
     }
     const TestRecord record = DecodeRecord(image, read.model);
-    if (read.truncated) {
-        PrintError(std::string(Text(TextId::CliWarning)) + ": " +
-                   FormatPrintf(Text(TextId::CliTruncated).data(),
-                                static_cast<int>(read.announcedRecords), record.SampleCount()));
-    }
+    WarnIfTruncated(read, record.SampleCount());
     RecordBrowser browser;
     browser.LoadRecord(&record);
     if (input->mode != BrowseMode::All) {

@@ -117,11 +117,7 @@ int RunStatsVerb(const StatsCliOptions& o)
         return 1;
     }
     const TestRecord record = DecodeRecord(image, read.model);
-    if (read.truncated) {
-        PrintError(std::string(Text(TextId::CliWarning)) + ": " +
-                   FormatPrintf(Text(TextId::CliTruncated).data(),
-                                static_cast<int>(read.announcedRecords), record.SampleCount()));
-    }
+    WarnIfTruncated(read, record.SampleCount());
     // The range exactly as the Data View's Browse button selects it.
     RecordBrowser browser;
     browser.LoadRecord(&record);

@@ -7,6 +7,7 @@
 #include "live/PanelImage.h"
 #include "model/Texts.h"
 #include "tests/browser/widgets/PageRecords.h"
+#include "tests/common/UtcQtApplication.h"
 #include "tests/live/PanelReadings.h"
 
 #include <QApplication>
@@ -26,28 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Sample times must read the same on every machine.
-class QtApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ::setenv("TZ", "UTC", 1);
-        ::tzset();
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        SetEdition(Edition::English);
-        static int argc = 1;
-        static char name[] = "golden_image_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-
 [[maybe_unused]] const ::testing::Environment* const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+    ::testing::AddGlobalTestEnvironment(new UtcQtApplicationEnvironment);
 
 bool Writing()
 {
@@ -81,6 +62,8 @@ void ExpectMatchesGolden(const QImage& drawn, const QString& name)
 
 class GoldenImageTest : public ::testing::TestWithParam<int>
 {
+protected:
+    void SetUp() override { SetEdition(Edition::English); }
 };
 
 TEST_P(GoldenImageTest, PanelIsUnchanged)

@@ -6,6 +6,7 @@
 #include "tests/common/ClippedTexts.h"
 #include "tests/common/FileContents.h"
 #include "tests/common/ScopedEnvironment.h"
+#include "tests/common/UtcQtApplication.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,28 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One application for the whole run, in UTC so sample times read the same
-// everywhere; gone before the process's own exit handlers run.
-class QtApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ::setenv("TZ", "UTC", 1);
-        ::tzset();
-        static int argc = 1;
-        static char name[] = "browser_widget_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-
 [[maybe_unused]] const ::testing::Environment* const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+    ::testing::AddGlobalTestEnvironment(new UtcQtApplicationEnvironment);
 
 constexpr std::int64_t kStart = 1387620000; // 2013-12-21 10:00:00 UTC
 
