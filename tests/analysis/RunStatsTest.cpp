@@ -87,7 +87,8 @@ TEST(RunStatsTest, KnownAnswersOnARecord)
 TEST(RunStatsTest, FiguresComeFromTheCellsAsPrinted)
 {
     const TestRecord r = MakeRecord(DeviceLQ310B, {Sample(20.04f), Sample(20.04f), Sample(68.46f)});
-    const ChannelStats& t = StatsOfAll(r).channels.at(0);
+    const RunStats stats = StatsOfAll(r);
+    const ChannelStats& t = stats.channels.at(0);
     EXPECT_EQ(*t.min, 20.0);
     EXPECT_EQ(*t.max, 68.5);
     EXPECT_DOUBLE_EQ(*t.mean, (20.0 + 20.0 + 68.5) / 3);
@@ -96,7 +97,8 @@ TEST(RunStatsTest, FiguresComeFromTheCellsAsPrinted)
     // two differ in the last bits and a float comparison would miss it.
     TestRecord f = MakeRecord(DeviceLQ310B, {Sample(8), Sample(7.9f)}, 0x01);
     f.Header.Param.AlarmHigh = TempWord(8);
-    const ChannelStats& tf = StatsOfAll(f).channels.at(0);
+    const RunStats fahrenheit = StatsOfAll(f);
+    const ChannelStats& tf = fahrenheit.channels.at(0);
     EXPECT_EQ(tf.unit, "℉");
     EXPECT_EQ(tf.limits.at(1).value, 46.4);
     EXPECT_EQ(tf.limits.at(1).events, 1);
@@ -153,13 +155,14 @@ TEST(RunStatsTest, ExcursionsOfHumiditySoundAndCo2)
                                                Sample(20, 85), Sample(20, 79.9f)});
     humi.Header.Param.HumiAlarmLow = TenthsWord(30);
     humi.Header.Param.HumiAlarmHigh = TenthsWord(80);
-    const ChannelStats* h = Find(StatsOfAll(humi), DisplayHumi);
+    const RunStats humiStats = StatsOfAll(humi);
+    const ChannelStats* h = Find(humiStats, DisplayHumi);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->limits.at(0).events, 1);
     EXPECT_EQ(h->limits.at(0).samplesOut, 1);
     EXPECT_EQ(h->limits.at(1).samplesOut, 2);
     EXPECT_EQ(h->limits.at(1).longestSeconds, 120);
-    const ChannelStats* dp = Find(StatsOfAll(humi), DisplayDewPoint);
+    const ChannelStats* dp = Find(humiStats, DisplayDewPoint);
     ASSERT_NE(dp, nullptr);
     EXPECT_TRUE(dp->limits.empty()) << "derived channels carry no limit";
     EXPECT_FALSE(dp->mkt) << "the MKT is of the measured temperature only";
@@ -176,7 +179,8 @@ TEST(RunStatsTest, ExcursionsOfHumiditySoundAndCo2)
     TestRecord co2 = MakeRecord(
         DeviceLQ6000, {Sample(20, 50, 0, 0, 0, 0, 1000), Sample(20, 50, 0, 0, 0, 0, 1001)});
     SetCo2Alarm(co2.Header.Param, 1000);
-    const ChannelStats* c = Find(StatsOfAll(co2), DisplayCo2);
+    const RunStats co2Stats = StatsOfAll(co2);
+    const ChannelStats* c = Find(co2Stats, DisplayCo2);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->limits.at(0).samplesOut, 1) << "only strictly above";
     EXPECT_EQ(*c->limits.at(0).firstStart, 1387620000 + 60);
