@@ -12,7 +12,6 @@
 #include "model/Texts.h"
 #include "model/TimeText.h"
 
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -67,10 +66,7 @@ int RunExport(const ExportOptions& o)
     const TestRecord record = DecodeRecord(image, read.model);
     WarnIfTruncated(read, record.SampleCount());
     RecordBrowser browser;
-    browser.LoadRecord(&record);
-    if (input->mode != BrowseMode::All) {
-        browser.Browse(*input, static_cast<std::int64_t>(std::time(nullptr)));
-    }
+    BrowseRecord(browser, record, *input);
     if (const WriteResult written = ExportLists(out, kind, browser.Data(), browser.Params());
         !written) {
         PrintError(

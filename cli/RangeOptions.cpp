@@ -6,6 +6,7 @@
 #include "model/TimeText.h"
 
 #include <charconv>
+#include <ctime>
 
 namespace {
 
@@ -81,4 +82,12 @@ std::optional<BrowseInput> BrowseInputOf(const RangeOptions& o)
         input.rangeEnd = *to;
     }
     return input;
+}
+
+void BrowseRecord(RecordBrowser& browser, const TestRecord& record, const BrowseInput& input)
+{
+    browser.LoadRecord(&record);
+    if (input.mode != BrowseMode::All) {
+        browser.Browse(input, static_cast<std::int64_t>(std::time(nullptr)));
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/BrowseRange.h"
+#include "browser/RecordBrowser.h"
 
 #include <CLI/CLI.hpp>
 #include <optional>
@@ -22,3 +23,8 @@ void AddRangeOptions(CLI::App& verb, RangeOptions& options);
 // The Browse panel's input for the options. For a date that is not a real
 // day it prints why on stderr and returns nothing (the caller exits with 2).
 std::optional<BrowseInput> BrowseInputOf(const RangeOptions& options);
+
+// Loads the record into the browser and selects the range exactly as the
+// Data View's Browse button does ("now" is the computer's clock). The record
+// must outlive the browser's use of it.
+void BrowseRecord(RecordBrowser& browser, const TestRecord& record, const BrowseInput& input);

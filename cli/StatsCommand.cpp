@@ -15,7 +15,6 @@
 #include "model/TimeText.h"
 
 #include <algorithm>
-#include <ctime>
 #include <iostream>
 #include <memory>
 
@@ -118,12 +117,8 @@ int RunStatsVerb(const StatsCliOptions& o)
     }
     const TestRecord record = DecodeRecord(image, read.model);
     WarnIfTruncated(read, record.SampleCount());
-    // The range exactly as the Data View's Browse button selects it.
     RecordBrowser browser;
-    browser.LoadRecord(&record);
-    if (input->mode != BrowseMode::All) {
-        browser.Browse(*input, static_cast<std::int64_t>(std::time(nullptr)));
-    }
+    BrowseRecord(browser, record, *input);
     StatsOptions options;
     options.activationEnergyKJ = o.activationEnergyKJ;
     const RunStats stats = ComputeRunStats(record, browser.Data().Range(), options);

@@ -3,6 +3,7 @@
 #include "model/RecordFile.h"
 #include "tests/common/FileContents.h"
 #include "tests/common/SmallDisk.h"
+#include "tests/common/TestFolder.h"
 
 #include <csignal>
 #include <filesystem>
@@ -16,22 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AtomicFileTest : public ::testing::Test
+class AtomicFileTest : public TestFolderFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() /
-                ("quorvel-atomic-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override
-    {
-        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(m_dir);
-    }
+    AtomicFileTest() : TestFolderFixture("quorvel-atomic-") {}
     static void Put(const fs::path& path, const std::string& text)
     {
         std::ofstream(path, std::ios::binary) << text;
@@ -45,7 +34,6 @@ protected:
         return static_cast<std::size_t>(
             std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
     }
-    fs::path m_dir;
 };
 
 TEST_F(AtomicFileTest, ReplacingKeepsModeOwnerAndLinks)

@@ -3,6 +3,7 @@
 #include "model/ByteOrder.h"
 #include "model/DeviceModel.h"
 #include "model/TestRecord.h"
+#include "tests/common/TestFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,22 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class RecordFileTest : public ::testing::Test
+class RecordFileTest : public TestFolderFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() /
-                ("quorvel-record-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override
-    {
-        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(m_dir);
-    }
+    RecordFileTest() : TestFolderFixture("quorvel-record-") {}
 
     fs::path Path(const char* name) const { return m_dir / name; }
 
@@ -56,8 +45,6 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-
-    fs::path m_dir;
 };
 
 TEST_F(RecordFileTest, EveryModelRoundTripsWithItsMagicAndSamples)
