@@ -38,6 +38,11 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             if (line.simulate.isEmpty()) {
                 return Refuse(line, QText(TextId::AppMissingSimulate));
             }
+        } else if (!filesOnly && arg == QStringLiteral("--simulate-control")) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
+                return Refuse(line, QText(TextId::AppMissingSimulateControl));
+            }
+            line.simulateControl = arguments[++i];
         } else if (!filesOnly && arg == QStringLiteral("--quit-after-show")) {
             line.quitAfterShow = true;
         } else if (!filesOnly && arg == QStringLiteral("--verbose")) {

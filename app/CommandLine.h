@@ -6,8 +6,9 @@
 // What the program was asked to do when it was started.
 struct CommandLine
 {
-    QString recordFile;   // a record file to open, or empty
-    QStringList simulate; // product names of simulated instruments
+    QString recordFile;      // a record file to open, or empty
+    QStringList simulate;    // product names of simulated instruments
+    QString simulateControl; // file of commands for the simulated instruments, or empty
     bool quitAfterShow = false;
     bool verbose = false; // --verbose: switch the diagnostics log on
     bool help = false;    // --help or -h: print the usage and stop

@@ -33,6 +33,9 @@ BackendOptions BackendOptionsOf(const DeviceBridge::Options& options)
         backend.simulate.push_back(product.toStdString());
     }
     backend.realInstruments = options.realInstruments;
+    if (!options.simulateControl.isEmpty()) {
+        backend.simulateControl = QFile::encodeName(options.simulateControl).toStdString();
+    }
     return backend;
 }
 

@@ -35,6 +35,7 @@ public:
     struct Options
     {
         QStringList simulate;        // product strings of simulated instruments
+        QString simulateControl;     // their command file (SimulationControl), or empty
         bool realInstruments = true; // also look for attached ones (hidapi)
         bool watchPlugEvents = true; // udev notices
     };

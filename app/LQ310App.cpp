@@ -5,6 +5,7 @@
 #include "app/DeviceBridge.h"
 #include "app/FrameDevice.h"
 #include "app/HelpView.h"
+#include "app/LibraryHookup.h"
 #include "app/MainFrame.h"
 #include "app/RecordBrowserPage.h"
 #include "browser/widgets/CDataView.h"
@@ -112,6 +113,7 @@ bool CLQ310App::Start(const CommandLine& commandLine)
         FrameServices{Settings, Recent, State, *m_prompts, *m_store, ApplicationLook, DataFolder});
     DeviceBridge::Options link;
     link.simulate = commandLine.simulate;
+    link.simulateControl = commandLine.simulateControl;
     link.realInstruments = m_options.realInstruments;
     link.watchPlugEvents = m_options.watchPlugEvents;
     m_bridge = new DeviceBridge(State, *m_frame, *m_prompts, link, m_frame.get());
@@ -159,6 +161,7 @@ void CLQ310App::CreateViews()
         new CHelpView(HelpAddress(HelpFolder(m_programFolder), QText(TextId::AppHelpFileName)));
     m_bridge->SetViews(live, records);
     m_frame->CreateViews(live, records, help);
+    HookUpLibrary(*m_frame, *m_store, DataFolder);
 }
 
 void CLQ310App::Exit()
@@ -169,4 +172,9 @@ void CLQ310App::Exit()
     SaveSettings(*m_store, Settings);
     Recent.Save(*m_store);
     m_store->sync();
+    // Said once, at the one moment the settings are written.
+    if (m_store->status() == QSettings::AccessError) {
+        m_prompts->Message(nullptr, BoxKind::Warning,
+                           QTextArgs(TextId::AppSettingsNotSaved, {m_store->fileName()}));
+    }
 }

@@ -7,9 +7,10 @@
 struct CliContext
 {
     std::string edition = "en";
-    std::string simulate; // product strings of simulated instruments, comma-separated
-    int device = 0;       // 1-based position in the instrument list; 0 = not chosen
-    bool yes = false;     // answer every question with OK
+    std::string simulate;        // product strings of simulated instruments, comma-separated
+    std::string simulateControl; // file of commands for the simulated instruments, or empty
+    int device = 0;              // 1-based position in the instrument list; 0 = not chosen
+    bool yes = false;            // answer every question with OK
 };
 
 // Prints one line on stderr; the caller returns a non-zero exit code.

@@ -126,7 +126,7 @@ CliDeviceSession::CliDeviceSession(const CliContext& context) : m_context(contex
     if (!products) {
         return;
     }
-    m_backends = MakeBackend(BackendOptions{*products, true}, m_clock);
+    m_backends = MakeBackend(BackendOptions{*products, true, context.simulateControl}, m_clock);
     m_link = std::make_unique<DeviceLink>(m_backends->Backend(), m_clock);
     m_controller = std::make_unique<DeviceController>(*m_link, m_state, m_clock,
                                                       DeviceUi{m_ui, m_ui, m_ui, m_ui, m_ui});
@@ -159,7 +159,12 @@ bool CliDeviceSession::Connect()
         }
         return false;
     }
-    if (!m_controller->Connect()) {
+    // The instrument the user numbered in this scan, even if the list changes
+    // before the link opens it.
+    const std::size_t chosen =
+        m_context.device > 0 ? static_cast<std::size_t>(m_context.device - 1) : 0;
+    const DeviceEntry wanted = list[chosen]; // the rescan below replaces the list
+    if (!m_controller->ConnectTo(wanted)) {
         PrintError(std::string(Text(TextId::DeviceNotFound)));
         return false;
     }
@@ -170,6 +175,9 @@ void AddDeviceCommands(CLI::App& app, CliContext& context, CliAction& action)
 {
     app.add_option("--simulate", context.simulate,
                    "Add simulated instruments to the USB ones, e.g. LQ310,LQ4720");
+    app.add_option("--simulate-control", context.simulateControl,
+                   "Read commands for the simulated instruments from FILE while running "
+                   "(unplug N, replug N, latency MS, fail N, after K COMMAND)");
     app.add_option("--device", context.device,
                    "Which instrument, by its number in 'list', when several are attached")
         ->check(CLI::PositiveNumber);

@@ -47,7 +47,8 @@ std::string VerbOf(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--edition" || arg == "--simulate" || arg == "--device") {
+        if (arg == "--edition" || arg == "--simulate" || arg == "--simulate-control" ||
+            arg == "--device") {
             ++i;
         } else if (!arg.empty() && arg.front() != '-') {
             return std::string(arg);
@@ -152,6 +153,9 @@ int main(int argc, char** argv)
     AddDeviceCommands(app, context, action);
     AddExportCommand(app, context, action);
     AddStatsCommand(app, context, action);
+    AddReportCommand(app, context, action);
+    AddLibraryCommand(app, context, action);
+    AddVerifyCommand(app, context, action);
     AddHelpCommand(app, context, action);
 
     try {

@@ -12,7 +12,6 @@ std::vector<HidDeviceInfo> CombinedHidBackend::Enumerate(std::uint16_t vendorId,
     if (m_real != nullptr) {
         all = m_real->Enumerate(vendorId, productId);
     }
-    m_realCount = static_cast<int>(all.size());
     if (m_simulated != nullptr) {
         std::vector<HidDeviceInfo> simulated = m_simulated->Enumerate(vendorId, productId);
         all.insert(all.end(), simulated.begin(), simulated.end());
@@ -20,15 +19,28 @@ std::vector<HidDeviceInfo> CombinedHidBackend::Enumerate(std::uint16_t vendorId,
     return all;
 }
 
-bool CombinedHidBackend::Open(int index, std::uint16_t vendorId, std::uint16_t productId,
-                              HidHandle& handle)
+HidBackend* CombinedHidBackend::Owner(const std::string& path)
 {
-    HidBackend* backend = index < m_realCount ? m_real : m_simulated;
-    const int inner = index < m_realCount ? index : index - m_realCount;
-    HidHandle innerHandle = -1;
+    for (HidBackend* backend : {m_real, m_simulated}) {
+        if (backend == nullptr) {
+            continue;
+        }
+        for (const HidDeviceInfo& info :
+             backend->Enumerate(kInstrumentVendorId, kInstrumentProductId)) {
+            if (info.path == path) {
+                return backend;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool CombinedHidBackend::OpenPath(const std::string& path, HidHandle& handle)
+{
+    HidBackend* backend = Owner(path);
     m_lastOpened = backend;
-    if (backend == nullptr || index < 0 ||
-        !backend->Open(inner, vendorId, productId, innerHandle)) {
+    HidHandle innerHandle = -1;
+    if (backend == nullptr || !backend->OpenPath(path, innerHandle)) {
         return false;
     }
     handle = m_next++;

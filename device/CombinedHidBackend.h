@@ -14,8 +14,7 @@ public:
     CombinedHidBackend(HidBackend* real, HidBackend* simulated);
 
     std::vector<HidDeviceInfo> Enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
-    bool Open(int index, std::uint16_t vendorId, std::uint16_t productId,
-              HidHandle& handle) override;
+    bool OpenPath(const std::string& path, HidHandle& handle) override;
     void Close(HidHandle handle) override;
     bool IsOpened(HidHandle handle) override;
     bool DevicePath(HidHandle handle, std::string& path) override;
@@ -30,10 +29,11 @@ public:
 private:
     using Inner = std::pair<HidBackend*, HidHandle>;
     const Inner* Find(HidHandle handle) const;
+    // The backend that lists `path` now, or null.
+    HidBackend* Owner(const std::string& path);
 
     HidBackend* m_real;
     HidBackend* m_simulated;
-    int m_realCount = 0; // real devices in the last enumeration
     std::map<HidHandle, Inner> m_handles;
     HidHandle m_next = 1;
     HidBackend* m_lastOpened = nullptr; // asked by the last Open, for its failure cause

@@ -31,9 +31,8 @@ void DeviceController::FillList(ParamList list, const TestParam* block)
 
 bool DeviceController::Connect()
 {
-    m_link.Close();
+    m_link.ClearChoice();
     m_link.Connected = false;
-    m_link.SelectedIndex = -1;
     m_state.DevType = DeviceNone;
 
     m_link.Scan();
@@ -56,11 +55,31 @@ bool DeviceController::Connect()
         }
         chosen = static_cast<std::size_t>(*pick);
     }
-    m_link.SelectedIndex = list[chosen].index;
-    m_link.ProductName = list[chosen].product;
+    Adopt(list[chosen]);
+    return true;
+}
+
+bool DeviceController::ConnectTo(const DeviceEntry& wanted)
+{
+    m_link.ClearChoice();
+    m_link.Connected = false;
+    m_state.DevType = DeviceNone;
+    m_link.Scan();
+    for (const DeviceEntry& e : m_link.DeviceList) {
+        if (SameDevicePath(e.path, wanted.path) && e.product == wanted.product &&
+            e.serial == wanted.serial) {
+            Adopt(e);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DeviceController::Adopt(const DeviceEntry& entry)
+{
+    m_link.Choose(entry);
     m_state.DevType = IdentifyModel(m_link.ProductName);
     m_link.Connected = true;
-    return true;
 }
 
 CommandResult DeviceController::OnConnect()
@@ -81,11 +100,22 @@ CommandResult DeviceController::OnConnect()
     return CommandResult::Done;
 }
 
+void DeviceController::OnChosenReturned()
+{
+    // Same path, product and serial number: the same instrument, so no new
+    // choice is asked for, and none of the others can be picked up instead.
+    m_link.Close();
+    OnReadParameters();
+    m_ui.live.UpdataControl();
+    if (m_link.IsOpen()) {
+        Inform(Text(TextId::DeviceConnected));
+    }
+}
+
 void DeviceController::OnDisconnect()
 {
-    m_link.Close();
+    m_link.ClearChoice();
     m_link.Connected = false;
-    m_link.SelectedIndex = -1;
     m_state.StatusValid = false;
     m_ui.live.UpdataControl();
     m_ui.live.Repaint();

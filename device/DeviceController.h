@@ -42,8 +42,14 @@ public:
 
     // Connection.
     bool Connect();
+    // Connects to the instrument a caller chose from an earlier scan, and only
+    // to it: false when it is no longer in the list under its path, product
+    // and serial number.
+    bool ConnectTo(const DeviceEntry& wanted);
     CommandResult OnConnect();
     void OnDisconnect();
+    // The chosen instrument's path was plugged in again: resume with it.
+    void OnChosenReturned();
     bool IsCommandEnabled(DeviceCommand command) const;
 
     // Commands.
@@ -80,6 +86,7 @@ public:
     DeviceState& State() { return m_state; }
 
 private:
+    void Adopt(const DeviceEntry& entry);
     void FillList(ParamList list, const TestParam* block);
     bool Warn(std::string_view text);
     bool Inform(std::string_view text);

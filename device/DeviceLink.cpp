@@ -50,30 +50,67 @@ void DeviceLink::Scan()
     }
 }
 
+void DeviceLink::Choose(const DeviceEntry& entry)
+{
+    Close();
+    m_chosen = entry;
+    SelectedIndex = entry.index;
+    ProductName = entry.product;
+}
+
+void DeviceLink::ClearChoice()
+{
+    Close();
+    m_chosen = {};
+    SelectedIndex = -1;
+}
+
+bool DeviceLink::ChosenAttached()
+{
+    const auto devices = m_backend.Enumerate(kInstrumentVendorId, kInstrumentProductId);
+    return std::ranges::any_of(devices, [this](const HidDeviceInfo& info) {
+        return SameDevicePath(info.path, m_chosen.path) && info.productRead &&
+               info.product == m_chosen.product && info.serial == m_chosen.serial;
+    });
+}
+
+bool DeviceLink::OpenFailed(std::string cause)
+{
+    m_openError = std::move(cause);
+    if (diag::Enabled()) {
+        diag::Write(diag::Level::Error, kLogComponent,
+                    "open " + (m_chosen.path.empty() ? std::string("(none)") : m_chosen.path) +
+                        ": " + CauseOf(m_openError));
+    }
+    return false;
+}
+
 bool DeviceLink::Open()
 {
     if (m_isOpen) {
         return true;
     }
-    if (SelectedIndex < 0) {
-        diag::Write(diag::Level::Warning, kLogComponent, "open: no instrument selected");
-        return false;
+    if (m_chosen.path.empty()) {
+        return OpenFailed("no instrument chosen");
+    }
+    // Another instrument may have taken the chosen one's place in the list,
+    // or (on a real system) its device node: only the same instrument will do.
+    if (!ChosenAttached()) {
+        return OpenFailed("the chosen instrument (" + m_chosen.product + ", serial " +
+                          (m_chosen.serial.empty() ? std::string("-") : m_chosen.serial) +
+                          ") is not attached");
     }
     HidHandle handle = -1;
-    if (!m_backend.Open(SelectedIndex, kInstrumentVendorId, kInstrumentProductId, handle)) {
-        if (diag::Enabled()) {
-            diag::Write(diag::Level::Error, kLogComponent,
-                        "open instrument " + std::to_string(SelectedIndex) + ": " +
-                            CauseOf(m_backend.LastError(-1)));
-        }
-        return false;
+    if (!m_backend.OpenPath(m_chosen.path, handle)) {
+        return OpenFailed(m_backend.LastError(-1));
     }
+    m_openError.clear();
     m_handle = handle;
     std::string path;
     if (m_backend.DevicePath(handle, path)) {
         m_devicePath = path;
     }
-    m_backend.SetTimeouts(handle, 0, kSetReportTimeoutMs);
+    m_backend.SetTimeouts(handle, kGetReportTimeoutMs, kSetReportTimeoutMs);
     m_inLength = ClampLength(m_backend.InputReportLength(handle));
     m_outLength = ClampLength(m_backend.OutputReportLength(handle));
     m_clock.SleepMs(kSettleMs);

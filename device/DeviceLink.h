@@ -13,6 +13,9 @@
 
 inline constexpr int kSettleMs = 300;
 inline constexpr unsigned kSetReportTimeoutMs = 1000;
+// A silent instrument must not hold an exchange for the kernel's own limit
+// (about 5 s a report): an input report gets as long as an output report.
+inline constexpr unsigned kGetReportTimeoutMs = 1000;
 inline constexpr int kReplyAttempts = 4;
 
 enum class ParamBlock
@@ -21,7 +24,8 @@ enum class ParamBlock
     Record
 };
 
-// An instrument found by a scan: its enumeration index and product string.
+// An instrument found by a scan: its enumeration index, product string, device
+// path and USB serial number.
 struct DeviceEntry
 {
     int index = -1;
@@ -32,7 +36,10 @@ struct DeviceEntry
 
 // The connection to one instrument: handle, lengths and the exchanges of the
 // report protocol (laid out by device/Reports.h). Any failed exchange closes
-// the handle; Connected stays, so the next exchange opens the device again.
+// the handle; Connected stays, so the next exchange opens the device again,
+// and only the instrument chosen at Connect: the one at its path with its
+// product and serial number. Enumeration indexes shift when another
+// instrument is plugged or pulled, so they never choose what is opened.
 // Every failure is written to the diagnostics log (diag/Log.h) with its
 // report, chunk or page and the backend's cause. One thread at a time.
 class DeviceLink
@@ -56,6 +63,15 @@ public:
     // Fills DeviceList with the attached instruments whose product string
     // begins with "LQ".
     void Scan();
+    // Makes `entry` the instrument every later Open reaches; SelectedIndex
+    // and ProductName follow it. Closes any open handle first.
+    void Choose(const DeviceEntry& entry);
+    // Forgets the choice (Disconnect, a new Connect).
+    void ClearChoice();
+    const DeviceEntry& Chosen() const { return m_chosen; }
+    // Why the last Open failed, in the transport's words (for example
+    // kInUseByAnotherProgram); empty after a successful Open.
+    const std::string& LastOpenError() const { return m_openError; }
 
     bool Open();
     void Close();
@@ -88,12 +104,18 @@ private:
     bool Get(const Exchange& exchange, ReportBuffer& buffer);
     bool Put(const Exchange& exchange, const ReportBuffer& buffer);
     bool RequestChunk(ReportId id, int chunk, ParamStream& stream);
+    // The chosen instrument is in the enumeration under its path, product
+    // and serial number.
+    bool ChosenAttached();
+    bool OpenFailed(std::string cause);
 
     HidBackend& m_backend;
     Clock& m_clock;
     HidHandle m_handle = -1;
     bool m_isOpen = false;
     std::string m_devicePath;
+    DeviceEntry m_chosen;
+    std::string m_openError;
     std::size_t m_inLength = 0;
     std::size_t m_outLength = 0;
     ReportBuffer m_buffer{};

@@ -26,12 +26,13 @@ class HidBackend
 public:
     virtual ~HidBackend() = default;
 
-    // Attached devices with the ids, in index order; an index is valid for Open
-    // until the next change of the attached set.
+    // Attached devices with the ids, in enumeration order.
     virtual std::vector<HidDeviceInfo> Enumerate(std::uint16_t vendorId,
                                                  std::uint16_t productId) = 0;
-    virtual bool Open(int index, std::uint16_t vendorId, std::uint16_t productId,
-                      HidHandle& handle) = 0;
+    // Opens the device at `path`, as Enumerate named it, and nothing else: a
+    // device that is gone fails, even when another one has taken its place
+    // in the enumeration order.
+    virtual bool OpenPath(const std::string& path, HidHandle& handle) = 0;
     virtual void Close(HidHandle handle) = 0;
     virtual bool IsOpened(HidHandle handle) = 0;
     virtual bool DevicePath(HidHandle handle, std::string& path) = 0;

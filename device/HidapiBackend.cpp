@@ -94,20 +94,20 @@ std::vector<HidDeviceInfo> HidapiBackend::Enumerate(std::uint16_t vendorId, std:
     return out;
 }
 
-bool HidapiBackend::Open(int index, std::uint16_t vendorId, std::uint16_t productId,
-                         HidHandle& handle)
+bool HidapiBackend::OpenPath(const std::string& path, HidHandle& handle)
 {
     if (!m_initialised) {
         m_openError = "hidapi could not be initialised: " + DescribeFailure(nullptr, 0);
         return false;
     }
-    const auto devices = Enumerate(vendorId, productId);
-    if (index < 0 || static_cast<std::size_t>(index) >= devices.size()) {
-        m_openError = "no instrument at index " + std::to_string(index) + " (" +
-                      std::to_string(devices.size()) + " attached)";
+    // The lock comes first: a second program must not even open the node
+    // while the first is mid-exchange.
+    std::string lockError;
+    std::optional<DeviceLock> lock = DeviceLock::Acquire(path, false, lockError);
+    if (!lock) {
+        m_openError = path + ": " + lockError;
         return false;
     }
-    const std::string& path = devices[static_cast<std::size_t>(index)].path;
     errno = 0;
     hid_device* device = hid_open_path(path.c_str());
     if (device == nullptr) {
@@ -116,7 +116,8 @@ bool HidapiBackend::Open(int index, std::uint16_t vendorId, std::uint16_t produc
     }
     const ReportLengths lengths = LengthsOf(path);
     handle = m_next++;
-    m_open[handle] = {device, path, lengths.input, lengths.output};
+    m_open.emplace(handle,
+                   Opened{device, path, lengths.input, lengths.output, {}, std::move(lock)});
     return true;
 }
 

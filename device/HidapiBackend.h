@@ -1,9 +1,11 @@
 #pragma once
 
+#include "device/DeviceLock.h"
 #include "device/HidBackend.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct hid_device_;
@@ -19,8 +21,7 @@ public:
     HidapiBackend& operator=(const HidapiBackend&) = delete;
 
     std::vector<HidDeviceInfo> Enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
-    bool Open(int index, std::uint16_t vendorId, std::uint16_t productId,
-              HidHandle& handle) override;
+    bool OpenPath(const std::string& path, HidHandle& handle) override;
     void Close(HidHandle handle) override;
     bool IsOpened(HidHandle handle) override;
     bool DevicePath(HidHandle handle, std::string& path) override;
@@ -41,6 +42,7 @@ private:
         std::size_t inputLength = 0;
         std::size_t outputLength = 0;
         std::string lastError;
+        std::optional<DeviceLock> lock; // held as long as the handle is open
     };
     Opened* Find(HidHandle handle);
     // Records why a call on `o` failed (o null: a handle that is not open).

@@ -18,6 +18,10 @@ HidBackends::HidBackends(const BackendOptions& options, Clock& clock)
     for (const std::string& product : options.simulate) {
         m_simulated.Add(product);
     }
+    if (!options.simulateControl.empty()) {
+        m_control = std::make_unique<SimulationControl>(options.simulateControl, m_simulated);
+        m_control->Install();
+    }
 }
 
 HidBackends::~HidBackends() = default;

@@ -3,7 +3,9 @@
 #include "device/Clock.h"
 #include "device/CombinedHidBackend.h"
 #include "device/SimulatedHidBackend.h"
+#include "device/SimulationControl.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,9 @@ struct BackendOptions
 {
     std::vector<std::string> simulate; // product strings of simulated instruments
     bool realInstruments = true;       // also the attached ones, through hidapi
+    // A file of commands for the simulated instruments (SimulationControl);
+    // empty for none.
+    std::filesystem::path simulateControl;
 };
 
 // The HID backends of one program run: the attached instruments followed by
@@ -31,11 +36,14 @@ public:
     // What the device link talks to.
     HidBackend& Backend() { return m_combined; }
     SimulatedHidBackend& Simulated() { return m_simulated; }
+    // Null without a control file.
+    SimulationControl* Control() { return m_control.get(); }
 
 private:
     SimulatedHidBackend m_simulated;
     std::unique_ptr<HidapiBackend> m_real; // null without real instruments
     CombinedHidBackend m_combined;
+    std::unique_ptr<SimulationControl> m_control;
 };
 
 std::unique_ptr<HidBackends> MakeBackend(const BackendOptions& options, Clock& clock);

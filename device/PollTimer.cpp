@@ -76,11 +76,13 @@ void DeviceController::ShowLamp(int k)
 
 void DeviceController::OnDeviceChange(DeviceChangeKind kind, std::string_view path)
 {
-    if (!m_link.Connected || !SameDevicePath(path, m_link.DevicePath())) {
+    // Only the chosen instrument's own path counts: another instrument coming
+    // or going never touches the connection.
+    if (!m_link.Connected || !SameDevicePath(path, m_link.Chosen().path)) {
         return;
     }
     if (kind == DeviceChangeKind::Arrival) {
-        OnConnect();
+        OnChosenReturned();
     } else {
         m_link.Close();
     }

@@ -39,6 +39,9 @@ void SimulatedHidBackend::SetReportLengths(std::size_t input, std::size_t output
 
 bool SimulatedHidBackend::InjectFailure()
 {
+    if (m_onEachCall) {
+        m_onEachCall();
+    }
     ++m_calls;
     bool fail = false;
     if (m_failNext > 0 && m_failAfter > 0) {
@@ -115,29 +118,34 @@ std::vector<HidDeviceInfo> SimulatedHidBackend::Enumerate(std::uint16_t vendorId
     return out;
 }
 
-bool SimulatedHidBackend::Open(int index, std::uint16_t vendorId, std::uint16_t productId,
-                               HidHandle& handle)
+bool SimulatedHidBackend::OpenPath(const std::string& path, HidHandle& handle)
 {
     if (InjectFailure()) {
         return false;
     }
-    if (vendorId != kInstrumentVendorId || productId != kInstrumentProductId) {
-        return Failed("not an instrument of the family");
-    }
-    int seen = 0;
     for (std::size_t i = 0; i < m_devices.size(); ++i) {
-        if (!m_devices[i].plugged) {
+        Device& d = m_devices[i];
+        if (d.instrument->Path() != path) {
             continue;
         }
-        if (seen++ == index) {
-            handle = m_nextHandle++;
-            m_handles[handle] = {i, m_devices[i].generation};
-            m_devices[i].instrument->ResetExchange();
-            ++m_openCount;
-            return true;
+        if (!d.plugged) {
+            return Failed(path + ": instrument unplugged");
         }
+        std::optional<DeviceLock> lock;
+        if (!m_lockFileBase.empty()) {
+            std::string why;
+            lock = DeviceLock::Acquire(m_lockFileBase + ".lock" + std::to_string(i), true, why);
+            if (!lock) {
+                return Failed(path + ": " + why);
+            }
+        }
+        handle = m_nextHandle++;
+        m_handles.emplace(handle, OpenHandle{i, d.generation, std::move(lock)});
+        d.instrument->ResetExchange();
+        ++m_openCount;
+        return true;
     }
-    return Failed("no instrument at index " + std::to_string(index));
+    return Failed(path + ": no such instrument");
 }
 
 void SimulatedHidBackend::Close(HidHandle handle)

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "device/Clock.h"
+#include "device/DeviceLock.h"
 #include "device/HidBackend.h"
 #include "device/SimulatedInstrument.h"
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,12 @@ public:
     void Unplug(std::size_t i);
     void Replug(std::size_t i);
 
+    // Makes the instruments stand for ones another program may simulate too
+    // (both driven by one control file): opening instrument i then takes the
+    // lock file `base`.lock<i>, so two programs never open it at once. Empty
+    // (the default): the instruments are this program's alone.
+    void SetLockFileBase(std::string base) { m_lockFileBase = std::move(base); }
+
     // Delay of each input or output report (1 ms as a real instrument).
     void SetLatencyMs(int ms) { m_latencyMs = ms; }
     void SetReportLengths(std::size_t input, std::size_t output);
@@ -38,13 +47,18 @@ public:
         m_failAfter = after;
     }
     void FailEvery(int n) { m_failEvery = n; }
+    // Called at the start of every call but Close (the outside control reads
+    // its file there).
+    void OnEachCall(std::function<void()> hook) { m_onEachCall = std::move(hook); }
+    // Calls so far (enumerations, opens, reports and queries; not Close),
+    // failed ones included.
+    std::int64_t CallCount() const { return m_calls; }
     int InjectedFailures() const { return m_injectedFailures; }
     int OpenHandles() const { return static_cast<int>(m_handles.size()); }
     int OpenCount() const { return m_openCount; }
 
     std::vector<HidDeviceInfo> Enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
-    bool Open(int index, std::uint16_t vendorId, std::uint16_t productId,
-              HidHandle& handle) override;
+    bool OpenPath(const std::string& path, HidHandle& handle) override;
     void Close(HidHandle handle) override;
     bool IsOpened(HidHandle handle) override;
     bool DevicePath(HidHandle handle, std::string& path) override;
@@ -68,6 +82,7 @@ private:
     {
         std::size_t device;
         int generation;
+        std::optional<DeviceLock> lock;
     };
 
     bool InjectFailure();
@@ -89,8 +104,10 @@ private:
     int m_failNext = 0;
     int m_failAfter = 0;
     int m_failEvery = 0;
-    long m_calls = 0;
+    std::int64_t m_calls = 0;
     int m_injectedFailures = 0;
     int m_openCount = 0;
     std::string m_lastError;
+    std::string m_lockFileBase;
+    std::function<void()> m_onEachCall;
 };

@@ -28,7 +28,8 @@ void BM_ReadPage(benchmark::State& st)
     backend.SetLatencyMs(0);
     backend.Add("LQ310B").SetRecordedRun(kLargestRun);
     DeviceLink link(backend, clock);
-    link.SelectedIndex = 0;
+    link.Scan();
+    link.Choose(link.DeviceList.at(0));
     std::uint8_t page[60];
     int i = 0;
     for (auto _ : st) {

@@ -173,4 +173,37 @@ TEST_F(DeviceVerbsTest, ChineseEditionMessages)
     EXPECT_EQ(r.err, "quorvel-cli: 没有进行记录数据,不需要停止!\n");
 }
 
+// The chosen instrument is pulled out right after it was chosen, and the
+// other one takes its place in the list. Nothing may reach that other one: no
+// status of it shown as the chosen model, no download saved from it.
+TEST_F(DeviceVerbsTest, AnUnpluggedChoiceNeverFallsThroughToTheOtherInstrument)
+{
+    const fs::path control = m_dir / "control";
+    std::ofstream(control) << "# pulled out after the scan\nafter 1 unplug 1\n";
+    const std::vector<std::string> two{"--simulate",     "LQ310,LQ535", "--simulate-control",
+                                       control.string(), "--device",    "1"};
+
+    std::vector<std::string> status = two;
+    status.emplace_back("status");
+    const CliResult polled = RunCli(status);
+    EXPECT_EQ(polled.exitCode, 1);
+    EXPECT_FALSE(Has(polled.out, "Product:")) << polled.out;
+
+    std::vector<std::string> download = two;
+    for (const char* arg : {"download", "-o", "", "--yes"}) {
+        download.emplace_back(arg);
+    }
+    download[download.size() - 2] = m_dir.string();
+    const CliResult saved = RunCli(download);
+    EXPECT_NE(saved.exitCode, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1)
+        << "only the control file: " << saved.out;
+
+    // Without the unplug the same line reaches the chosen instrument.
+    std::ofstream(control, std::ios::trunc) << "latency 0\n";
+    const CliResult fine = RunCli(status);
+    EXPECT_EQ(fine.exitCode, 0) << fine.err;
+    EXPECT_TRUE(Has(fine.out, "Product: LQ310 (LQ310)\n")) << fine.out;
+}
+
 } // namespace

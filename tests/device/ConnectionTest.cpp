@@ -4,6 +4,8 @@
 #include "model/Texts.h"
 #include "tests/device/DeviceFixture.h"
 
+#include <span>
+
 namespace {
 
 TEST(ModelIdentifyTest, PrefixesInTableOrder)
@@ -45,7 +47,7 @@ TEST(MakeBackendTest, SimulatedInstrumentsAreScannedInTheirOrder)
     EXPECT_EQ(link.DeviceList[1].product, "LQ310");
     EXPECT_EQ(backends->Simulated().InstrumentCount(), 2u);
 
-    link.SelectedIndex = link.DeviceList[1].index;
+    link.Choose(link.DeviceList[1]);
     ASSERT_TRUE(link.Open());
     EXPECT_EQ(link.DevicePath(), backends->Simulated().Instrument(1).Path());
     link.Close();
@@ -169,6 +171,54 @@ TEST_F(ConnectionTest, DisconnectKeepsTheModelAndEnablingFollowsTheState)
     EXPECT_EQ(state.DevType, DeviceLQ313);
     EXPECT_EQ(backend.OpenHandles(), 0);
     EXPECT_EQ(controller.OnRefresh(), CommandResult::NotConnected);
+}
+
+// With two instruments attached, pulling the chosen one out lets the other
+// take its place in the enumeration. No exchange may reach that other one:
+// commands fail (dark lamp) until the chosen one returns, and then work
+// resumes with it, without a new choice.
+TEST_F(ConnectionTest, OnlyTheChosenInstrumentIsEverReopened)
+{
+    for (const bool sameModel : {false, true}) {
+        SCOPED_TRACE(sameModel ? "two of one model" : "two models");
+        SimulatedHidBackend sims(clock);
+        sims.SetLatencyMs(0);
+        sims.Add("LQ310");
+        SimulatedInstrument& other = sims.Add(sameModel ? "LQ310" : "LQ535");
+        other.SetRecordedRun(500);
+        other.Recording = true;
+        int reachedOther = 0;
+        other.OnOutputReport = [&](std::uint8_t, std::span<const std::uint8_t>) { ++reachedOther; };
+        other.OnInputReport = [&](std::uint8_t, std::span<std::uint8_t>) { ++reachedOther; };
+        DeviceLink twoLink(sims, clock);
+        DeviceState twoState;
+        FakeUi twoUi;
+        twoUi.selection = 0;
+        DeviceController two(twoLink, twoState, clock, twoUi.Ports());
+        ASSERT_EQ(two.OnConnect(), CommandResult::Done);
+        ASSERT_TRUE(two.ReadStatus());
+
+        sims.Unplug(0);
+        two.OnDeviceChange(DeviceChangeKind::Removal, sims.Instrument(0).Path());
+        two.OnDeviceChange(DeviceChangeKind::Arrival, other.Path());
+        EXPECT_FALSE(two.ReadStatus());
+        EXPECT_EQ(two.OnReadParameters(), CommandResult::Failed);
+        twoUi.answerOk = true;
+        EXPECT_NE(two.OnStopRecording(), CommandResult::Done);
+        EXPECT_EQ(reachedOther, 0);
+        EXPECT_TRUE(other.Recording);
+        EXPECT_EQ(other.StopReports, 0);
+        EXPECT_EQ(twoState.DevType, DeviceLQ310);
+
+        sims.Replug(0);
+        twoUi.Clear();
+        two.OnDeviceChange(DeviceChangeKind::Arrival, sims.Instrument(0).Path());
+        EXPECT_TRUE(twoUi.SawMessage(Text(TextId::DeviceConnected)));
+        EXPECT_EQ(twoUi.Count("select"), 0) << "the same instrument needs no new choice";
+        EXPECT_TRUE(two.ReadStatus());
+        EXPECT_EQ(twoLink.DevicePath(), sims.Instrument(0).Path());
+        EXPECT_EQ(reachedOther, 0);
+    }
 }
 
 } // namespace

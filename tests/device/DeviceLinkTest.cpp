@@ -43,7 +43,8 @@ TEST_F(DeviceLinkTest, ParamsAndStatusSurviveTheWireForEveryModel)
         sim.Record.TestRec = 321;
         sim.Record.FlowParamA = sim.Model() == DeviceLQ4720 ? 250 : 0;
         DeviceLink l(sims, clock);
-        l.SelectedIndex = 0;
+        l.Scan();
+        l.Choose(l.DeviceList.at(0));
         const int model = IdentifyModel(product);
 
         TestParam setting{}, record{};
@@ -128,7 +129,8 @@ TEST_F(DeviceLinkTest, SetTimeCarriesTheZoneBiasOnlyForModels6And7)
         sims.SetLatencyMs(0);
         SimulatedInstrument& sim = sims.Add(c.product);
         DeviceLink l(sims, clock);
-        l.SelectedIndex = 0;
+        l.Scan();
+        l.Choose(l.DeviceList.at(0));
         ASSERT_TRUE(l.SendTime(c.model, -480));
         const auto now = static_cast<std::uint32_t>(clock.UtcSeconds());
         ASSERT_EQ(sim.LastTimeReport.size(), 8u);

@@ -43,7 +43,9 @@ TEST_F(DeviceLogTest, FailedExchangesAreLoggedWithReportAndCause)
 
     backend.Unplug(0);
     EXPECT_FALSE(link.ReadStatusReport(status));
-    EXPECT_NE(log.Text().find("ERROR device: open instrument 0: "), std::string::npos)
+    EXPECT_NE(log.Text().find("ERROR device: open " + Sim().Path() +
+                              ": the chosen instrument (LQ310, serial SIM1001) is not attached"),
+              std::string::npos)
         << log.Text();
 }
 
