@@ -59,8 +59,9 @@ QIcon CommandIcon(int commandId)
 
 QIcon ShortcutIcon(int view)
 {
-    static constexpr std::array kNames{"communication", "dataview", "help"};
-    return view >= 0 && view < 3 ? Bundled(kNames[static_cast<std::size_t>(view)]) : QIcon();
+    // The Library shows records too, so it shares the Data View's picture.
+    static constexpr std::array kNames{"communication", "dataview", "help", "dataview"};
+    return view >= 0 && view < 4 ? Bundled(kNames[static_cast<std::size_t>(view)]) : QIcon();
 }
 
 QPixmap LampPixmap(int k)

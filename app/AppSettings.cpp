@@ -64,3 +64,14 @@ void SaveApplicationLook(QSettings& store, int look)
 {
     store.setValue(QStringLiteral("ApplicationLook"), look);
 }
+
+QSize ClampWindowSize(QSize stored, QSize available)
+{
+    constexpr QSize kDefault(1000, 700);
+    constexpr QSize kSmallest(320, 240);
+    QSize size = stored.width() > 0 && stored.height() > 0 ? stored : kDefault;
+    if (available.width() > 0 && available.height() > 0) {
+        size = size.boundedTo(available);
+    }
+    return size.expandedTo(kSmallest);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSet>
+#include <QSize>
 #include <QString>
 
 class QSettings;
@@ -31,3 +32,9 @@ void SaveSettings(QSettings& store, const AppSettings& settings);
 
 int LoadApplicationLook(QSettings& store);
 void SaveApplicationLook(QSettings& store, int look);
+
+// The window size to open with: the stored size, or the default 1000 x 700
+// when a side is not positive, shrunk to fit `available` (the screen's work
+// area, or all screens' together) and never below 320 x 240. A damaged or foreign settings file
+// cannot open a window larger than the screen.
+QSize ClampWindowSize(QSize stored, QSize available);

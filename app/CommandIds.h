@@ -13,8 +13,10 @@ enum AppCommandId : int
     IdViewCommunication = 312,
     IdViewDataView = 313,
     IdViewHelp = 314,
+    IdViewLibrary = 315,
     IdExport = 32795,
     IdCopyTrend = 32796,
+    IdReport = 32800, // past the device commands' numbers
     IdFileOpen = 57601,
     IdRecentFileFirst = 57616, // 57616..57631
     IdRecentFileLast = 57631,

@@ -7,9 +7,9 @@
 #include "device/UdevMonitor.h"
 #include "qtcommon/QtText.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSocketNotifier>
-#include <QTimer>
 
 namespace {
 
@@ -43,19 +43,18 @@ BackendOptions BackendOptionsOf(const DeviceBridge::Options& options)
 
 DeviceBridge::DeviceBridge(DeviceState& state, DeviceShell& shell, AppPrompts& prompts,
                            const Options& options, QObject* parent)
-    : QObject(parent), m_state(state), m_shell(shell), m_prompts(prompts),
-      m_backends(MakeBackend(BackendOptionsOf(options), m_clock))
+    : QObject(parent), m_state(state), m_shell(shell), m_prompts(prompts)
 {
-    m_link = std::make_unique<DeviceLink>(m_backends->Backend(), m_clock);
-    DeviceUi ui{*this, *this, *this, *this, *this};
-    m_controller = std::make_unique<DeviceController>(*m_link, m_state, m_clock, ui);
+    DeviceThread::Setup setup;
+    setup.backend = BackendOptionsOf(options);
     if (!m_state.DataFolder.empty()) {
-        m_controller->SetSavedRunsFile(m_state.DataFolder / "SavedRuns.txt");
+        setup.savedRunsFile = m_state.DataFolder / "SavedRuns.txt";
     }
-
-    // Timer 3 starts a confirmed download; the device logic stops it at its first tick.
-    m_downloadTimer = new QTimer(this);
-    connect(m_downloadTimer, &QTimer::timeout, this, [this] { OnTimer(TimerDownload); });
+    m_device =
+        std::make_unique<DeviceThread>(m_state, DeviceUi{*this, *this, *this, *this, *this}, setup);
+    connect(m_device.get(), &DeviceThread::Settled, this, &DeviceBridge::OnSettled);
+    connect(&m_shell.WaitWindow(), &CDlgWaitInfo::CancelClicked, this,
+            [this] { m_device->RequestCancel(); });
 
     if (options.watchPlugEvents) {
         m_monitor = std::make_unique<UdevMonitor>();
@@ -71,16 +70,45 @@ DeviceBridge::~DeviceBridge()
     if (m_notifier != nullptr) {
         m_notifier->setEnabled(false);
     }
-    m_link->Close();
+    // Joins the device thread: a download in progress stops after its page.
+    m_device.reset();
 }
 
 void DeviceBridge::ReadPlugNotices()
 {
     while (const std::optional<DeviceChange> change = m_monitor->Receive()) {
-        m_controller->OnDeviceChange(change->kind, change->path);
+        m_device->Notify(*change);
     }
+}
+
+void DeviceBridge::Run(DeviceThread::Job job)
+{
+    m_device->Post(std::move(job));
+    m_shell.UpdateCommandStates();
+}
+
+void DeviceBridge::OnSettled()
+{
+    const LinkSnapshot& link = m_device->Link();
+    const bool silent = link.connected && m_state.SilentSinceUtc != 0;
+    if (silent != m_wasSilent && m_live != nullptr) {
+        m_live->Repaint(); // dimmed readings, or bright again
+    }
+    m_wasSilent = silent;
+    // Said in the status bar, never in a box: a box would stop the user.
+    QStringList notice;
+    if (link.connected && m_state.Unplugged) {
+        notice << QText(TextId::DeviceUnplugged);
+    }
+    if (silent) {
+        notice << QTextArgs(TextId::DeviceNoAnswerSince,
+                            {QDateTime::fromSecsSinceEpoch(m_state.SilentSinceUtc)
+                                 .toString(QStringLiteral("HH:mm:ss"))});
+    }
+    m_shell.ShowDeviceNotice(notice.join(QStringLiteral("  ")));
     m_shell.UpdateCommandStates();
     m_shell.UpdateDevicePane();
+    m_shell.UpdateCaption();
 }
 
 void DeviceBridge::SetViews(LiveViewPort* live, RecordPage* records)
@@ -91,7 +119,7 @@ void DeviceBridge::SetViews(LiveViewPort* live, RecordPage* records)
 
 bool DeviceBridge::IsConnected() const
 {
-    return m_link->Connected;
+    return m_device->Link().connected;
 }
 
 bool DeviceBridge::StatusValid() const
@@ -111,39 +139,43 @@ bool DeviceBridge::IsCommandEnabled(DeviceCommand command) const
     if (command == DeviceCommand::SetParameters && !m_paramEditor) {
         return false;
     }
-    return m_controller->IsCommandEnabled(command);
+    // One command at a time: the next waits until this one has ended.
+    if (m_device->Busy()) {
+        return false;
+    }
+    return DeviceController::IsCommandEnabledFor(command, m_device->Link().connected,
+                                                 m_state.StatusValid);
 }
 
 void DeviceBridge::RunCommand(DeviceCommand command)
 {
     switch (command) {
     case DeviceCommand::Connect:
-        m_controller->OnConnect();
+        Run([](DeviceController& c) { c.OnConnect(); });
         break;
     case DeviceCommand::Disconnect:
-        m_controller->OnDisconnect();
+        Run([](DeviceController& c) { c.OnDisconnect(); });
         break;
     case DeviceCommand::ReadParameters:
-        m_controller->OnReadParameters();
+        Run([](DeviceController& c) { c.OnReadParameters(); });
         break;
     case DeviceCommand::SetParameters:
-        m_controller->OnSetParameters();
+        Run([](DeviceController& c) { c.OnSetParameters(); });
         break;
     case DeviceCommand::SetTime:
-        m_controller->OnSetTime();
+        Run([](DeviceController& c) { c.OnSetTime(); });
         break;
     case DeviceCommand::Refresh:
-        m_controller->OnRefresh();
+        Run([](DeviceController& c) { c.OnRefresh(); });
         break;
     case DeviceCommand::StopRecording:
-        m_controller->OnStopRecording();
+        Run([](DeviceController& c) { c.OnStopRecording(); });
         break;
     case DeviceCommand::DataDownload:
-        m_controller->OnDataDownload();
+        Run([](DeviceController& c) { c.OnDataDownload(); });
         break;
     case DeviceCommand::RecvTestData:
-        m_controller->OnRecvTestData();
-        m_shell.UpdateCaption();
+        Run([](DeviceController& c) { c.OnRecvTestData(); });
         break;
     case DeviceCommand::UpdataControl:
     case DeviceCommand::RefreshDisp:
@@ -153,12 +185,38 @@ void DeviceBridge::RunCommand(DeviceCommand command)
 
 void DeviceBridge::OnTimer(int timerId)
 {
-    m_controller->OnTimer(timerId);
+    m_device->Tick(timerId);
 }
 
 void DeviceBridge::Close()
 {
-    m_link->Close();
+    m_device->Post([](DeviceController& c) { c.Link().Close(); }, false);
+}
+
+void DeviceBridge::SetAutoRefresh(bool on)
+{
+    m_device->Post([on](DeviceController& c) { c.SetAutoRefresh(on); }, false);
+}
+
+void DeviceBridge::SetReadInterval(int seconds)
+{
+    m_device->Post([seconds](DeviceController& c) { c.SetReadInterval(seconds); }, false);
+}
+
+void DeviceBridge::UpdateLamp()
+{
+    m_device->Post([](DeviceController& c) { c.UpdateLamp(); }, false);
+}
+
+void DeviceBridge::RecordOpened()
+{
+    m_device->Post(
+        [model = m_state.DevType, path = m_state.RecordPath](DeviceController& c) {
+            c.State().DevType = model;
+            c.State().RecordPath = path;
+            c.State().RecordLoaded = true;
+        },
+        false);
 }
 
 // --- Prompts ---------------------------------------------------------------
@@ -265,34 +323,6 @@ void DeviceBridge::Finish()
 }
 
 // --- Frame -------------------------------------------------------------------
-
-void DeviceBridge::StartTimer(int id, int periodMs)
-{
-    // Timers 1 and 2 run for the main window's whole life.
-    if (id == TimerDownload) {
-        m_downloadTimer->start(periodMs);
-    }
-}
-
-void DeviceBridge::KillTimer(int id)
-{
-    if (id == TimerDownload) {
-        m_downloadTimer->stop();
-    }
-}
-
-void DeviceBridge::PostRecvTestData()
-{
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            // As the frame's own command: run, then the command states follow.
-            RunCommand(DeviceCommand::RecvTestData);
-            m_shell.UpdateCommandStates();
-            m_shell.UpdateDevicePane();
-        },
-        Qt::QueuedConnection);
-}
 
 bool DeviceBridge::IsLiveViewShown() const
 {

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "app/FrameDevice.h"
-#include "device/Clock.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
-#include "device/MakeBackend.h"
+#include "device/qt/DeviceThread.h"
 
 #include <QObject>
 #include <QStringList>
@@ -14,14 +12,14 @@
 class AppPrompts;
 class DeviceShell;
 class QSocketNotifier;
-class QTimer;
 class RecordPage;
 class UdevMonitor;
 
 // Connects the device link's logic to the main window: its questions become
-// message boxes and dialogs, its timers Qt timers, its lamp the status bar's,
-// and udev's plug notices reach it through a socket notifier. It knows the
-// window only through its ports. GUI thread only.
+// message boxes and dialogs, its lamp the status bar's, and udev's plug
+// notices reach it through a socket notifier. The logic itself runs on the
+// device thread (DeviceThread); this side only answers and shows. It knows
+// the window only through its ports. GUI thread only.
 class DeviceBridge final : public QObject,
                            public FrameDevice,
                            private DevicePrompts,
@@ -58,9 +56,16 @@ public:
     // the bridge or be cleared first.
     void SetViews(LiveViewPort* live, RecordPage* records);
 
-    DeviceController& Controller() { return *m_controller; }
-    SimulatedHidBackend& Simulated() { return m_backends->Simulated(); }
-    DeviceLink& Link() { return *m_link; }
+    // The live view's requests and the lamp's first update, run on the device thread.
+    void SetAutoRefresh(bool on);
+    void SetReadInterval(int seconds);
+    void UpdateLamp();
+    // A record file was opened in the window: the device side takes its
+    // model and path, as downloads and Set Parameters use them.
+    void RecordOpened();
+    // Runs `visit` on the device thread and waits (tests, screenshots).
+    void RunOnDevice(const DeviceThread::Visitor& visit) { m_device->RunAndWait(visit); }
+    DeviceThread& Device() { return *m_device; }
     // The Set Parameters dialog, installed by the application; without it the
     // command stays disabled.
     using ParamEditor = std::function<std::optional<TestParam>(const TestParam&, int)>;
@@ -86,10 +91,7 @@ private:
     void BeginWait(int total) override;
     void Step(int position, std::string_view secondLine) override;
     void Finish() override;
-    // FramePort
-    void StartTimer(int id, int periodMs) override;
-    void KillTimer(int id) override;
-    void PostRecvTestData() override;
+    // FramePort (the download's timer and its posted step stay on the device thread)
     bool IsLiveViewShown() const override;
     void ShowLiveView() override;
     void ShowRecordBrowser() override;
@@ -99,17 +101,16 @@ private:
     void LoadRecord(const TestRecord& record) override;
 
     void ReadPlugNotices();
+    void OnSettled();
+    void Run(DeviceThread::Job job);
 
     DeviceState& m_state;
     DeviceShell& m_shell;
     AppPrompts& m_prompts;
-    SystemClock m_clock;
-    std::unique_ptr<HidBackends> m_backends;
-    std::unique_ptr<DeviceLink> m_link;
-    std::unique_ptr<DeviceController> m_controller;
+    std::unique_ptr<DeviceThread> m_device;
     std::unique_ptr<UdevMonitor> m_monitor;
     QSocketNotifier* m_notifier = nullptr;
-    QTimer* m_downloadTimer = nullptr;
+    bool m_wasSilent = false;
     LiveViewPort* m_live = nullptr;
     RecordPage* m_records = nullptr;
     ParamEditor m_paramEditor;

@@ -27,4 +27,7 @@ public:
     // A downloaded record was saved to `path`: it becomes the record file
     // and the newest recent file.
     virtual void RecordSaved(const QString& path) = 0;
+    // A passing word about the instrument in the status bar's message pane
+    // (it stopped answering, it was unplugged); empty clears it. No box.
+    virtual void ShowDeviceNotice(const QString& text) { static_cast<void>(text); }
 };

@@ -1,9 +1,12 @@
 #include "app/DlgWaitInfo.h"
 
+#include "qtcommon/QtText.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimerEvent>
 #include <algorithm>
@@ -13,6 +16,7 @@ namespace {
 constexpr int kWidth = 300;
 constexpr int kHeight = 94;
 constexpr int kProgressHeight = 22;
+constexpr int kCancelWidth = 72;
 
 } // namespace
 
@@ -20,6 +24,10 @@ CDlgWaitInfo::CDlgWaitInfo(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("WaitDialog"));
+    // Modal to the main window rather than disabling it: a disabled parent
+    // would disable this window's Cancel button too, and the main window
+    // still repaints, moves and resizes.
+    setWindowModality(Qt::WindowModal);
     setFixedSize(kWidth, kHeight);
     // Painting covers the whole window, so the background is never erased.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -27,7 +35,16 @@ CDlgWaitInfo::CDlgWaitInfo(QWidget* parent)
 
     m_progress = new QProgressBar(this);
     m_progress->setTextVisible(false);
-    m_progress->setGeometry(1, kHeight - kProgressHeight - 1, kWidth - 2, kProgressHeight);
+    m_progress->setGeometry(1, kHeight - kProgressHeight - 1, kWidth - kCancelWidth - 4,
+                            kProgressHeight);
+    m_cancel = new QPushButton(QText(TextId::WaitCancel), this);
+    m_cancel->setGeometry(kWidth - kCancelWidth - 1, kHeight - kProgressHeight - 1, kCancelWidth,
+                          kProgressHeight);
+    m_cancel->setCursor(Qt::ArrowCursor);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_cancel->setEnabled(false);
+        emit CancelClicked();
+    });
     m_progress->setRange(0, 0);
     m_progress->setValue(0);
     m_progress->setStyleSheet(
@@ -61,9 +78,6 @@ void CDlgWaitInfo::CenterOnWindow(const QWidget* reference)
 
 void CDlgWaitInfo::BeginWait(int total)
 {
-    if (QWidget* owner = parentWidget()) {
-        owner->setEnabled(false);
-    }
     m_timer.stop();
     if (!m_cursorOn) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -72,6 +86,7 @@ void CDlgWaitInfo::BeginWait(int total)
     Position = 0;
     Total = total;
     Finishing = 0;
+    m_cancel->setEnabled(true);
     StartTimer(1000);
     // The bar's range is 16 bits wide, like the instrument's page counts.
     m_progress->setRange(0, std::clamp(total, 0, 0xFFFF));
@@ -101,9 +116,6 @@ void CDlgWaitInfo::timerEvent(QTimerEvent* event)
 void CDlgWaitInfo::Tick()
 {
     if (Finishing == 0) {
-        if (isVisible() && QWidget::mouseGrabber() != this) {
-            grabMouse();
-        }
         if (!m_cursorOn) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             m_cursorOn = true;
@@ -118,7 +130,6 @@ void CDlgWaitInfo::Tick()
     m_timer.stop();
     EndWaitState();
     if (QWidget* owner = parentWidget()) {
-        owner->setEnabled(true);
         owner->activateWindow();
         owner->setFocus();
     }

@@ -7,10 +7,13 @@
 
 class QPainter;
 class QProgressBar;
+class QPushButton;
 
 // The small captionless window that asks the user to wait during a long
 // exchange with the instrument and shows its progress. It keeps the main
-// window disabled and the wait cursor on until the work is finished.
+// window disabled (it still repaints, moves and resizes, since the work runs
+// on the device thread) and the wait cursor on until the work is finished.
+// Its Cancel button asks the work to stop.
 class CDlgWaitInfo : public QWidget
 {
     Q_OBJECT
@@ -34,6 +37,13 @@ public:
     void SetProgress(int position);
 
     QProgressBar* ProgressBar() const { return m_progress; }
+    QPushButton* CancelButton() const { return m_cancel; }
+
+signals:
+    // Cancel was pressed; the window stays until the work says it finished.
+    void CancelClicked();
+
+public:
     bool IsTiming() const { return m_timer.isActive(); }
     // One tick of the timer, also for tests that drive it step by step.
     void Tick();
@@ -47,6 +57,7 @@ private:
     void EndWaitState();
 
     QProgressBar* m_progress = nullptr;
+    QPushButton* m_cancel = nullptr;
     QBasicTimer m_timer;
     bool m_cursorOn = false;
 };

@@ -2,8 +2,51 @@
 
 #include "qtcommon/QtText.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStringDecoder>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+const QString kPictureScheme = QStringLiteral("quorvel-picture");
+
+// Screenshots scaled below this lose the legibility of their texts.
+constexpr int kReadableWidth = 800;
+
+} // namespace
+
+QString FitHelpPictures(const QString& html, int width,
+                        const std::function<int(const QString& source)>& naturalWidth)
+{
+    static const QRegularExpression image(
+        QStringLiteral("<img\\s+src=\"([^\"]+)\"(?:\\s+width=\"\\d+\")?\\s*/?>"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype done = 0;
+    for (QRegularExpressionMatchIterator it = image.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString source = match.captured(1);
+        const int natural = naturalWidth(source);
+        out += html.mid(done, match.capturedStart() - done);
+        if (natural <= 0) {
+            out += match.captured(0);
+        } else {
+            out += QStringLiteral("<a href=\"%1:%2\"><img src=\"%2\" width=\"%3\"></a>")
+                       .arg(kPictureScheme, source)
+                       .arg(std::min(natural, width));
+        }
+        done = match.capturedEnd();
+    }
+    return out + html.mid(done);
+}
 
 QString HelpAddress(const QString& programFolder, const QString& fileName)
 {
@@ -45,6 +88,52 @@ void CHelpView::showEvent(QShowEvent* event)
     OnShow();
 }
 
+void CHelpView::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
+{
+    if (name.scheme() == kPictureScheme) {
+        ShowPicture(name.path());
+        return;
+    }
+    QTextBrowser::doSetSource(name, type);
+}
+
+const MhtResource* CHelpView::Picture(const QString& source) const
+{
+    return m_archive ? m_archive->Find(source.toStdString()) : nullptr;
+}
+
+void CHelpView::ShowPicture(const QString& source)
+{
+    const MhtResource* picture = Picture(source);
+    if (picture == nullptr) {
+        return;
+    }
+    QPixmap pixmap;
+    if (!pixmap.loadFromData(reinterpret_cast<const uchar*>(picture->data.data()),
+                             static_cast<uint>(picture->data.size()))) {
+        return;
+    }
+    // One window per click, gone when closed; the help stays where it was.
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("HelpPicture"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(source);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(dialog);
+    auto* label = new QLabel(scroll);
+    label->setPixmap(pixmap);
+    scroll->setWidget(label);
+    layout->addWidget(scroll);
+    const int frame = 2 * scroll->frameWidth() + scroll->verticalScrollBar()->sizeHint().width();
+    QSize size = pixmap.size() + QSize(frame, frame);
+    if (const QScreen* display = screen()) {
+        size = size.boundedTo(display->availableSize());
+    }
+    dialog->resize(size);
+    dialog->show();
+}
+
 bool CHelpView::LoadArchive()
 {
     if (m_archive) {
@@ -71,8 +160,20 @@ QVariant CHelpView::loadResource(int type, const QUrl& name)
         if (!decoder.isValid()) {
             decoder = QStringDecoder(QStringDecoder::Utf8);
         }
-        return QString(
+        const QString page(
             decoder(QByteArrayView(root.data.data(), static_cast<qsizetype>(root.data.size()))));
+        // As wide as the view allows, never below the size that keeps texts
+        // readable; the full picture is a click away.
+        const int width = std::max(kReadableWidth, viewport()->width() - 40);
+        return FitHelpPictures(page, width, [this](const QString& source) {
+            const MhtResource* picture = Picture(source);
+            if (picture == nullptr) {
+                return 0;
+            }
+            return QImage::fromData(QByteArrayView(picture->data.data(),
+                                                   static_cast<qsizetype>(picture->data.size())))
+                .width();
+        });
     }
     if (m_archive) {
         const std::string reference = QUrl::fromPercentEncoding(name.toEncoded()).toStdString();

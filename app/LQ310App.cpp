@@ -118,6 +118,8 @@ bool CLQ310App::Start(const CommandLine& commandLine)
     link.watchPlugEvents = m_options.watchPlugEvents;
     m_bridge = new DeviceBridge(State, *m_frame, *m_prompts, link, m_frame.get());
     m_frame->SetDevice(m_bridge);
+    QObject::connect(m_frame.get(), &CMainFrame::RecordOpened, m_bridge,
+                     [bridge = m_bridge] { bridge->RecordOpened(); });
     CreateViews();
     m_frame->show();
     m_frame->repaint();
@@ -131,17 +133,15 @@ bool CLQ310App::Start(const CommandLine& commandLine)
 void CLQ310App::CreateViews()
 {
     LiveRequests requests;
-    requests.setAutoRefresh = [bridge = m_bridge](bool on) {
-        bridge->Controller().SetAutoRefresh(on);
-    };
+    requests.setAutoRefresh = [bridge = m_bridge](bool on) { bridge->SetAutoRefresh(on); };
     requests.setReadInterval = [bridge = m_bridge](int seconds) {
-        bridge->Controller().SetReadInterval(seconds);
+        bridge->SetReadInterval(seconds);
     };
     auto* live = new CLQ310View(State, std::move(requests));
     live->SetConnectedQuery([bridge = m_bridge] { return bridge->IsConnected(); });
     QObject::connect(live, &CLQ310View::CommandSent, m_frame.get(), &CMainFrame::OnCommand);
     QObject::connect(live, &CLQ310View::LampUpdateRequested, m_frame.get(),
-                     [bridge = m_bridge] { bridge->Controller().UpdateLamp(); });
+                     [bridge = m_bridge] { bridge->UpdateLamp(); });
     m_bridge->SetParamEditor([this](const TestParam& block, int model) -> std::optional<TestParam> {
         CSetParamDlg dialog(model, State.TzBiasMinutes, m_frame.get());
         dialog.Param = block;

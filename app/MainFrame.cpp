@@ -17,6 +17,7 @@
 #include "model/RecordFile.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
+#include "model/TimeZoneText.h"
 #include "qtcommon/QtText.h"
 
 #include <QAction>
@@ -25,9 +26,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,7 +51,9 @@ CMainFrame::CMainFrame(FrameServices services, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(ProgramIcon());
-    resize(m_services.settings.Cx, m_services.settings.Cy);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(ClampWindowSize(QSize(m_services.settings.Cx, m_services.settings.Cy),
+                           screen != nullptr ? screen->availableVirtualSize() : QSize()));
 
     ApplyFrameFonts();
     CreateActions();
@@ -156,7 +162,7 @@ void CMainFrame::ShowRecordBrowser()
 QString CMainFrame::ViewName(int index) const
 {
     static constexpr std::array kNames{TextId::AppViewCommunication, TextId::AppViewDataView,
-                                       TextId::AppViewHelp};
+                                       TextId::AppViewHelp, TextId::AppViewLibrary};
     return QText(kNames[static_cast<std::size_t>(index)]);
 }
 
@@ -173,8 +179,21 @@ void CMainFrame::UpdateCaption()
 {
     const QWidget* view = m_views[static_cast<std::size_t>(m_activeView)];
     const QString name = ViewName(m_activeView);
-    m_caption->SetText(
-        QStringLiteral("%1  %2").arg(name, view != nullptr ? view->windowTitle() : QString()));
+    QString caption =
+        QStringLiteral("%1  %2").arg(name, view != nullptr ? view->windowTitle() : QString()) +
+        (m_activeView == 1 && !m_recordNote.isEmpty() ? "  (" + m_recordNote + ")" : QString());
+    if (m_activeView == 1 && m_services.state.RecordLoaded) {
+        // The list and chart show the computer's local time: say which, and
+        // keep saying that the record is incomplete.
+        caption += QStringLiteral("  %1:%2").arg(
+            QText(TextId::TimeZoneLabel),
+            QString::fromStdString(
+                LocalTimeZoneText(m_services.state.CurrentRecord.Header.Param.StartTime)));
+        if (!m_truncatedNote.isEmpty()) {
+            caption += QStringLiteral("  ") + m_truncatedNote;
+        }
+    }
+    m_caption->SetText(caption);
     if (m_activeView == 1 && m_services.state.RecordLoaded) {
         m_documentTitle =
             QStringLiteral("%1[%2]").arg(name, QFileInfo(RecordPathText()).completeBaseName());
@@ -212,6 +231,14 @@ bool CMainFrame::OpenRecord(const QString& path)
     state.RecordPath = NativePath(path).string();
     m_services.settings.DatRecFile = path;
     state.RecordLoaded = true;
+    m_recordNote.clear();
+    m_truncatedNote =
+        read.truncated
+            ? QString::fromStdString(FormatPrintf(Text(TextId::CliTruncated).data(),
+                                                  static_cast<int>(read.announcedRecords),
+                                                  state.CurrentRecord.SampleCount()))
+            : QString();
+    emit RecordOpened(path);
     if (m_recordPage != nullptr) {
         m_recordPage->LoadRecord(state.CurrentRecord);
     }
@@ -222,11 +249,7 @@ bool CMainFrame::OpenRecord(const QString& path)
     }
     UpdateCommandStates();
     if (read.truncated) {
-        m_services.prompts.Message(
-            this, BoxKind::Warning,
-            QString::fromStdString(FormatPrintf(Text(TextId::CliTruncated).data(),
-                                                static_cast<int>(read.announcedRecords),
-                                                state.CurrentRecord.SampleCount())));
+        m_services.prompts.Message(this, BoxKind::Warning, m_truncatedNote);
     }
     return true;
 }
@@ -270,6 +293,31 @@ void CMainFrame::RecordSaved(const QString& path)
 {
     m_services.settings.DatRecFile = path;
     AddRecentFile(path);
+    emit RecordFileSaved(path);
+}
+
+void CMainFrame::ShowDeviceNotice(const QString& text)
+{
+    if (text.isEmpty()) {
+        statusBar()->clearMessage();
+    } else {
+        statusBar()->showMessage(text);
+    }
+}
+
+void CMainFrame::AddLibraryView(QWidget* library)
+{
+    m_views[3] = library;
+    m_stack->addWidget(library);
+    UpdateCommandStates();
+}
+
+void CMainFrame::SetRecordNote(const QString& path, const QString& note)
+{
+    if (path == RecordPathText()) {
+        m_recordNote = note;
+        UpdateCaption();
+    }
 }
 
 void CMainFrame::ShowAbout()
@@ -353,6 +401,7 @@ void CMainFrame::OnCommand(int commandId)
     case IdViewCommunication:
     case IdViewDataView:
     case IdViewHelp:
+    case IdViewLibrary:
         SwitchView(commandId);
         return;
     case IdExport:
@@ -363,6 +412,11 @@ void CMainFrame::OnCommand(int commandId)
     case IdCopyTrend:
         if (m_recordPage != nullptr) {
             m_recordPage->CopyTrend();
+        }
+        return;
+    case IdReport:
+        if (m_recordPage != nullptr) {
+            m_recordPage->ShowReport();
         }
         return;
     default:

@@ -33,7 +33,7 @@ class CMainFrame : public QMainWindow, public DeviceShell
 {
     Q_OBJECT
 public:
-    static constexpr int kViewCount = 3;
+    static constexpr int kViewCount = 4; // the Library view is the fourth
 
     explicit CMainFrame(FrameServices services, QWidget* parent = nullptr);
     ~CMainFrame() override;
@@ -43,6 +43,10 @@ public:
     void SetDevice(FrameDevice* device);
     // Puts the pages in place (live view, record browser, help); called once.
     void CreateViews(QWidget* liveView, RecordPage* recordPage, CHelpView* helpView);
+    // The record library's page, after CreateViews; without it the view stays disabled.
+    void AddLibraryView(QWidget* library);
+    // A remark after the Data View's caption for the record at `path` (none when empty).
+    void SetRecordNote(const QString& path, const QString& note);
     void SwitchView(int commandId);
     bool OpenRecord(const QString& path);
     void RebuildRecentMenu();
@@ -65,6 +69,7 @@ public:
     void UpdateDevicePane() override;
     void UpdateCaption() override;
     void RecordSaved(const QString& path) override;
+    void ShowDeviceNotice(const QString& text) override;
 
     QAction* Action(int commandId) const { return m_actions.value(commandId); }
     QAction* Action(DeviceCommand command) const { return Action(CommandNumber(command)); }
@@ -82,6 +87,11 @@ public:
 
     // The bars' context menu, with Customize... at its end.
     QMenu* createPopupMenu() override;
+
+signals:
+    // A record file was opened, or saved by the program, at `path`.
+    void RecordOpened(const QString& path);
+    void RecordFileSaved(const QString& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -127,6 +137,8 @@ private:
     RecordPage* m_recordPage = nullptr;
     int m_activeView = 0;
     QString m_documentTitle;
+    QString m_recordNote;
+    QString m_truncatedNote; // said in the caption while the record is shown
     QLabel* m_lampLabel = nullptr;
     QLabel* m_deviceLabel = nullptr;
     QString m_lastPaneText;

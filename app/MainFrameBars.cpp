@@ -37,6 +37,7 @@ constexpr std::array kCommands{
     CommandText{IdFileOpen, TextId::AppMenuOpen, TextId::AppPromptOpen},
     CommandText{IdExport, TextId::AppMenuExport, TextId::AppPromptExport},
     CommandText{IdCopyTrend, TextId::AppMenuCopyTrend, TextId::AppPromptCopyTrend},
+    CommandText{IdReport, TextId::AppMenuReport, TextId::AppPromptReport},
     CommandText{IdAppExit, TextId::AppMenuExit, TextId::AppPromptExit},
     CommandText{CommandNumber(DeviceCommand::Connect), TextId::AppMenuConnect,
                 TextId::AppPromptConnect},
@@ -122,7 +123,7 @@ void CMainFrame::CreateActions()
     }
 
     const std::array names{TextId::AppViewCommunication, TextId::AppViewDataView,
-                           TextId::AppViewHelp};
+                           TextId::AppViewHelp, TextId::AppViewLibrary};
     for (int i = 0; i < kViewCount; ++i) {
         QAction* action = AddAction(IdViewCommunication + i,
                                     QText(names[static_cast<std::size_t>(i)]), QString());
@@ -139,6 +140,7 @@ void CMainFrame::CreateMenus()
     m_fileMenu->addAction(m_actions[IdFileOpen]);
     m_fileMenu->addAction(m_actions[IdExport]);
     m_fileMenu->addAction(m_actions[IdCopyTrend]);
+    m_fileMenu->addAction(m_actions[IdReport]);
     m_fileMenu->addSeparator();
     m_recentPlaceholder = m_fileMenu->addAction(QText(TextId::AppMenuRecentFile));
     m_recentPlaceholder->setData(IdRecentFileFirst);
@@ -324,6 +326,7 @@ void CMainFrame::UpdateCommandStates()
     const bool canExport = m_recordPage != nullptr && m_recordPage->CanExport();
     m_actions[IdExport]->setEnabled(canExport);
     m_actions[IdCopyTrend]->setEnabled(canExport);
+    m_actions[IdReport]->setEnabled(canExport);
     for (int i = 0; i < kViewCount; ++i) {
         QAction* action = m_actions[IdViewCommunication + i];
         action->setEnabled(m_views[static_cast<std::size_t>(i)] != nullptr);

@@ -7,6 +7,25 @@
 #include <QLocale>
 #include <QTranslator>
 
+void PrepareEditionLocale()
+{
+    if (CurrentEdition() != Edition::Chinese) {
+        return;
+    }
+    const QByteArray all = qgetenv("LC_ALL");
+    const QByteArray time = all.isEmpty() ? qgetenv("LC_TIME") : all;
+    const QByteArray effective = time.isEmpty() ? qgetenv("LANG") : time;
+    if (effective.startsWith("zh")) {
+        return;
+    }
+    if (!all.isEmpty()) {
+        // LC_ALL would override LC_TIME: keep its choice for everything else.
+        qputenv("LANG", all);
+        qunsetenv("LC_ALL");
+    }
+    qputenv("LC_TIME", "zh_CN.UTF-8");
+}
+
 bool InstallPlatformTexts(QCoreApplication& application)
 {
     if (CurrentEdition() != Edition::Chinese) {

@@ -8,3 +8,10 @@ class QCoreApplication;
 // catalogue when it is installed and otherwise keeps the English texts.
 // Returns whether the edition's texts are in place.
 bool InstallPlatformTexts(QCoreApplication& application);
+
+// Qt's file dialogs format dates by the system locale, which it reads from
+// the environment once. For the Chinese edition this makes the time category
+// Chinese (LC_TIME, or LC_ALL's other categories kept in LANG when LC_ALL was
+// set) unless the user's time locale is Chinese already. Call before the
+// QApplication is made; the English edition changes nothing.
+void PrepareEditionLocale();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
 
 namespace {
 
@@ -19,21 +20,41 @@ bool SameFile(const QString& a, const QString& b)
            QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
+QStringList StoredEntries(QSettings& store)
+{
+    QStringList entries;
+    for (int i = 1; i <= RecentFileList::kCapacity; ++i) {
+        const QString path = store.value(KeyOf(i)).toString();
+        if (!path.isEmpty()) {
+            entries.append(path);
+        }
+    }
+    return entries;
+}
+
+bool ContainsFile(const QStringList& list, const QString& path)
+{
+    return std::any_of(list.begin(), list.end(),
+                       [&](const QString& entry) { return SameFile(entry, path); });
+}
+
 } // namespace
 
 void RecentFileList::Load(QSettings& store)
 {
-    m_entries.clear();
-    for (int i = 1; i <= kCapacity; ++i) {
-        const QString path = store.value(KeyOf(i)).toString();
-        if (!path.isEmpty()) {
-            m_entries.append(path);
-        }
-    }
+    m_entries = StoredEntries(store);
+    m_removed.clear();
 }
 
-void RecentFileList::Save(QSettings& store) const
+void RecentFileList::Save(QSettings& store)
 {
+    store.sync();
+    for (const QString& stored : StoredEntries(store)) {
+        if (m_entries.size() < kCapacity && !ContainsFile(m_entries, stored) &&
+            !ContainsFile(m_removed, stored)) {
+            m_entries.append(stored);
+        }
+    }
     store.remove(kSection);
     for (int i = 0; i < m_entries.size(); ++i) {
         store.setValue(KeyOf(i + 1), m_entries[i]);
@@ -45,6 +66,7 @@ void RecentFileList::Add(const QString& path)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     m_entries.removeIf([&](const QString& entry) { return SameFile(entry, absolute); });
     m_entries.prepend(absolute);
+    m_removed.removeIf([&](const QString& entry) { return SameFile(entry, absolute); });
     while (m_entries.size() > kCapacity) {
         m_entries.removeLast();
     }
@@ -53,6 +75,6 @@ void RecentFileList::Add(const QString& path)
 void RecentFileList::Remove(int index)
 {
     if (index >= 0 && index < m_entries.size()) {
-        m_entries.removeAt(index);
+        m_removed.append(m_entries.takeAt(index));
     }
 }

@@ -12,7 +12,11 @@ public:
     static constexpr int kCapacity = 8;
 
     void Load(QSettings& store);
-    void Save(QSettings& store) const;
+    // Writes the list merged with what the store holds now: another program
+    // instance may have saved its own files since Load. This list's entries
+    // come first; the store's others follow, except those removed here. The
+    // store is synced (re-read) first. The list itself becomes the merge.
+    void Save(QSettings& store);
 
     // Puts the path first; an entry naming the same file moves up.
     void Add(const QString& path);
@@ -21,4 +25,5 @@ public:
 
 private:
     QStringList m_entries;
+    QStringList m_removed; // taken off here; not brought back by a merge
 };

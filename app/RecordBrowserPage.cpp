@@ -37,3 +37,8 @@ void RecordBrowserPage::CopyTrend()
 {
     m_view->CopyTrend();
 }
+
+void RecordBrowserPage::ShowReport()
+{
+    m_view->ShowReport();
+}

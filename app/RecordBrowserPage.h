@@ -17,6 +17,7 @@ public:
     bool CanExport() const override;
     void Export() override;
     void CopyTrend() override;
+    void ShowReport() override;
 
     CDataView* View() const { return m_view; }
 

@@ -17,6 +17,7 @@ public:
     virtual bool CanExport() const { return false; }
     virtual void Export() {}
     virtual void CopyTrend() {}
+    virtual void ShowReport() {}
 
 signals:
     // The status text changed; the frame redraws its caption.

@@ -19,6 +19,7 @@ int main(int argc, char** argv)
 #else
     SetEdition(Edition::English);
 #endif
+    PrepareEditionLocale();
     QApplication application(argc, argv);
     InstallPlatformTexts(application);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));

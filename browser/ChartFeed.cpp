@@ -27,12 +27,6 @@ int ToChart(PenStyle pen)
     return static_cast<int>(ChartPenStyle::Solid);
 }
 
-// The chart keeps 32-bit x values; times of a record fit until 2038.
-int ChartTime(std::int64_t t)
-{
-    return static_cast<int>(t);
-}
-
 class RefreshOff
 {
 public:
@@ -122,7 +116,7 @@ void SetUpChart(TrendChart& chart, const ChannelTexts& texts, std::int64_t now)
     }
     chart.SetNodeTagSize(0);
     chart.SetValue(0, 0.0f);
-    chart.SetXValue(0, ChartTime(now));
+    chart.SetXValue(0, now);
     chart.SetDataSize(kDisplayChannels, 0, nullptr);
     chart.SetDualScale(true);
     chart.SetScaleChannel(0, 0);
@@ -144,6 +138,8 @@ void ApplyTrendFeed(TrendChart& chart, const TrendFeed& feed, const ChannelList&
     chart.SetXSpan(feed.x.span);
     chart.SetXGridStep(static_cast<float>(feed.x.gridStep));
     for (int c = 0; c < kDisplayChannels; ++c) {
+        // The read-out shows what the list shows ("1.204 kg/m3", not "1.2").
+        chart.SetReadoutDecimals(c, feed.decimals[static_cast<std::size_t>(c)]);
         chart.SelectChannel(c);
         const std::vector<float>& values = feed.values[static_cast<std::size_t>(c)];
         for (int n = 0; n < feed.sampleCount; ++n) {
@@ -151,7 +147,7 @@ void ApplyTrendFeed(TrendChart& chart, const TrendFeed& feed, const ChannelList&
         }
     }
     for (int n = 0; n < feed.sampleCount; ++n) {
-        chart.SetXValue(n, ChartTime(feed.times[static_cast<std::size_t>(n)]));
+        chart.SetXValue(n, feed.times[static_cast<std::size_t>(n)]);
     }
     chart.SetDualScale(feed.scales.dual);
     if (feed.scales.dual) {

@@ -1,5 +1,7 @@
 #include "browser/CsvExport.h"
 
+#include "model/Texts.h"
+
 #include <string>
 
 namespace {
@@ -34,12 +36,18 @@ void AppendRow(std::string& out, const ListSource& list, int row)
 } // namespace
 
 WriteResult ExportCsv(const std::filesystem::path& path, const ListSource& params,
-                      const ListSource& data)
+                      const ListSource& data, const std::string& timeZone)
 {
     AtomicFile file(path);
     std::string buffer = "\xEF\xBB\xBF";
     for (int r = 0; r < params.RowCount(); ++r) {
         AppendRow(buffer, params, r);
+    }
+    if (!timeZone.empty()) {
+        AppendField(buffer, std::string(Text(TextId::TimeZoneLabel)));
+        buffer += ',';
+        AppendField(buffer, timeZone);
+        buffer += "\r\n";
     }
     AppendRow(buffer, data, -1);
     for (int r = 0; r < data.RowCount() && file.IsOpen(); ++r) {

@@ -19,7 +19,7 @@ struct ColumnSpec
 
 constexpr std::array<ColumnSpec, 10> kColumns{{
     {TextId::BrowserColumnRecord, 50, ColumnType::Number},
-    {TextId::BrowserColumnTime, 145, ColumnType::Text},
+    {TextId::BrowserColumnTime, 145, ColumnType::DateTime},
     {TextId::BrowserColumnTemp, 75, ColumnType::Number},
     {TextId::BrowserColumnHumi, 80, ColumnType::Number},
     {TextId::BrowserColumnDewPoint, 75, ColumnType::Number},

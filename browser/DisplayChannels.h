@@ -68,7 +68,8 @@ struct ChannelTexts
 enum class ColumnType
 {
     Number,
-    Text
+    Text,
+    DateTime // the sample time: a date-time cell in a workbook
 };
 
 struct ListColumn

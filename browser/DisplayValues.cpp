@@ -89,20 +89,28 @@ std::string FormatCell(int channel, const DisplayValues& values, const DisplayCo
     if (!std::isfinite(v)) {
         return {};
     }
+    if (channel == DisplayCo2) {
+        return FormatGeneral(v);
+    }
+    return FormatFixed(v, CellDecimals(channel, context));
+}
+
+int CellDecimals(int channel, const DisplayContext& context)
+{
     const bool model5 = context.deviceType == DeviceLQ4720;
     const int pressureDecimals = std::clamp(context.units.pressureDecimals, 0, 9);
     switch (channel) {
     case DisplayPressure:
-        return FormatFixed(v, pressureDecimals);
+        return pressureDecimals;
     case DisplayCo2:
-        return FormatGeneral(v);
+        return 0;
     case DisplayDiffP:
-        return FormatFixed(v, model5 ? pressureDecimals : 1);
+        return model5 ? pressureDecimals : 1;
     case DisplayDewPoint:
     case DisplayFlow:
-        return FormatFixed(v, model5 ? 3 : 1);
+        return model5 ? 3 : 1;
     default:
-        return FormatFixed(v, 1);
+        return 1;
     }
 }
 

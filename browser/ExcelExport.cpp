@@ -1,6 +1,8 @@
 #include "browser/ExcelExport.h"
 
+#include "browser/WorkbookNumbers.h"
 #include "model/Texts.h"
+#include "model/TimeText.h"
 
 #include <charconv>
 #include <map>
@@ -37,10 +39,29 @@ public:
         return it->second;
     }
 
+    // The list's time format as a cell format, made on first use.
+    lxw_format* Time()
+    {
+        if (m_time == nullptr) {
+            m_time = workbook_add_format(m_workbook);
+            format_set_num_format(m_time, ExcelTimeFormat(Text(TextId::ListTimeFormat)).c_str());
+        }
+        return m_time;
+    }
+
 private:
     lxw_workbook* m_workbook;
     std::map<int, lxw_format*> m_formats;
+    lxw_format* m_time = nullptr;
 };
+
+// Days since 1899-12-30 of the computer's wall-clock time of an instant: what
+// a spreadsheet holds in a date-time cell.
+double SpreadsheetTime(std::int64_t secondsUtc)
+{
+    constexpr double kDaysTo1970 = 25569.0;
+    return static_cast<double>(CivilToSeconds(LocalTimeOf(secondsUtc))) / 86400.0 + kDaysTo1970;
+}
 
 int DecimalsOf(const std::string& text)
 {
@@ -85,21 +106,50 @@ bool WriteNumberCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const s
            LXW_NO_ERROR;
 }
 
-bool WriteDataSheet(lxw_worksheet* sheet, const ListSource& data,
-                    const std::vector<ColumnType>& types, DecimalFormats& formats)
+bool WriteDataSheet(lxw_worksheet* sheet, const RecordTable& data, DecimalFormats& formats)
 {
     if (!WriteHeader(sheet, data)) {
         return false;
     }
-    const int columns = data.ColumnCount();
+    const std::vector<ListColumn>& columns = data.Columns();
     for (int r = 0; r < data.RowCount(); ++r) {
         const auto row = static_cast<lxw_row_t>(r + 1);
-        for (int c = 0; c < columns; ++c) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
             const auto col = static_cast<lxw_col_t>(c);
-            const bool isText = static_cast<std::size_t>(c) < types.size() &&
-                                types[static_cast<std::size_t>(c)] == ColumnType::Text;
-            const std::string text = data.Cell(r, c);
-            const bool ok = isText ? WriteTextCell(sheet, row, col, text)
+            bool ok = true;
+            switch (columns[c].type) {
+            case ColumnType::DateTime:
+                ok = worksheet_write_number(sheet, row, col, SpreadsheetTime(data.RowTime(r)),
+                                            formats.Time()) == LXW_NO_ERROR;
+                break;
+            case ColumnType::Text:
+                ok = WriteTextCell(sheet, row, col, data.Cell(r, static_cast<int>(c)));
+                break;
+            case ColumnType::Number:
+                ok = WriteNumberCell(sheet, row, col, data.Cell(r, static_cast<int>(c)), formats);
+                break;
+            }
+            if (!ok) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Names stay text; a content that is exactly a number ("2000", "0.25") is
+// stored as one, anything with a unit or words around it as shown.
+bool WriteParamSheet(lxw_worksheet* sheet, const ListSource& params, DecimalFormats& formats)
+{
+    if (!WriteHeader(sheet, params)) {
+        return false;
+    }
+    for (int r = 0; r < params.RowCount(); ++r) {
+        const auto row = static_cast<lxw_row_t>(r + 1);
+        for (int c = 0; c < params.ColumnCount(); ++c) {
+            const auto col = static_cast<lxw_col_t>(c);
+            const std::string text = params.Cell(r, c);
+            const bool ok = c == 0 ? WriteTextCell(sheet, row, col, text)
                                    : WriteNumberCell(sheet, row, col, text, formats);
             if (!ok) {
                 return false;
@@ -109,36 +159,67 @@ bool WriteDataSheet(lxw_worksheet* sheet, const ListSource& data,
     return true;
 }
 
-bool WriteParamSheet(lxw_worksheet* sheet, const ListSource& params)
-{
-    if (!WriteHeader(sheet, params)) {
-        return false;
-    }
-    for (int r = 0; r < params.RowCount(); ++r) {
-        for (int c = 0; c < params.ColumnCount(); ++c) {
-            if (!WriteTextCell(sheet, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c),
-                               params.Cell(r, c))) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 } // namespace
 
-WriteResult ExportExcel(const std::filesystem::path& path, const ListSource& data,
-                        const std::vector<ColumnType>& dataTypes, const ListSource& params)
+std::string ExcelTimeFormat(std::string_view listFormat)
 {
-    // The library writes to a name: it gets the temporary, which is committed
-    // only once the whole workbook is closed.
+    std::string out;
+    std::string literal;
+    auto flushLiteral = [&] {
+        if (!literal.empty()) {
+            out += '"' + literal + '"';
+            literal.clear();
+        }
+    };
+    for (std::size_t i = 0; i < listFormat.size(); ++i) {
+        const char c = listFormat[i];
+        if (c == '%' && i + 1 < listFormat.size()) {
+            static constexpr std::pair<char, const char*> kFields[] = {
+                {'Y', "yyyy"}, {'y', "yy"}, {'m', "mm"}, {'d', "dd"},
+                {'H', "hh"},   {'M', "mm"}, {'S', "ss"}, {'%', nullptr}};
+            const char field = listFormat[++i];
+            const char* code = "";
+            for (const auto& [letter, excel] : kFields) {
+                if (letter == field) {
+                    code = excel;
+                }
+            }
+            if (code == nullptr) {
+                literal += '%';
+            } else if (*code != '\0') {
+                flushLiteral();
+                out += code;
+            }
+            continue;
+        }
+        if (c == '-' || c == ':' || c == ' ' || c == '/' || c == '.') {
+            flushLiteral();
+            out += c;
+        } else if (c != '"') {
+            literal += c;
+        }
+    }
+    flushLiteral();
+    return out;
+}
+
+WriteResult ExportExcel(const std::filesystem::path& path, const RecordTable& data,
+                        const ListSource& params)
+{
+    // The library writes a scratch workbook beside the target (a second
+    // temporary that is never committed); the copy that mends its number
+    // texts goes to the temporary that replaces the target.
     AtomicFile file(path);
+    AtomicFile scratch(path);
     if (!file.IsOpen()) {
         return {file.Error()};
     }
+    if (!scratch.IsOpen()) {
+        return {scratch.Error()};
+    }
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    Workbook workbook{workbook_new_opt(file.TemporaryPath().c_str(), &options)};
+    Workbook workbook{workbook_new_opt(scratch.TemporaryPath().c_str(), &options)};
     if (!workbook) {
         return {WriteError::WriteFailed};
     }
@@ -149,14 +230,15 @@ WriteResult ExportExcel(const std::filesystem::path& path, const ListSource& dat
     if (dataSheet == nullptr || paramSheet == nullptr) {
         return {WriteError::WriteFailed};
     }
-    worksheet_set_column(dataSheet, 1, 1, 18, nullptr);
+    worksheet_set_column(dataSheet, 1, 1, 19, nullptr);
     worksheet_set_column(paramSheet, 0, 1, 24, nullptr);
     DecimalFormats formats(workbook.get());
     const bool written =
-        WriteDataSheet(dataSheet, data, dataTypes, formats) && WriteParamSheet(paramSheet, params);
+        WriteDataSheet(dataSheet, data, formats) && WriteParamSheet(paramSheet, params, formats);
     const bool closed = workbook_close(workbook.release()) == LXW_NO_ERROR;
-    if (!written || !closed) {
-        return {WriteError::WriteFailed}; // the temporary goes with `file`
+    if (!written || !closed ||
+        !CopyWorkbookWithShortestNumbers(scratch.TemporaryPath(), file.TemporaryPath())) {
+        return {WriteError::WriteFailed}; // both temporaries go with their owners
     }
     file.Commit();
     return {file.Error()};

@@ -1,17 +1,24 @@
 #pragma once
 
-#include "browser/DisplayChannels.h"
 #include "browser/ListSource.h"
+#include "browser/RecordTable.h"
 #include "model/AtomicFile.h"
 
 #include <filesystem>
-#include <vector>
+#include <string>
+#include <string_view>
 
 // Office Open XML workbook with the sheets "Data Record" and "Parameters"
-// (edition names). Row 1 holds the header texts; the data sheet's number
-// columns hold numbers with the decimals the list shows, its time column and
-// every parameter cell hold text. Rows stream to disk as they are written, so
-// memory stays flat for a full record. Replaces the file at path as a whole
-// or not at all.
-WriteResult ExportExcel(const std::filesystem::path& path, const ListSource& data,
-                        const std::vector<ColumnType>& dataTypes, const ListSource& params);
+// (edition names). Row 1 holds the header texts. The data sheet's number
+// columns hold the numbers the list shows, stored with exactly the shown
+// decimals and formatted to show them; its time column holds date-time cells
+// (the computer's local time, as the list shows it) in the edition's list
+// time format. Parameter contents that are plain numbers are numbers, the
+// rest text. Rows stream to disk as they are written, so memory stays flat
+// for a full record. Replaces the file at path as a whole or not at all.
+WriteResult ExportExcel(const std::filesystem::path& path, const RecordTable& data,
+                        const ListSource& params);
+
+// A list time format ("%m-%d-%y %H:%M:%S") as a spreadsheet number format
+// ("mm-dd-yy hh:mm:ss"); other characters are kept as quoted literals.
+std::string ExcelTimeFormat(std::string_view listFormat);

@@ -5,8 +5,10 @@
 #include "browser/TextExport.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
+#include "model/TimeZoneText.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -62,15 +64,14 @@ WriteResult ExportLists(const std::filesystem::path& path, ExportKind kind, cons
                         const ParamTable& params)
 {
     switch (kind) {
-    case ExportKind::Workbook: {
-        std::vector<ColumnType> types;
-        for (const ListColumn& column : data.Columns()) {
-            types.push_back(column.type);
-        }
-        return ExportExcel(path, data, types, params);
+    case ExportKind::Workbook:
+        return ExportExcel(path, data, params);
+    case ExportKind::Csv: {
+        // The list shows the computer's local time; the zone is named as in
+        // force at the first exported sample.
+        const std::int64_t at = data.RowCount() > 0 ? data.RowTime(0) : std::time(nullptr);
+        return ExportCsv(path, params, data, LocalTimeZoneText(at));
     }
-    case ExportKind::Csv:
-        return ExportCsv(path, params, data);
     case ExportKind::Text:
         return ExportText(path, params, data);
     case ExportKind::None:

@@ -218,6 +218,10 @@ TrendFeed ComputeTrendFeed(const TestRecord& record, SampleRange range, const Ch
     const int deviceType = record.DeviceType;
     feed.names = texts.name;
     feed.units = texts.unit;
+    const DisplayContext cells = DisplayContext::Of(record);
+    for (int c = 0; c < kDisplayChannels; ++c) {
+        feed.decimals[static_cast<std::size_t>(c)] = CellDecimals(c, cells);
+    }
     feed.ranges = previousRanges;
     feed.scales = ChooseScales(deviceType);
     const AlarmLimits limits = AlarmLimitsOf(record.Header.Param, deviceType);

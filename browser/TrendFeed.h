@@ -92,6 +92,7 @@ struct TrendFeed
     std::vector<std::int64_t> times;
     std::array<std::string, kDisplayChannels> names;
     std::array<std::string, kDisplayChannels> units;
+    std::array<int, kDisplayChannels> decimals{}; // the list's, for the read-out
     XAxis x;
     std::array<ValueRange, kDisplayChannels> ranges{};
     ScaleChoice scales;

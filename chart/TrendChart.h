@@ -2,6 +2,7 @@
 
 #include "canvas/ChartTypes.h"
 #include "chart/ChartHost.h"
+#include "chart/TrendBands.h"
 
 #include <array>
 #include <cstdint>
@@ -78,6 +79,17 @@ enum class ChartScrollCode
     EndScroll
 };
 
+// Keys the chart acts on when it has the keyboard focus.
+enum class ChartKey
+{
+    Left,     // the cursor one sample back
+    Right,    // one sample on
+    PageUp,   // one screen back
+    PageDown, // one screen on
+    Home,     // the first sample
+    End       // the last sample
+};
+
 // The trend chart: up to eight channels of samples against one shared x axis,
 // stacked or overlaid, scrolled horizontally, with a read-out row and sample
 // selection. All logic and drawing live here; the window that shows it only
@@ -106,7 +118,7 @@ public:
     bool SetDataSize(int nChannels, int nPoints, const int* pTypes = nullptr);
     int SelectChannel(int nChannel);
     void SetValue(int nIndex, float fValue);
-    void SetXValue(int nIndex, int nX);
+    void SetXValue(int nIndex, std::int64_t nX); // seconds since 1970 on a time axis
     void SetTimeFormat(bool bIndexAxis, std::string_view format);
 
     // X axis.
@@ -145,6 +157,7 @@ public:
     int GetCharHeight() const { return m_labelFont.charHeight; }
 
     // Written directly by the owner; they take effect at the next refresh.
+    TrendBands m_bands; // excursion shading, drawn under the grid and the curves
     int m_nBottomMargin;
     int m_nTimeLabelLines = 1;
     bool m_bSampleSelect = false;
@@ -157,6 +170,9 @@ public:
     void OnSetFocus();
     void OnKillFocus();
     void OnHScroll(ChartScrollCode code, int thumbPosition);
+    // Moves the cursor, scrolling so it stays on screen, and shows its read-out and
+    // cross-hair. False when there is nothing to move over.
+    bool OnKey(ChartKey key);
 
     // Drawing and mapping, also used by the owner's copy of the chart image.
     void Refresh();
@@ -185,7 +201,7 @@ public:
     int Capacity() const { return m_nCapacity; }
     int ChannelCount() const { return m_nChannels; }
     int SelectedChannel() const { return m_nSelChannel; }
-    int XValue(int nIndex) const;
+    std::int64_t XValue(int nIndex) const;
     const ChartChannel& Channel(int nChannel) const
     {
         return m_channels.at(static_cast<std::size_t>(nChannel));
@@ -302,7 +318,7 @@ private:
     int m_nCapacity = 0;
     int m_nChannels = 0;
     int m_nSelChannel = 0;
-    std::vector<std::int32_t> m_xValues;
+    std::vector<std::int64_t> m_xValues; // 64-bit: record times run past 2038
     std::array<ChartChannel, MaxChannels> m_channels;
 
     float m_xMin = 0.0f;

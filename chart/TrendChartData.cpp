@@ -188,7 +188,7 @@ void TrendChart::SetValue(int nIndex, float fValue)
     }
 }
 
-void TrendChart::SetXValue(int nIndex, int nX)
+void TrendChart::SetXValue(int nIndex, std::int64_t nX)
 {
     if (nIndex < 0 || nIndex >= m_nCapacity + 2 || m_xValues.empty()) {
         return;
@@ -197,7 +197,7 @@ void TrendChart::SetXValue(int nIndex, int nX)
     m_xOrderKnown = false;
 }
 
-int TrendChart::XValue(int nIndex) const
+std::int64_t TrendChart::XValue(int nIndex) const
 {
     if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_xValues.size()) {
         return 0;

@@ -95,6 +95,7 @@ void TrendChart::DrawChart(ChartCanvas& canvas)
         DrawFocusFrame(canvas, true);
     }
     DrawBackgrounds(canvas);
+    DrawTrendBands(*this, m_bands, canvas);
     DrawAxes(canvas);
 
     if (m_nVisibleChannels == 0 || m_nPoints == 0) {
@@ -224,7 +225,11 @@ void TrendChart::LayoutReadout(ChartCanvas& canvas)
     auto next = [&](int left, int width) { return ChartRect{left, top, left + width, bottom}; };
 
     m_xNameBox = next(m_plot.right, canvas.TextWidth(m_xName) + 4);
-    m_xValueBox = next(m_xNameBox.right + 1, cw * chars(0, m_readoutXText) + 4);
+    // A box is at least as wide as its text: a fixed width never lets a value run into the next.
+    auto valueWidth = [&](int fixedIndex, const std::string& text) {
+        return std::max(cw * chars(fixedIndex, text), canvas.TextWidth(text)) + 4;
+    };
+    m_xValueBox = next(m_xNameBox.right + 1, valueWidth(0, m_readoutXText));
     int right = m_xValueBox.right;
     for (int c = 0; c < m_nChannels; ++c) {
         ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
@@ -234,7 +239,7 @@ void TrendChart::LayoutReadout(ChartCanvas& canvas)
         channel.readoutNameBox = next(right + 1, canvas.TextWidth(channel.name) + 4);
         channel.readoutValueBox =
             next(channel.readoutNameBox.right + 1,
-                 cw * chars(c + 1, m_readoutTexts[static_cast<std::size_t>(c)]) + 4);
+                 valueWidth(c + 1, m_readoutTexts[static_cast<std::size_t>(c)]));
         right = channel.readoutValueBox.right;
     }
     // The row ends at the plot's right edge and grows to the left, but never

@@ -75,11 +75,8 @@ int TrendChart::HitSample(int x, int* snapX) const
 
 ChartHit TrendChart::HitTest(int x, int y) const
 {
-    int bottom = m_plot.top + m_nPlotHeight;
-    if (m_bar.visible) {
-        bottom -= ScrollBarHeight;
-    }
-    const ChartRect area{m_plot.left, m_plot.top, m_plot.right, bottom};
+    // The plot height already stops above the scroll bar.
+    const ChartRect area{m_plot.left, m_plot.top, m_plot.right, m_plot.top + m_nPlotHeight};
     ChartHit hit;
     if (!area.Contains(x, y)) {
         return hit;
@@ -336,4 +333,61 @@ void TrendChart::OnHScroll(ChartScrollCode code, int thumbPosition)
         UpdateVisibleWindow();
     }
     RedrawImage(nullptr);
+}
+
+bool TrendChart::OnKey(ChartKey key)
+{
+    if (m_nPoints == 0 || m_nVisibleChannels == 0 || m_nSpan <= 0) {
+        return false;
+    }
+    // A cursor the mouse left off screen starts from the window's nearest edge.
+    const int from = m_nVisibleCount > 0 ? ClampToWindow(m_nCursorSample) : m_nCursorSample;
+    const int page = std::max(m_nVisibleCount - 1, 1);
+    int target = from;
+    switch (key) {
+    case ChartKey::Left:
+        target = from - 1;
+        break;
+    case ChartKey::Right:
+        target = from + 1;
+        break;
+    case ChartKey::PageUp:
+        target = from - page;
+        break;
+    case ChartKey::PageDown:
+        target = from + page;
+        break;
+    case ChartKey::Home:
+        target = 0;
+        break;
+    case ChartKey::End:
+        target = m_nPoints - 1;
+        break;
+    }
+    target = std::clamp(target, 0, m_nPoints - 1);
+
+    const std::int64_t x = GetSampleX(target, false);
+    const std::int64_t pos = m_nScrollPos;
+    if (x < pos) {
+        ScrollBy(static_cast<int>(x - pos));
+    } else if (x > pos + m_nSpan) {
+        ScrollBy(static_cast<int>(x - pos - m_nSpan));
+    }
+    UpdateVisibleWindow();
+    m_nCursorSample = target;
+    RedrawImage(nullptr);
+
+    const int channel = m_bStacked && IsChannel(m_nCursorChannel) &&
+                                m_channels[static_cast<std::size_t>(m_nCursorChannel)].visible
+                            ? m_nCursorChannel
+                            : -1;
+    const ChartPoint snap{SampleToX(target), channel >= 0 ? ValueToYClamped(channel, target) : -1};
+    ChartDrawingScope scope(m_host, m_clientWidth, m_clientHeight);
+    if (ChartCanvas* canvas = scope.Canvas()) {
+        XorCrossHair(*canvas, snap);
+        m_host->Invalidate(nullptr);
+        m_crossHair = snap;
+    }
+    m_nCursorChannel = channel;
+    return true;
 }

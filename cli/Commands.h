@@ -8,6 +8,9 @@
 void AddInfoCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddExportCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddStatsCommand(CLI::App& app, CliContext& context, CliAction& action);
+void AddReportCommand(CLI::App& app, CliContext& context, CliAction& action);
+void AddLibraryCommand(CLI::App& app, CliContext& context, CliAction& action);
+void AddVerifyCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddDeviceCommands(CLI::App& app, CliContext& context, CliAction& action);
 // Registered last: it describes every verb registered before it.
 void AddHelpCommand(CLI::App& app, CliContext& context, CliAction& action);

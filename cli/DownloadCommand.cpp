@@ -1,3 +1,4 @@
+#include "catalogue/CatalogueHook.h"
 #include "cli/DeviceCli.h"
 #include "model/AtomicFile.h"
 #include "model/TextFormat.h"
@@ -63,6 +64,7 @@ int RunDownload(const CliContext& context, const std::string& output)
                                   session.State().CurrentRecord.SampleCount(),
                                   session.State().RecordPath.c_str())
                   << '\n';
+        CatalogueRecordFile(session.State().RecordPath, Catalogue::Origin::Saved);
         return 0;
     case CommandResult::Cancelled:
         if (ui.warnings == warningsBefore) {

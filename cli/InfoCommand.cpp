@@ -8,6 +8,7 @@
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
+#include "model/TimeZoneText.h"
 
 #include <iostream>
 #include <memory>
@@ -28,6 +29,9 @@ int RunInfo(const std::string& path)
     std::cout << Text(TextId::CliDownloadTime) << ": "
               << FormatLocalTime(record.Header.DownloadTime, Text(TextId::StatusTimeFormat))
               << '\n';
+    // Every time shown is the computer's local time.
+    std::cout << Text(TextId::TimeZoneLabel) << ": "
+              << LocalTimeZoneText(record.Header.Param.StartTime) << '\n';
     std::cout << Text(TextId::CliSamples) << ": " << record.SampleCount() << '\n';
     if (read.truncated) {
         std::cout << FormatPrintf(Text(TextId::CliTruncated).data(),

@@ -33,6 +33,7 @@ bool DeviceController::Connect()
 {
     m_link.ClearChoice();
     m_link.Connected = false;
+    m_state.Unplugged = false;
     m_state.DevType = DeviceNone;
 
     m_link.Scan();
@@ -123,17 +124,22 @@ void DeviceController::OnDisconnect()
 
 bool DeviceController::IsCommandEnabled(DeviceCommand command) const
 {
+    return IsCommandEnabledFor(command, m_link.Connected, m_state.StatusValid);
+}
+
+bool DeviceController::IsCommandEnabledFor(DeviceCommand command, bool connected, bool statusValid)
+{
     switch (command) {
     case DeviceCommand::Connect:
-        return !m_link.Connected;
+        return !connected;
     case DeviceCommand::Disconnect:
     case DeviceCommand::ReadParameters:
     case DeviceCommand::SetTime:
     case DeviceCommand::DataDownload:
     case DeviceCommand::Refresh:
-        return m_link.Connected;
+        return connected;
     case DeviceCommand::SetParameters:
-        return m_link.Connected && m_state.StatusValid;
+        return connected && statusValid;
     default:
         return true;
     }

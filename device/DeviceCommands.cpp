@@ -10,8 +10,13 @@ bool DeviceController::ReadStatus()
 {
     std::array<std::uint8_t, kDeviceStatusSize> bytes{};
     if (!m_link.ReadStatusReport(bytes)) {
+        if (m_state.SilentSinceUtc == 0) {
+            m_state.SilentSinceUtc = m_clock.UtcSeconds();
+        }
         return false;
     }
+    m_state.LastAnswerUtc = m_clock.UtcSeconds();
+    m_state.SilentSinceUtc = 0;
     DeviceStatus status{};
     std::memcpy(&status, bytes.data(), bytes.size());
     StatusFromDevice(&status, m_state.DevType);
@@ -119,21 +124,29 @@ CommandResult DeviceController::OnSetParameters()
     CommandResult result = CommandResult::Cancelled;
     std::optional<TestParam> edited =
         m_ui.prompts.EditSettingParams(m_state.TestCtrl.SettingParam, m_state.DevType);
-    if (edited) {
+    // An instrument that does not answer must not cost the user what they
+    // typed: say so, and offer the dialog again with their values.
+    while (edited && !m_link.WriteParams(*edited, m_state.DevType)) {
         result = CommandResult::Failed;
-        if (m_link.WriteParams(*edited, m_state.DevType)) {
-            CTestCtrl& ctrl = m_state.TestCtrl;
-            ctrl.SettingParam = *edited;
-            FillList(ParamList::Setting, &ctrl.SettingParam);
-            if (ctrl.SettingParam.StartMode != 0) {
-                ctrl.RecordParam = ctrl.SettingParam;
-                FillList(ParamList::Record, &ctrl.RecordParam);
-                Inform(Text(TextId::DeviceMeterRecording));
-            } else {
-                Inform(Text(TextId::DevicePressMeterButton));
-            }
-            result = CommandResult::Done;
+        if (!Ask(Text(TextId::DeviceSetParamsRetry))) {
+            edited.reset();
+            break;
         }
+        edited = m_ui.prompts.EditSettingParams(*edited, m_state.DevType);
+        result = CommandResult::Cancelled;
+    }
+    if (edited) {
+        CTestCtrl& ctrl = m_state.TestCtrl;
+        ctrl.SettingParam = *edited;
+        FillList(ParamList::Setting, &ctrl.SettingParam);
+        if (ctrl.SettingParam.StartMode != 0) {
+            ctrl.RecordParam = ctrl.SettingParam;
+            FillList(ParamList::Record, &ctrl.RecordParam);
+            Inform(Text(TextId::DeviceMeterRecording));
+        } else {
+            Inform(Text(TextId::DevicePressMeterButton));
+        }
+        result = CommandResult::Done;
     }
     m_state.PollingAllowed = true;
     return result;

@@ -51,6 +51,8 @@ public:
     // The chosen instrument's path was plugged in again: resume with it.
     void OnChosenReturned();
     bool IsCommandEnabled(DeviceCommand command) const;
+    // The same rule from a copy of the state (the window's, on its thread).
+    static bool IsCommandEnabledFor(DeviceCommand command, bool connected, bool statusValid);
 
     // Commands.
     bool ReadStatus();

@@ -31,6 +31,13 @@ struct DeviceState
     std::string RecordPath; // from the "DatRecFile" setting at start
     bool RecordLoaded = false;
 
+    // When the instrument last answered a status request, and since when it
+    // has not (0: it answers), UTC seconds: stale readings are shown as such.
+    std::int64_t LastAnswerUtc = 0;
+    std::int64_t SilentSinceUtc = 0;
+    // The system said the chosen instrument was pulled out (until it returns).
+    bool Unplugged = false;
+
     // Poll and lamp timing, processor-clock milliseconds.
     std::int64_t LastPoll = -1;
     int LampIndex = -1;

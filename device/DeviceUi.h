@@ -83,6 +83,8 @@ public:
     virtual void BeginWait(int /*total*/) {}
     virtual void Step(int /*position*/, std::string_view /*secondLine*/) {}
     virtual void Finish() {}
+    // The user asked to stop the transfer; checked after each page. Any thread.
+    virtual bool CancelRequested() { return false; }
 };
 
 // The main frame's side: timers, posted commands, views, lamp, recent files.

@@ -162,6 +162,13 @@ CommandResult DeviceController::TransferPages(const TestParam& run)
         }
         const std::size_t offset = kRecordHeaderSize + static_cast<std::size_t>(i) * per * b;
         std::memcpy(raw.data() + offset, page, static_cast<std::size_t>(k) * b);
+        if (wait.CancelRequested()) {
+            // The instrument keeps its run; only this copy is dropped.
+            wait.Finish();
+            m_state.PollingAllowed = true;
+            Inform(Text(TextId::DeviceDownloadCancelled));
+            return CommandResult::Cancelled;
+        }
         m_clock.SleepMs(kPauseBudgetMs / pages);
     }
     wait.Finish();

@@ -3,12 +3,15 @@
 #include "device/ReportDescriptor.h"
 #include "model/TextFormat.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <hidapi/hidapi.h>
 #include <iterator>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -68,6 +71,9 @@ HidapiBackend::HidapiBackend() : m_initialised(hid_init() == 0) {}
 HidapiBackend::~HidapiBackend()
 {
     for (auto& [handle, opened] : m_open) {
+        if (opened.stuck.valid()) {
+            opened.stuck.wait();
+        }
         hid_close(opened.device);
     }
     if (m_initialised) {
@@ -129,10 +135,22 @@ HidapiBackend::Opened* HidapiBackend::Find(HidHandle handle)
 
 void HidapiBackend::Close(HidHandle handle)
 {
-    if (Opened* o = Find(handle)) {
-        hid_close(o->device);
-        m_open.erase(handle);
+    Opened* o = Find(handle);
+    if (o == nullptr) {
+        return;
     }
+    if (o->stuck.valid()) {
+        // The kernel still holds a report of this device: close it, and
+        // release its lock, once that report has come back.
+        std::thread([device = o->device, stuck = std::move(o->stuck),
+                     lock = std::move(o->lock)]() mutable {
+            stuck.wait();
+            hid_close(device);
+        }).detach();
+    } else {
+        hid_close(o->device);
+    }
+    m_open.erase(handle);
 }
 
 bool HidapiBackend::IsOpened(HidHandle handle)
@@ -150,11 +168,37 @@ bool HidapiBackend::DevicePath(HidHandle handle, std::string& path)
     return true;
 }
 
-// hidraw's reports are synchronous and the kernel keeps its own time-outs;
-// there is nothing to set, only a handle to check.
-bool HidapiBackend::SetTimeouts(HidHandle handle, unsigned, unsigned)
+// hidraw's reports block in the kernel for up to about 5 s, and nothing can
+// shorten that wait; the time-outs are kept here and enforced by running
+// each report on a helper thread with a deadline (WithDeadline).
+bool HidapiBackend::SetTimeouts(HidHandle handle, unsigned getReportMs, unsigned setReportMs)
 {
-    return Find(handle) != nullptr;
+    Opened* o = Find(handle);
+    if (o == nullptr) {
+        return false;
+    }
+    o->getTimeoutMs = getReportMs;
+    o->setTimeoutMs = setReportMs;
+    return true;
+}
+
+bool HidapiBackend::WithDeadline(Opened* o, unsigned timeoutMs, const std::function<int()>& call,
+                                 int& result)
+{
+    if (o->stuck.valid()) {
+        return Failed(o, "an earlier report has not returned yet");
+    }
+    if (timeoutMs == 0) {
+        result = call();
+        return true;
+    }
+    std::future<int> pending = std::async(std::launch::async, call);
+    if (pending.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready) {
+        o->stuck = std::move(pending);
+        return Failed(o, "no answer within " + std::to_string(timeoutMs) + " ms");
+    }
+    result = pending.get();
+    return true;
 }
 
 std::size_t HidapiBackend::InputReportLength(HidHandle handle)
@@ -181,10 +225,26 @@ bool HidapiBackend::GetInputReport(HidHandle handle, std::uint8_t* buffer, std::
     if (o == nullptr || length == 0) {
         return Failed(o, o == nullptr ? "handle not open" : "report length 0");
     }
-    errno = 0;
-    const int got = hid_get_input_report(o->device, buffer, length);
+    int got = 0;
+    hid_device* device = o->device;
+    // The call may outlive this frame after a time-out: its buffer and its
+    // errno are its own, so a late reply can never land in a later exchange.
+    const auto error = std::make_shared<int>(0);
+    const auto reply = std::make_shared<std::vector<std::uint8_t>>(buffer, buffer + length);
+    if (!WithDeadline(
+            o, o->getTimeoutMs,
+            [device, reply, error] {
+                errno = 0;
+                const int n = hid_get_input_report(device, reply->data(), reply->size());
+                *error = errno;
+                return n;
+            },
+            got)) {
+        return false;
+    }
+    std::copy(reply->begin(), reply->end(), buffer);
     if (got <= 0) {
-        return Failed(o, got == 0 ? "empty reply" : DescribeFailure(o->device, errno));
+        return Failed(o, got == 0 ? "empty reply" : DescribeFailure(o->device, *error));
     }
     return true;
 }
@@ -196,10 +256,25 @@ bool HidapiBackend::SetOutputReport(HidHandle handle, const std::uint8_t* buffer
     if (o == nullptr || length == 0) {
         return Failed(o, o == nullptr ? "handle not open" : "report length 0");
     }
-    errno = 0;
-    const int written = hid_write(o->device, buffer, length);
+    int written = 0;
+    hid_device* device = o->device;
+    // The call may outlive this frame after a time-out: its errno travels in
+    // a cell of its own.
+    const auto error = std::make_shared<int>(0);
+    const auto report = std::make_shared<std::vector<std::uint8_t>>(buffer, buffer + length);
+    if (!WithDeadline(
+            o, o->setTimeoutMs,
+            [device, report, error] {
+                errno = 0;
+                const int n = hid_write(device, report->data(), report->size());
+                *error = errno;
+                return n;
+            },
+            written)) {
+        return false;
+    }
     if (written < 0) {
-        return Failed(o, DescribeFailure(o->device, errno));
+        return Failed(o, DescribeFailure(o->device, *error));
     }
     if (written != static_cast<int>(length)) {
         return Failed(o, "wrote " + std::to_string(written) + " of " + std::to_string(length) +

@@ -3,6 +3,8 @@
 #include "device/DeviceLock.h"
 #include "device/HidBackend.h"
 
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,7 +45,15 @@ private:
         std::size_t outputLength = 0;
         std::string lastError;
         std::optional<DeviceLock> lock; // held as long as the handle is open
+        unsigned getTimeoutMs = 0;      // 0: as long as the kernel waits
+        unsigned setTimeoutMs = 0;
+        // A call that outlived its time-out and still holds the device: the
+        // device is closed only once it has returned.
+        std::future<int> stuck;
     };
+    // Runs `call` (a hidapi call on o->device) and waits at most `timeoutMs`
+    // for it; a late answer is a failure, as the link's failure rule wants.
+    bool WithDeadline(Opened* o, unsigned timeoutMs, const std::function<int()>& call, int& result);
     Opened* Find(HidHandle handle);
     // Records why a call on `o` failed (o null: a handle that is not open).
     bool Failed(Opened* o, std::string why);

@@ -82,8 +82,10 @@ void DeviceController::OnDeviceChange(DeviceChangeKind kind, std::string_view pa
         return;
     }
     if (kind == DeviceChangeKind::Arrival) {
+        m_state.Unplugged = false;
         OnChosenReturned();
     } else {
+        m_state.Unplugged = true;
         m_link.Close();
     }
 }

@@ -168,9 +168,21 @@ bool SimulatedHidBackend::DevicePath(HidHandle handle, std::string& path)
     return true;
 }
 
-bool SimulatedHidBackend::SetTimeouts(HidHandle handle, unsigned, unsigned)
+bool SimulatedHidBackend::SetTimeouts(HidHandle handle, unsigned getReportMs, unsigned setReportMs)
 {
+    m_getTimeoutMs = getReportMs;
+    m_setTimeoutMs = setReportMs;
     return Reach(handle) != nullptr;
+}
+
+bool SimulatedHidBackend::Wait(unsigned timeoutMs)
+{
+    if (timeoutMs != 0 && m_latencyMs > static_cast<int>(timeoutMs)) {
+        m_clock.SleepMs(static_cast<int>(timeoutMs));
+        return Failed("no answer within " + std::to_string(timeoutMs) + " ms");
+    }
+    m_clock.SleepMs(m_latencyMs);
+    return true;
 }
 
 std::size_t SimulatedHidBackend::InputReportLength(HidHandle handle)
@@ -185,7 +197,9 @@ std::size_t SimulatedHidBackend::OutputReportLength(HidHandle handle)
 
 bool SimulatedHidBackend::GetInputReport(HidHandle handle, std::uint8_t* buffer, std::size_t length)
 {
-    m_clock.SleepMs(m_latencyMs);
+    if (!Wait(m_getTimeoutMs)) {
+        return false;
+    }
     SimulatedInstrument* s = Reach(handle);
     if (s == nullptr) {
         return false;
@@ -209,7 +223,9 @@ bool SimulatedHidBackend::GetInputReport(HidHandle handle, std::uint8_t* buffer,
 bool SimulatedHidBackend::SetOutputReport(HidHandle handle, const std::uint8_t* buffer,
                                           std::size_t length)
 {
-    m_clock.SleepMs(m_latencyMs);
+    if (!Wait(m_setTimeoutMs)) {
+        return false;
+    }
     SimulatedInstrument* s = Reach(handle);
     if (s == nullptr) {
         return false;

@@ -36,7 +36,9 @@ public:
     // (the default): the instruments are this program's alone.
     void SetLockFileBase(std::string base) { m_lockFileBase = std::move(base); }
 
-    // Delay of each input or output report (1 ms as a real instrument).
+    // Delay of each input or output report (1 ms as a real instrument). A
+    // delay beyond the time-out the link set fails the report after that
+    // time-out, as a silent instrument does.
     void SetLatencyMs(int ms) { m_latencyMs = ms; }
     void SetReportLengths(std::size_t input, std::size_t output);
     // The next n calls fail, after `after` calls that succeed; or every n-th
@@ -86,6 +88,8 @@ private:
     };
 
     bool InjectFailure();
+    // Sleeps the latency, or the time-out and false when the latency is longer.
+    bool Wait(unsigned timeoutMs);
     // Records why the call failed and returns false.
     bool Failed(std::string why);
     // The instrument behind a live handle after the fault injection, or null
@@ -110,4 +114,6 @@ private:
     std::string m_lastError;
     std::string m_lockFileBase;
     std::function<void()> m_onEachCall;
+    unsigned m_getTimeoutMs = 0; // 0: wait as long as it takes
+    unsigned m_setTimeoutMs = 0;
 };

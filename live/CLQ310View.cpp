@@ -240,6 +240,11 @@ void CLQ310View::paintEvent(QPaintEvent* /*event*/)
     }
     p.restore();
     if (!m_panel.isNull() && !m_panelPending) {
+        // Readings the instrument has stopped confirming stay readable but
+        // dimmed, so nobody takes them for current ones.
+        const bool stale = IsConnected() && m_state.SilentSinceUtc != 0;
+        p.setOpacity(stale ? 0.4 : 1.0);
         p.drawImage(PanelRect().topLeft(), m_panel);
+        p.setOpacity(1.0);
     }
 }

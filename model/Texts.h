@@ -21,11 +21,13 @@ enum class TextId
 #define QUORVEL_TEXT(id, english, chinese) id,
 #include "model/texts/app.inc"
 #include "model/texts/browser.inc"
+#include "model/texts/catalogue.inc"
 #include "model/texts/chart.inc"
 #include "model/texts/cli.inc"
 #include "model/texts/device.inc"
 #include "model/texts/live.inc"
 #include "model/texts/model.inc"
+#include "model/texts/report.inc"
 #undef QUORVEL_TEXT
     Count
 };

@@ -83,6 +83,20 @@ bool QtCanvas::Begin(QImage& target)
     return !target.isNull() && BeginOn(target);
 }
 
+bool QtCanvas::Begin(QPaintDevice& device)
+{
+    End();
+    if (!m_painter.begin(&device)) {
+        return false;
+    }
+    m_target = nullptr;
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_painter.setFont(m_font);
+    ForgetPen();
+    return true;
+}
+
 bool QtCanvas::BeginOn(QImage& image)
 {
     // Unshare the pixels before painting starts, so that the in-place XOR
@@ -256,6 +270,9 @@ void QtCanvas::XorLine(ChartPoint from, ChartPoint to, ChartColor color)
     // The cross-hair's lines run along the axes: XOR their pixels in place.
     // (Through QPainter each row of a tall line becomes a span of its own, which
     // the raster engine hands to worker threads - far slower than the line itself.)
+    if (m_target == nullptr && m_painter.device() != &m_image) {
+        return;
+    }
     const QRgb mask = ToQColor(color).rgb() & 0x00FFFFFFu;
     QImage& image = m_target != nullptr ? *m_target : m_image;
     const int w = image.width();

@@ -31,6 +31,10 @@ public:
     // Starts painting on `target`, which must outlive End() and keep its size
     // until then. Its format must take QPainter (e.g. RGB32 or ARGB32_Premultiplied).
     bool Begin(QImage& target);
+    // Starts painting on any paint device (a QPicture, an SVG generator, a PDF
+    // writer), in its own units; `device` must outlive End(). XorLine draws
+    // nothing there, as such devices have no pixels to invert.
+    bool Begin(QPaintDevice& device);
     // Ends painting; the image then holds everything drawn. Safe to repeat.
     void End();
     bool Active() const { return m_painter.isActive(); }

@@ -9,7 +9,17 @@ void RecordListModel::SetTable(const RecordTable& table)
     beginResetModel();
     m_table = table;
     m_order.clear();
+    m_marker = {};
     endResetModel();
+}
+
+void RecordListModel::SetCellMarker(CellMarker marker)
+{
+    m_marker = std::move(marker);
+    if (rowCount() > 0 && columnCount() > 0) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::ForegroundRole, Qt::ToolTipRole});
+    }
 }
 
 int RecordListModel::TableRow(int viewRow) const
@@ -41,7 +51,17 @@ int RecordListModel::columnCount(const QModelIndex& parent) const
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid()) {
+    if (!index.isValid()) {
+        return {};
+    }
+    if (role == Qt::ForegroundRole || role == Qt::ToolTipRole) {
+        const CellMark* mark = m_marker ? m_marker(TableRow(index.row()), index.column()) : nullptr;
+        if (mark == nullptr) {
+            return {};
+        }
+        return role == Qt::ForegroundRole ? QVariant(mark->colour) : QVariant(mark->tip);
+    }
+    if (role != Qt::DisplayRole) {
         return {};
     }
     return QString::fromStdString(m_table.Cell(TableRow(index.row()), index.column()));

@@ -3,8 +3,10 @@
 #include "browser/ChartFeed.h"
 #include "browser/qt/ParamListSource.h"
 #include "browser/qt/RecordListModel.h"
+#include "browser/widgets/DataViewStatsPanel.h"
 #include "browser/widgets/FormUnits.h"
 #include "chart/widgets/CTrendWave.h"
+#include "report/ReportChart.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -47,8 +49,14 @@ CDataView::CDataView(QWidget* parent) : QWidget(parent)
     CreateBrowsePanel();
     CreateListTrendPanel();
     CreateLegendPanel();
+    CreateReportButtons();
+    m_statsPanel = new DataViewStatsPanel(this);
+    connect(m_statsPanel, &DataViewStatsPanel::ExpandedChanged, this,
+            [this] { PlaceListsAndChart(); });
 
     SetUpChart(*m_chart, m_browser.Texts(), Now());
+    // The parameter list is headed before any record arrives.
+    SetParamList(*m_paramModel, m_browser.Params());
     connect(m_chart, &CTrendWave::ownerNotify, this, &CDataView::OnChartNotify);
 
     ApplyRadioEnabling();
@@ -136,12 +144,16 @@ void CDataView::ShowFill()
     }
     m_dataList->setUpdatesEnabled(false);
     m_dataModel->SetTable(m_browser.Data());
+    m_statsPanel->SetRange(m_browser.Record(), m_browser.Data());
+    m_statsPanel->SetChannelBoxes(m_browser.Channels(), m_boxOn);
+    SetListMarks();
     m_dataList->horizontalHeader()->setSortIndicatorShown(false);
     m_sortColumn = -1;
     const std::vector<ListColumn>& columns = m_browser.Data().Columns();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         m_dataList->setColumnWidth(static_cast<int>(i), columns[i].width);
     }
+    m_chart->m_bands = BandsOf(m_statsPanel->Stats());
     ApplyTrendFeed(*m_chart, m_browser.Feed(), m_browser.Channels(), m_boxOn,
                    m_showList->isChecked() ? 10 : 5);
     ApplyFillEnabling();
@@ -212,24 +224,14 @@ void CDataView::resizeEvent(QResizeEvent* event)
 
 void CDataView::UpdateLayout()
 {
-    if (m_chart == nullptr || m_dataList == nullptr || m_legend == nullptr) {
+    if (m_chart == nullptr || m_dataList == nullptr || m_legend == nullptr ||
+        m_statsPanel == nullptr) {
         return;
     }
     const bool listShown = m_showList->isChecked();
     const bool trendShown = m_showTrend->isChecked();
-    if (const auto rects =
-            LayoutRects(rect(), m_anchor->geometry(), m_arrangement, listShown, trendShown)) {
-        m_dataList->setVisible(rects->listsShown);
-        m_paramList->setVisible(rects->listsShown);
-        m_chart->setVisible(rects->chartShown);
-        if (rects->listsShown) {
-            m_dataList->setGeometry(rects->dataList);
-            m_paramList->setGeometry(rects->paramList);
-        }
-        if (rects->chartShown) {
-            m_chart->setGeometry(rects->chart);
-        }
-    }
+    PlaceListsAndChart();
+
     {
         const ChartRefreshOff off(*m_chart);
         m_chart->SetStacked(trendShown && !listShown);
@@ -244,7 +246,7 @@ void CDataView::UpdateLayout()
     m_legend->setGeometry(frame.left(), frame.top(), frame.width(),
                           LegendHeight(m_browser.DeviceType(), ChannelBoxPitch()));
     // The panels grow with a tall legend, so no group's edge runs through it.
-    const int legendBottom = m_legend->geometry().bottom() + DuY(3);
+    const int legendBottom = PlaceReportButtons(m_legend->geometry().bottom()) + DuY(3);
     for (QWidget* group : m_groups) {
         const int templateBottom = DuY(297);
         const int bottom = std::max(templateBottom, legendBottom);
@@ -294,6 +296,9 @@ void CDataView::ApplyChannelBoxes()
     if (HasRecord()) {
         ::ApplyChannelBoxes(*m_chart, m_browser.Channels(), m_boxOn);
     }
+    // The panel's rows changed: only its height and its neighbour's move.
+    m_statsPanel->SetChannelBoxes(m_browser.Channels(), m_boxOn);
+    PlaceListsAndChart();
 }
 
 void CDataView::UpdateStatusText()
@@ -370,4 +375,57 @@ void CDataView::OnHeaderClicked(int column)
     header->setSortIndicatorShown(true);
     header->setSortIndicator(column, m_sortOrder);
     m_dataModel->sort(column, m_sortOrder);
+}
+
+void CDataView::PlaceListsAndChart()
+{
+    const auto rects = LayoutRects(rect(), m_anchor->geometry(), m_arrangement,
+                                   m_showList->isChecked(), m_showTrend->isChecked());
+    if (!rects) {
+        m_statsPanel->hide();
+        return;
+    }
+    DataViewRects r = *rects;
+    PlaceStatsPanel(r);
+    m_dataList->setVisible(r.listsShown);
+    m_paramList->setVisible(r.listsShown);
+    m_chart->setVisible(r.chartShown);
+    if (r.listsShown) {
+        m_dataList->setGeometry(r.dataList);
+        m_paramList->setGeometry(r.paramList);
+    }
+    if (r.chartShown) {
+        m_chart->setGeometry(r.chart);
+    }
+}
+
+void CDataView::PlaceStatsPanel(DataViewRects& rects)
+{
+    // The panel takes the foot of the chart, or of the data list when the chart is hidden, and
+    // never more than two fifths of it.
+    QRect& host = rects.chartShown ? rects.chart : rects.dataList;
+    const int height = std::min(m_statsPanel->PreferredHeight(host.width()), host.height() * 2 / 5);
+    host.setHeight(host.height() - height);
+    m_statsPanel->setGeometry(host.left(), host.top() + host.height(), host.width(), height);
+    m_statsPanel->show();
+}
+
+void CDataView::SetListMarks()
+{
+    const LimitMarks& marks = m_statsPanel->Marks();
+    if (marks.MarkedCells() == 0) {
+        m_dataModel->SetCellMarker({});
+        return;
+    }
+    auto kinds = std::make_shared<std::vector<RecordListModel::CellMark>>();
+    for (const LimitMark& mark : marks.Kinds()) {
+        kinds->push_back({QColor(mark.colour.r, mark.colour.g, mark.colour.b),
+                          QString::fromStdString(mark.tip)});
+    }
+    // The marks live in the panel until its next range, which also replaces this marker.
+    m_dataModel->SetCellMarker(
+        [&marks, kinds](int row, int column) -> const RecordListModel::CellMark* {
+            const int index = marks.IndexAt(row, column);
+            return index < 0 ? nullptr : &(*kinds)[static_cast<std::size_t>(index)];
+        });
 }

@@ -3,6 +3,7 @@
 #include "browser/RecordBrowser.h"
 #include "browser/widgets/DataViewLayout.h"
 #include "model/AtomicFile.h"
+#include "report/RunReport.h"
 
 #include <QString>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class CTrendWave;
+class DataViewStatsPanel;
 class ParamListModel;
 class RecordListModel;
 class QButtonGroup;
@@ -116,6 +118,7 @@ public:
     CTrendWave* Chart() const { return m_chart; }
     QTableView* DataList() const { return m_dataList; }
     QTableView* ParamList() const { return m_paramList; }
+    DataViewStatsPanel* StatsPanel() const { return m_statsPanel; }
     QCheckBox* ChannelBox(int k) const { return m_channelBoxes[static_cast<std::size_t>(k)]; }
     QFrame* LegendFrame() const { return m_legend; }
     int Arrangement() const { return m_arrangement; }
@@ -129,6 +132,17 @@ public slots:
     // Command 32796: the chart's picture onto the clipboard.
     bool CopyTrendToClipboard();
     void CopyTrend() { CopyTrendToClipboard(); }
+    // Report...: the print preview of the report of the record and range shown.
+    void ShowReport();
+    // Save Chart As...: save dialog, then SaveChartTo and a message on failure.
+    void SaveChartAs();
+
+public:
+    // The chart with title, legend and units as PNG, SVG or PDF by the name's
+    // extension; refused (NotAFile) for another extension or the record's own file.
+    WriteResult SaveChartTo(const QString& path);
+    // What the report and the preview show: range, statistics and boxes as on screen.
+    ReportRequest MakeReportRequest() const;
 
 signals:
     // The status text (also the page's window title) changed; the window
@@ -149,6 +163,8 @@ private:
     void CreateListTrendPanel();
     void CreateLegendPanel();
     void CreateListsAndChart();
+    void CreateReportButtons();
+    int PlaceReportButtons(int top); // below the legend; returns their bottom
     void SetUpDataList();
     void SetUpParamList();
 
@@ -164,6 +180,9 @@ private:
     void OnDataListDoubleClicked(int viewRow);
     void OnChartNotify(int channel, int sample, int code);
     void OnHeaderClicked(int column);
+    void PlaceListsAndChart();
+    void PlaceStatsPanel(DataViewRects& rects);
+    void SetListMarks();
     void PaintLegend(QPainter& painter);
     int ChannelBoxPitch() const;
     std::int64_t Now() const;
@@ -178,6 +197,7 @@ private:
     QTableView* m_dataList = nullptr;
     QTableView* m_paramList = nullptr;
     CTrendWave* m_chart = nullptr;
+    DataViewStatsPanel* m_statsPanel = nullptr;
     RecordListModel* m_dataModel = nullptr;
     ParamListModel* m_paramModel = nullptr;
 
@@ -200,6 +220,8 @@ private:
     std::vector<QWidget*> m_groups; // the panels' group boxes, which hold the legend
 
     int m_arrangement = ArrangeHorizontal;
+    QPushButton* m_reportButton = nullptr;
+    QPushButton* m_saveChartButton = nullptr;
     std::array<bool, kChannelBoxes> m_boxOn{true, false, false, false, false, false, false, false};
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -1,45 +1,15 @@
 // Export and Copy Trend To Clipboard.
 #include "browser/Export.h"
 #include "browser/widgets/CDataView.h"
+#include "browser/widgets/ExportDialog.h"
 #include "chart/widgets/CTrendWave.h"
 #include "qtcommon/QtText.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
-
-namespace {
-
-// "Name(*.a)|*.a|Other(*.b)|*.b|" as Qt name filters: the names carry their
-// patterns already.
-QStringList NameFilters(const QString& pairs)
-{
-    const QStringList parts = pairs.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    QStringList filters;
-    for (qsizetype i = 0; i < parts.size(); i += 2) {
-        filters << parts[i];
-    }
-    return filters;
-}
-
-QString ChooseSaveFile(QWidget* owner, const QString& proposed)
-{
-    QFileDialog dialog(owner);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(NameFilters(QText(TextId::BrowserExportFilter)));
-    dialog.setDefaultSuffix(QText(TextId::BrowserExportDefaultExt));
-    dialog.selectFile(proposed);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().front();
-}
-
-} // namespace
 
 QString CDataView::ProposedExportPath() const
 {
@@ -83,7 +53,7 @@ void CDataView::Export()
     }
     const QString proposed = ProposedExportPath();
     const QString chosen =
-        m_chooseSaveFile ? m_chooseSaveFile(proposed) : ChooseSaveFile(this, proposed);
+        m_chooseSaveFile ? m_chooseSaveFile(proposed) : ChooseExportFile(this, proposed);
     if (chosen.isEmpty()) {
         return;
     }

@@ -1,5 +1,6 @@
 // The legend beside the channel boxes: one row per channel of the model and
 // per alarm-limit line, each with its name and a sample of its pen.
+#include "browser/ColourContrast.h"
 #include "browser/DisplayChannels.h"
 #include "browser/widgets/CDataView.h"
 #include "qtcommon/QtText.h"
@@ -72,11 +73,14 @@ void CDataView::PaintLegend(QPainter& painter)
         const int r = m_drawnLegendRows[n];
         const LegendRow& row = rows[static_cast<std::size_t>(r)];
         const QRect band(left, top, right - left, pitch);
-        painter.fillRect(band, n % 2 == 1 ? QColor(200, 200, 200) : QColor(220, 220, 220));
+        const Rgb background = n % 2 == 1 ? Rgb{200, 200, 200} : Rgb{220, 220, 220};
+        painter.fillRect(band, QtColour(background));
         const QColor colour = QtColour(row.colour);
         // Channel rows stand beside their check box.
         const int indent = r < kDisplayChannels ? firstBox.width() + 2 : 0;
-        painter.setPen(colour);
+        // The name is text and must read on the grey band (gold does not); the pen sample keeps
+        // the chart's own colour.
+        painter.setPen(QtColour(ReadableOn(row.colour, background)));
         painter.drawText(band.adjusted(indent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                          QString::fromStdString(row.name));
         const int y = top + pitch / 2;

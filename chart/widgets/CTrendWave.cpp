@@ -1,5 +1,6 @@
 #include "chart/widgets/CTrendWave.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -14,7 +15,8 @@ CTrendWave::CTrendWave(QWidget* parent) : QWidget(parent)
     connect(m_scrollBar, &QScrollBar::actionTriggered, this, &CTrendWave::OnScrollAction);
 
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the chart too: its cursor moves by the keyboard.
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     SetHost(this);
     SetNotifyHandler([this](int channel, int sample, int code) {
@@ -157,4 +159,25 @@ void CTrendWave::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
     OnKillFocus();
+}
+
+void CTrendWave::keyPressEvent(QKeyEvent* event)
+{
+    static constexpr std::pair<int, ChartKey> kKeys[] = {
+        {Qt::Key_Left, ChartKey::Left},     {Qt::Key_Right, ChartKey::Right},
+        {Qt::Key_PageUp, ChartKey::PageUp}, {Qt::Key_PageDown, ChartKey::PageDown},
+        {Qt::Key_Home, ChartKey::Home},     {Qt::Key_End, ChartKey::End},
+    };
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        for (const auto& [qtKey, key] : kKeys) {
+            if (event->key() == qtKey) {
+                if (OnKey(key)) {
+                    event->accept();
+                    return;
+                }
+                break;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
 }

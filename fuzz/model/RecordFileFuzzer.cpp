@@ -6,10 +6,10 @@
 #include "model/RecordFile.h"
 #include "model/TestRecord.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -34,17 +34,24 @@ void RunStatistics(const TestRecord& record, const std::uint8_t* data, std::size
     }
 }
 
+// The input as a regular file that lives only in memory: the reader sees a
+// real file by name, and nothing is left on disk however the run ends.
+const std::filesystem::path& InputFile(const std::uint8_t* data, std::size_t size)
+{
+    static const int fd = ::memfd_create("quorvel-fuzz-record", 0);
+    static const std::filesystem::path path = "/proc/self/fd/" + std::to_string(fd);
+    if (fd < 0 || ::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) {
+        std::abort(); // the harness itself failed
+    }
+    return path;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("quorvel-fuzz-" + std::to_string(::getpid()) + ".LQRec");
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    const std::filesystem::path& path = InputFile(data, size);
     RawRecord image;
     const int model = ReadRecordFile(image, path);
     if (model != 0) {

@@ -42,19 +42,19 @@ TEST_F(DeviceTest, CommandsFollowTheConnectionState)
     using V = std::vector<bool>;
     EXPECT_EQ(Enabled(frame), (V{true, false, false, false, false, false, false}));
 
-    frame.Action(DeviceCommand::Connect)->trigger();
+    Trigger(a, DeviceCommand::Connect);
     ASSERT_TRUE(a.Device()->IsConnected());
     EXPECT_EQ(prompts->LastMessage(), QStringLiteral("Connected to the device."));
     EXPECT_EQ(Enabled(frame), (V{false, true, true, true, true, true, true}));
     EXPECT_TRUE(prompts->selections.empty()) << "one instrument is taken without asking";
 
-    frame.Action(DeviceCommand::Refresh)->trigger();
+    Trigger(a, DeviceCommand::Refresh);
     ASSERT_TRUE(a.State.StatusValid);
     EXPECT_TRUE(Enabled(frame)[3]) << "Set Parameters needs a valid status";
     frame.UpdateDevicePane();
     EXPECT_EQ(frame.DevicePaneText(), QStringLiteral("Meter:Connected<Connected>"));
 
-    frame.Action(DeviceCommand::Disconnect)->trigger();
+    Trigger(a, DeviceCommand::Disconnect);
     EXPECT_EQ(Enabled(frame), (V{true, false, false, false, false, false, false}));
     frame.UpdateDevicePane();
     EXPECT_EQ(frame.DevicePaneText(), QStringLiteral("No device"));
@@ -65,7 +65,7 @@ TEST_F(DeviceTest, TwoInstrumentsAskWithTheLastPreselectedAndCancelGivesUp)
     CLQ310App& a = StartApp({QStringLiteral("LQ310"), QStringLiteral("LQ4720")});
     CMainFrame& frame = *a.MainFrame();
     prompts->picks = {std::nullopt};
-    frame.Action(DeviceCommand::Connect)->trigger();
+    Trigger(a, DeviceCommand::Connect);
     ASSERT_EQ(prompts->selections.size(), 1u);
     EXPECT_EQ(prompts->selections[0], (QStringList{"LQ310   S/N SIM1001   /dev/hidraw-sim0",
                                                    "LQ4720   S/N SIM1002   /dev/hidraw-sim1"}));
@@ -74,7 +74,7 @@ TEST_F(DeviceTest, TwoInstrumentsAskWithTheLastPreselectedAndCancelGivesUp)
 
     frame.SwitchView(IdViewHelp);
     prompts->picks = {0};
-    frame.Action(DeviceCommand::Connect)->trigger();
+    Trigger(a, DeviceCommand::Connect);
     ASSERT_TRUE(a.Device()->IsConnected());
     EXPECT_EQ(a.State.DevType, 1);
     EXPECT_EQ(frame.ActiveView(), 0) << "Connect shows the live view";
@@ -84,13 +84,13 @@ TEST_F(DeviceTest, DownloadSavesARecordFileAndShowsTheDataView)
 {
     CLQ310App& a = StartApp({QStringLiteral("LQ4720")});
     CMainFrame& frame = *a.MainFrame();
-    frame.Action(DeviceCommand::Connect)->trigger();
+    Trigger(a, DeviceCommand::Connect);
     ASSERT_TRUE(a.Device()->IsConnected());
     const QString target = Path(QStringLiteral("download.LQRec"));
     prompts->savePath = target;
     prompts->answers = {true};
 
-    frame.Action(DeviceCommand::DataDownload)->trigger();
+    Trigger(a, DeviceCommand::DataDownload);
     EXPECT_EQ(prompts->LastMessage(), QStringLiteral("Are you sure to download data?"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame.ActiveView() == 1; }, 5000));
@@ -119,31 +119,40 @@ TEST_F(DeviceTest, UnplugClosesTheHandleAndReplugReconnects)
 {
     CLQ310App& a = StartApp({QStringLiteral("LQ310")});
     CMainFrame& frame = *a.MainFrame();
-    frame.Action(DeviceCommand::Connect)->trigger();
+    Trigger(a, DeviceCommand::Connect);
     DeviceBridge& bridge = *a.Bridge();
-    frame.Action(DeviceCommand::Refresh)->trigger();
-    ASSERT_TRUE(bridge.Link().IsOpen());
-    const std::string path = bridge.Link().DevicePath();
+    Trigger(a, DeviceCommand::Refresh);
+    const auto isOpen = [&bridge] {
+        bool open = false;
+        bridge.RunOnDevice(
+            [&open](DeviceController& c, HidBackends&) { open = c.Link().IsOpen(); });
+        return open;
+    };
+    ASSERT_TRUE(isOpen());
+    std::string path;
+    bridge.RunOnDevice(
+        [&path](DeviceController& c, HidBackends&) { path = c.Link().DevicePath(); });
 
-    bridge.Controller().OnDeviceChange(DeviceChangeKind::Removal, "/dev/other");
-    EXPECT_TRUE(bridge.Link().IsOpen()) << "a notice about another device changes nothing";
+    bridge.Device().Notify({DeviceChangeKind::Removal, "/dev/other"});
+    EXPECT_TRUE(isOpen()) << "a notice about another device changes nothing";
 
-    bridge.Simulated().Unplug(0);
-    bridge.Controller().OnDeviceChange(DeviceChangeKind::Removal, path);
-    EXPECT_FALSE(bridge.Link().IsOpen());
+    bridge.RunOnDevice([](DeviceController&, HidBackends& b) { b.Simulated().Unplug(0); });
+    bridge.Device().Notify({DeviceChangeKind::Removal, path});
+    EXPECT_FALSE(isOpen());
     EXPECT_TRUE(a.Device()->IsConnected());
-    frame.Action(DeviceCommand::Refresh)->trigger();
+    Trigger(a, DeviceCommand::Refresh);
     EXPECT_FALSE(a.State.StatusValid);
     frame.UpdateDevicePane();
     EXPECT_EQ(frame.DevicePaneText(), QStringLiteral("Meter:Connected<Disconnected>"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame.LampIndex() == 7; }, 2000))
         << "dark grey lamp while the instrument is away";
 
-    bridge.Simulated().Replug(0);
+    bridge.RunOnDevice([](DeviceController&, HidBackends& b) { b.Simulated().Replug(0); });
     prompts->messages.clear();
-    bridge.Controller().OnDeviceChange(DeviceChangeKind::Arrival, path);
+    bridge.Device().Notify({DeviceChangeKind::Arrival, path});
+    ASSERT_TRUE(bridge.Device().WaitIdle(5000));
     EXPECT_EQ(prompts->LastMessage(), QStringLiteral("Connected to the device."));
-    frame.Action(DeviceCommand::Refresh)->trigger();
+    Trigger(a, DeviceCommand::Refresh);
     EXPECT_TRUE(a.State.StatusValid);
 }
 
@@ -151,15 +160,21 @@ TEST_F(DeviceTest, ExitClosesTheInstrumentButCancelKeepsTheConnection)
 {
     CLQ310App& a = StartApp({QStringLiteral("LQ310")});
     CMainFrame& frame = *a.MainFrame();
-    frame.Action(DeviceCommand::Connect)->trigger();
-    frame.Action(DeviceCommand::Refresh)->trigger();
-    ASSERT_TRUE(a.Bridge()->Link().IsOpen());
+    Trigger(a, DeviceCommand::Connect);
+    Trigger(a, DeviceCommand::Refresh);
+    const auto isOpen = [&a] {
+        bool open = false;
+        a.Bridge()->RunOnDevice(
+            [&open](DeviceController& c, HidBackends&) { open = c.Link().IsOpen(); });
+        return open;
+    };
+    ASSERT_TRUE(isOpen());
     prompts->answers = {false};
     EXPECT_FALSE(frame.close());
-    EXPECT_TRUE(a.Bridge()->Link().IsOpen());
+    EXPECT_TRUE(isOpen());
     prompts->answers = {true};
     EXPECT_TRUE(frame.close());
-    EXPECT_FALSE(a.Bridge()->Link().IsOpen());
+    EXPECT_FALSE(isOpen());
 }
 
 // The question before a new run erases an unsaved one offers three ways out,

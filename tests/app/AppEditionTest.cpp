@@ -105,11 +105,11 @@ TEST_F(EditionTest, RecordFileOfOneEditionOpensInTheOther)
             const ScopedEdition scoped(c.saver);
             CLQ310App& a = StartApp({QStringLiteral("LQ4720")});
             CMainFrame& frame = *a.MainFrame();
-            frame.Action(DeviceCommand::Connect)->trigger();
+            Trigger(a, DeviceCommand::Connect);
             ASSERT_TRUE(a.Device()->IsConnected());
             prompts->savePath = target;
             prompts->answers = {true};
-            frame.Action(DeviceCommand::DataDownload)->trigger();
+            Trigger(a, DeviceCommand::DataDownload);
             ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 20000));
             ASSERT_TRUE(QTest::qWaitFor([&] { return frame.ActiveView() == 1; }, 5000));
             EXPECT_TRUE(prompts->saveProposed.contains(QString::fromUtf8(c.proposedName)));

@@ -1,9 +1,12 @@
 #include "tests/app/AppFixture.h"
 
+#include "app/DeviceBridge.h"
+#include "app/MainFrame.h"
 #include "model/DeviceModel.h"
 #include "model/RecordFile.h"
 #include "model/TestRecord.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 
@@ -79,4 +82,10 @@ QString AppFixture::WriteRecord(const QString& name, int samples)
     const QString path = Path(name);
     EXPECT_TRUE(WriteRecordFile(DeviceLQ310, raw, QFile::encodeName(path).toStdString()));
     return path;
+}
+
+void AppFixture::Trigger(CLQ310App& a, DeviceCommand command)
+{
+    a.MainFrame()->Action(command)->trigger();
+    EXPECT_TRUE(a.Bridge()->Device().WaitIdle(30000));
 }

@@ -2,6 +2,7 @@
 
 #include "app/AppPrompts.h"
 #include "app/LQ310App.h"
+#include "device/DeviceCommand.h"
 
 #include <QTemporaryDir>
 #include <deque>
@@ -63,6 +64,10 @@ protected:
     QString SettingsFile() const { return Path(QStringLiteral("settings.ini")); }
     // A record file of model 1 with `samples` samples.
     QString WriteRecord(const QString& name, int samples);
+
+    // Triggers a device command and waits until the device thread has
+    // answered (its questions are answered meanwhile).
+    static void Trigger(CLQ310App& a, DeviceCommand command);
 
     // Start on the user's store (QSettings' native format) instead of the
     // test's own INI file.

@@ -9,11 +9,13 @@
 #include "app/SelectDialog.h"
 #include "app/ToolbarCustomizeDialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -45,7 +47,10 @@ TEST(WaitDialogTest, ClosesAfterTheWorkIsCompleteOrFinishingIsSet)
     wait.Lines = {QStringLiteral("Downloading, please wait..."), QString()};
     wait.BeginWait(4);
     wait.show();
-    EXPECT_FALSE(owner.isEnabled());
+    // The owner is blocked by modality, not disabled: a disabled owner would
+    // disable the Cancel button with it.
+    EXPECT_EQ(QApplication::activeModalWidget(), &wait);
+    EXPECT_TRUE(wait.CancelButton()->isEnabled());
     EXPECT_EQ(wait.ProgressBar()->maximum(), 4);
     wait.SetProgress(3);
     wait.Tick();

@@ -11,8 +11,10 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QSettings>
 #include <QToolBar>
 #include <QUrl>
@@ -25,7 +27,9 @@ using StartTest = AppFixture;
 TEST_F(StartTest, FirstStartTakesTheDefaults)
 {
     CLQ310App& a = StartApp();
-    EXPECT_EQ(a.MainFrame()->size(), QSize(1000, 700));
+    // The size is kept inside the screen (800 wide under the offscreen platform).
+    const QSize screen = QGuiApplication::primaryScreen()->availableVirtualSize();
+    EXPECT_EQ(a.MainFrame()->size(), QSize(1000, 700).boundedTo(screen));
     EXPECT_EQ(a.State.DevType, 5);
     EXPECT_EQ(a.State.ReadParamInterval, 1);
     EXPECT_TRUE(a.State.EnAutoReadParam);
@@ -62,7 +66,8 @@ TEST_F(StartTest, SettingsAreWrittenAtExitAndAutoRefreshComesBackOn)
         EXPECT_EQ(stored.value("TREND/TrendPos").toInt(), 2);
     }
     CLQ310App& again = StartApp();
-    EXPECT_EQ(again.MainFrame()->size(), QSize(900, 640));
+    EXPECT_EQ(again.MainFrame()->size(),
+              QSize(900, 640).boundedTo(QGuiApplication::primaryScreen()->availableVirtualSize()));
     EXPECT_EQ(again.State.ReadParamInterval, 7);
     EXPECT_EQ(again.State.DevType, 3);
     EXPECT_TRUE(again.State.EnAutoReadParam);
@@ -221,6 +226,12 @@ TEST_F(StartTest, ATruncatedRecordIsSaidOnce)
     ASSERT_EQ(prompts->messages.size(), before + 1);
     EXPECT_EQ(prompts->LastMessage(),
               QStringLiteral("The file is truncated: it announces 30 records but holds 20."));
+    // The caption keeps saying it, and names the zone of the times shown.
+    EXPECT_TRUE(a.MainFrame()->CaptionText().contains(prompts->LastMessage()))
+        << a.MainFrame()->CaptionText().toStdString();
+    EXPECT_TRUE(a.MainFrame()->CaptionText().contains(QStringLiteral("  Time Zone:")));
+    ASSERT_TRUE(a.MainFrame()->OpenRecord(WriteRecord(QStringLiteral("whole.LQRec"), 5)));
+    EXPECT_FALSE(a.MainFrame()->CaptionText().contains(QStringLiteral("truncated")));
 }
 
 TEST_F(StartTest, ADropIsTakenAsACopyNeverAMove)

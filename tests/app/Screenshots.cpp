@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -124,6 +126,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool chinese = argc > 2 && QByteArray(argv[2]) == "zh";
     SetEdition(chinese ? Edition::Chinese : Edition::English);
+    PrepareEditionLocale(); // as the program does: file dates in the edition's language
     QApplication application(argc, argv);
     InstallPlatformTexts(application);
     if (argc < 2) {
@@ -157,14 +160,23 @@ int main(int argc, char** argv)
     SaveNextModal(out, "setparam.png", 1300);
     frame.Action(DeviceCommand::SetParameters)->trigger();
 
-    int pages = 0;
-    app.Bridge()->Simulated().Instrument(0).OnInputReport = [&](std::uint8_t id,
-                                                                std::span<std::uint8_t>) {
-        if (id == 8 && ++pages == 6) {
-            Save(frame.WaitDialog(), out, "wait.png");
-        }
-    };
+    // The page count is kept on the device thread; the pictures are taken
+    // here, on the GUI thread, while the download runs.
+    auto pages = std::make_shared<std::atomic<int>>(0);
+    app.Bridge()->RunOnDevice([pages](DeviceController&, HidBackends& b) {
+        b.Simulated().SetLatencyMs(20);
+        b.Simulated().Instrument(0).OnInputReport = [pages](std::uint8_t id,
+                                                            std::span<std::uint8_t>) {
+            if (id == 8) {
+                ++*pages;
+            }
+        };
+    });
     frame.Action(DeviceCommand::DataDownload)->trigger();
+    if (QTest::qWaitFor([&] { return *pages >= 8; }, 30000)) {
+        Save(frame.WaitDialog(), out, "wait.png");
+        Save(&frame, out, "main-downloading.png");
+    }
     if (!QTest::qWaitFor([&] { return frame.ActiveView() == 1; }, 30000)) {
         return 1;
     }
@@ -176,6 +188,9 @@ int main(int argc, char** argv)
     QTest::qWait(100);
     Save(&frame, out, "main-help.png");
     SaveHelpPages(frame, out);
+    frame.SwitchView(IdViewLibrary); // holds the record just downloaded
+    QTest::qWait(1500);
+    Save(&frame, out, "main-library.png");
 
     CAboutDlg about(&frame);
     about.show();

@@ -5,6 +5,7 @@
 #include "tests/browser/RecordFixture.h"
 #include "tests/chart/RecordingCanvas.h"
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -214,6 +215,46 @@ TEST(ChartFeedTest, ANewRecordOrRangeOpensAtItsStartWithTheCursorCleared)
     view.Zoom(6);
     opensAtStart();
     EXPECT_EQ(chart.ReadoutText(0).substr(0, 3), "1.5"); // the range's first sample
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChartFeedTest, ReadoutShowsTheListsDecimalsInBoxesThatDoNotOverlap)
+{
+    ScopedTimeZone zone("UTC");
+    const TestRecord r =
+        MakeRecord(DeviceLQ4720, {Sample(20.0f, 50.0f, 10132.0f, 12.5f, 45.0f, 1.2345f),
+                                  Sample(21.0f, 51.0f, 10130.0f, 12.0f, 46.0f, 1.25f)});
+    RecordBrowser browser;
+    browser.LoadRecord(&r);
+    RecordingHost host;
+    TrendChart chart;
+    chart.SetHost(&host);
+    chart.OnSize(1600, 500);
+    SetUpChart(chart, browser.Texts(), 1387620000);
+    std::array<bool, kDisplayChannels> boxes{};
+    boxes.fill(true);
+    ApplyTrendFeed(chart, browser.Feed(), browser.Channels(), boxes, 10);
+    ASSERT_TRUE(chart.OnKey(ChartKey::Home));
+
+    const RecordTable& list = browser.Data();
+    int previousRight = chart.ReadoutXValueBox().right;
+    for (std::size_t i = 0; i < list.Columns().size(); ++i) {
+        const int c = list.Columns()[i].tableIndex - 2;
+        if (c < 0) {
+            continue;
+        }
+        SCOPED_TRACE(list.Title(static_cast<int>(i)));
+        // The read-out's number is the list's cell.
+        EXPECT_EQ(chart.ReadoutText(c).substr(0, list.Cell(0, static_cast<int>(i)).size()),
+                  list.Cell(0, static_cast<int>(i)));
+        const ChartChannel& channel = chart.Channel(c);
+        EXPECT_GT(channel.readoutNameBox.left, previousRight);
+        EXPECT_GE(channel.readoutValueBox.Width(), host.canvas.TextWidth(chart.ReadoutText(c)) + 4);
+        previousRight = channel.readoutValueBox.right;
+    }
 }
 
 } // namespace

@@ -115,6 +115,24 @@ TEST_F(ExportFileTest, CsvQuotesWhereNeeded)
               "\xEF\xBB\xBFTest Name,\"Say \"\"hi\"\", twice\"\r\nRecord,Temp(℃)\r\n1,23.5\r\n");
 }
 
+// The CSV header names the zone of its times; the text export keeps its
+// exact layout without one.
+TEST_F(ExportFileTest, CsvSaysWhichTimeZoneTheTimesAreIn)
+{
+    ScopedTimeZone zone("Asia/Shanghai");
+    const TestRecord r = MakeRecord(1, {Sample(20.0f, 50.0f)});
+    RecordBrowser b;
+    b.LoadRecord(&r);
+    const fs::path csv = m_dir / "zone.csv";
+    ASSERT_TRUE(ExportLists(csv, ExportKind::Csv, b.Data(), b.Params()));
+    EXPECT_NE(Slurp(csv).find("\r\nTime Zone,\"Asia/Shanghai, UTC+08:00\"\r\nRecord,Time,"),
+              std::string::npos)
+        << Slurp(csv);
+    const fs::path text = m_dir / "zone.txt";
+    ASSERT_TRUE(ExportLists(text, ExportKind::Text, b.Data(), b.Params()));
+    EXPECT_EQ(Slurp(text).find(Utf16Le("Time Zone")), std::string::npos);
+}
+
 TEST(ExportKindTest, ChosenByTheNamesEnding)
 {
     const std::vector<std::pair<std::string, ExportKind>> cases{

@@ -1,5 +1,7 @@
+#include "browser/ExcelExport.h"
 #include "browser/Export.h"
 #include "browser/RecordBrowser.h"
+#include "browser/WorkbookNumbers.h"
 #include "tests/browser/RecordFixture.h"
 #include "tests/common/FileContents.h"
 
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -20,6 +24,43 @@ std::string CellXml(const std::string& sheet, const std::string& ref)
     const std::regex cell("<c r=\"" + ref + "\"[^>]*?(/>|>.*?</c>)");
     std::smatch m;
     return std::regex_search(sheet, m, cell) ? m.str(0) : std::string();
+}
+
+// The stored value text of a cell ("<v>9.3</v>" gives "9.3"), or empty.
+std::string CellValue(const std::string& sheet, const std::string& ref)
+{
+    const std::regex value("<v>([^<]*)</v>");
+    std::smatch m;
+    const std::string cell = CellXml(sheet, ref);
+    return std::regex_search(cell, m, value) ? m.str(1) : std::string();
+}
+
+// The number format code a cell's style shows it with, read from styles.xml
+// ("General" for a cell without style).
+std::string CellFormat(const std::filesystem::path& workbook, const std::string& sheet,
+                       const std::string& ref)
+{
+    std::smatch m;
+    const std::string cell = CellXml(sheet, ref);
+    if (!std::regex_search(cell, m, std::regex(" s=\"(\\d+)\""))) {
+        return "General";
+    }
+    const int style = std::stoi(m.str(1));
+    const std::string styles = ZipMember(workbook, "xl/styles.xml");
+    std::regex_search(styles, m, std::regex("<cellXfs[^>]*>(.*?)</cellXfs>"));
+    const std::string xfs = m.str(1);
+    std::vector<std::string> list;
+    const std::regex xf("<xf [^>]*?numFmtId=\"(\\d+)\"");
+    for (std::sregex_iterator it(xfs.begin(), xfs.end(), xf); it != std::sregex_iterator(); ++it) {
+        list.push_back((*it)[1]);
+    }
+    if (static_cast<std::size_t>(style) >= list.size()) {
+        return "?";
+    }
+    const std::regex code("<numFmt numFmtId=\"" + list[static_cast<std::size_t>(style)] +
+                          "\" formatCode=\"([^\"]*)\"");
+    return std::regex_search(styles, m, code) ? m.str(1)
+                                              : "builtin " + list[static_cast<std::size_t>(style)];
 }
 
 class WorkbookExportTest : public ::testing::Test
@@ -54,9 +95,9 @@ TEST_F(WorkbookExportTest, SheetsHeaderNumbersAndTexts)
     const std::string data = ZipMember(path, "xl/worksheets/sheet1.xml");
     EXPECT_NE(CellXml(data, "C1").find("<t>Temp(℃)</t>"), std::string::npos) << data;
     EXPECT_NE(CellXml(data, "E1").find("<t>DP(℃)</t>"), std::string::npos);
-    // Number columns hold numbers, the time column text.
+    // Number columns hold numbers, the time column date-time numbers.
     EXPECT_NE(CellXml(data, "A2").find("<v>1</v>"), std::string::npos) << CellXml(data, "A2");
-    EXPECT_NE(CellXml(data, "B2").find("<t>12-21-13 10:00:00</t>"), std::string::npos);
+    EXPECT_EQ(CellXml(data, "B2").find("t=\""), std::string::npos) << CellXml(data, "B2");
     EXPECT_NE(CellXml(data, "C2").find("<v>25</v>"), std::string::npos) << CellXml(data, "C2");
     EXPECT_EQ(CellXml(data, "C2").find("t=\""), std::string::npos);
     EXPECT_NE(CellXml(data, "E2").find("<v>13.9</v>"), std::string::npos) << CellXml(data, "E2");
@@ -83,6 +124,74 @@ TEST_F(WorkbookExportTest, ChineseSheetNamesAndAnUnwritablePath)
 
     EXPECT_FALSE(
         ExportLists(m_dir / "no" / "such.xlsx", ExportKind::Workbook, b.Data(), b.Params()));
+}
+
+// A spreadsheet computes with what is stored: the shown decimals exactly,
+// times as date-time serials in the list's format, parameter numbers as
+// numbers.
+TEST_F(WorkbookExportTest, CellsHoldTheShownValuesAndRealTimes)
+{
+    ScopedTimeZone zone("Asia/Shanghai");
+    const TestRecord r = MakeRecord(1, {Sample(9.3f, 64.9f), Sample(-0.1f, 100.0f)});
+    RecordBrowser b;
+    b.LoadRecord(&r);
+    const fs::path path = m_dir / "values.xlsx";
+    ASSERT_TRUE(ExportLists(path, ExportKind::Workbook, b.Data(), b.Params()));
+    const std::string data = ZipMember(path, "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(CellValue(data, "C2"), "9.3");
+    EXPECT_EQ(CellValue(data, "D2"), "64.9");
+    EXPECT_EQ(CellValue(data, "C3"), "-0.1");
+    EXPECT_EQ(CellValue(data, "D3"), "100");
+    EXPECT_EQ(CellFormat(path, data, "C2"), "0.0");
+
+    // 2013-12-21 18:00 in Shanghai: 41629 days after 1899-12-30, and 3/4.
+    EXPECT_EQ(CellValue(data, "B2"), "41629.75") << CellXml(data, "B2");
+    EXPECT_NEAR(std::stod(CellValue(data, "B3")), 41629.75 + 1.0 / 1440, 1e-9);
+    EXPECT_EQ(CellFormat(path, data, "B2"), "mm-dd-yy hh:mm:ss");
+
+    const std::string params = ZipMember(path, "xl/worksheets/sheet2.xml");
+    // Address 1 is the first parameter row; "1 min" stays text.
+    EXPECT_EQ(CellValue(params, "B2"), "1") << params;
+    EXPECT_EQ(CellXml(params, "B2").find("t=\""), std::string::npos);
+    EXPECT_NE(params.find("<t>1 min</t>"), std::string::npos) << params;
+
+    ScopedEdition chinese(Edition::Chinese);
+    ASSERT_TRUE(ExportLists(path, ExportKind::Workbook, b.Data(), b.Params()));
+    const std::string zh = ZipMember(path, "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(CellFormat(path, zh, "B2"), "yy-mm-dd hh:mm:ss");
+}
+
+TEST(WorkbookNumbersTest, ValuesGetTheirShortestTextWhereverThePiecesBreak)
+{
+    const std::string xml = "<c r=\"A1\"><v>9.300000000000001</v></c><c><v>64.90000000000001</v>"
+                            "</c><c><v>1E-07</v></c><c><v>abc</v></c><c t=\"inlineStr\"><is><t>"
+                            "<v>x</t></is></c>";
+    const std::string expected = "<c r=\"A1\"><v>9.3</v></c><c><v>64.9</v></c><c><v>1e-07</v>"
+                                 "</c><c><v>abc</v></c><c t=\"inlineStr\"><is><t><v>x</t></is></c>";
+    for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{5}, xml.size()}) {
+        NumberTextFilter filter;
+        std::string out;
+        for (std::size_t i = 0; i < xml.size(); i += size) {
+            out += filter.Feed(std::string_view(xml).substr(i, size));
+        }
+        out += filter.Finish();
+        EXPECT_EQ(out, expected) << "pieces of " << size;
+    }
+}
+
+TEST(WorkbookNumbersTest, TimeFormatsBecomeSpreadsheetFormats)
+{
+    const struct
+    {
+        const char* list;
+        const char* excel;
+    } cases[] = {{"%m-%d-%y %H:%M:%S", "mm-dd-yy hh:mm:ss"},
+                 {"%Y/%m/%d %H:%M", "yyyy/mm/dd hh:mm"},
+                 {"%Y年%m月%d日", "yyyy\"年\"mm\"月\"dd\"日\""},
+                 {"%d%%", "dd\"%\""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExcelTimeFormat(c.list), c.excel) << c.list;
+    }
 }
 
 } // namespace

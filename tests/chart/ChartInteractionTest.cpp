@@ -1,6 +1,7 @@
 #include "tests/chart/ChartFixture.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -166,18 +167,60 @@ TEST(ChartInteraction, StackedCrossHairSnapsToTheValueInThePane)
     EXPECT_EQ(f.host.canvas.Of(DrawCall::Xor).size(), 2u);
 }
 
-TEST(ChartInteraction, NoCrossHairOverTheScrollBarStrip)
+TEST(ChartInteraction, CrossHairReachesTheCurvesFootButNotTheScrollBarStrip)
 {
     ChartFixture f;
     f.Load(1, 1000, Index, Ramp);
     f.Show(0, 999, 100);
     ASSERT_TRUE(f.host.bar.visible);
+    // The plot height stops above the bar; the strip is left out once, not twice.
     const int curveBottom = f.chart.PlotRect().top + f.chart.PlotHeight();
+    ASSERT_EQ(curveBottom, f.host.bar.rect.top);
     const int x = f.chart.SampleToX(5);
+    for (const int y : {curveBottom - 1, curveBottom - 10}) {
+        EXPECT_EQ(f.chart.HitTest(x, y).sample, 5) << y;
+    }
+    for (const int y : {curveBottom, curveBottom + TrendChart::ScrollBarHeight - 1}) {
+        EXPECT_EQ(f.chart.HitTest(x, y).sample, -1) << y;
+    }
     f.chart.OnMouseMove(x, curveBottom - 10);
-    EXPECT_EQ(f.chart.CrossHair(), (ChartPoint{-1, -1}));
-    f.chart.OnMouseMove(x, curveBottom - 17);
     EXPECT_EQ(f.chart.CrossHair().x, x);
+    f.chart.OnMouseMove(x, curveBottom + 2);
+    EXPECT_EQ(f.chart.CrossHair(), (ChartPoint{-1, -1}));
+}
+
+TEST(ChartInteraction, KeysMoveTheCursorAndScrollItIntoView)
+{
+    ChartFixture f;
+    f.Load(1, 1000, Index, Ramp);
+    f.Show(0, 999, 100);
+    const int page = f.chart.VisibleCount() - 1;
+    struct Step
+    {
+        ChartKey key;
+        int cursor;
+    };
+    const Step steps[] = {
+        {ChartKey::Right, 1},           {ChartKey::Left, 0},  {ChartKey::Left, 0},
+        {ChartKey::PageDown, page},     {ChartKey::End, 999}, {ChartKey::Right, 999},
+        {ChartKey::PageUp, 999 - page}, {ChartKey::Home, 0},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(f.chart.OnKey(step.key));
+        const int cursor = f.chart.CursorSample();
+        EXPECT_EQ(cursor, step.cursor) << static_cast<int>(step.key);
+        // On screen, with its read-out and a cross-hair on its column.
+        EXPECT_GE(cursor, f.chart.FirstVisible());
+        EXPECT_LT(cursor, f.chart.FirstVisible() + f.chart.VisibleCount());
+        EXPECT_EQ(f.chart.ReadoutText(0), std::to_string(cursor) + " ");
+        EXPECT_EQ(f.chart.CrossHair().x, f.chart.SampleToX(cursor));
+    }
+    f.chart.OnKey(ChartKey::End);
+    EXPECT_EQ(f.chart.ScrollPos(), 999 - 100);
+
+    ChartFixture empty;
+    empty.chart.SetDataSize(1, 0);
+    EXPECT_FALSE(empty.chart.OnKey(ChartKey::Right));
 }
 
 TEST(ChartInteraction, SmallOrEmptyChartIgnoresTheMouse)

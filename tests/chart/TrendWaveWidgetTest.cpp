@@ -103,3 +103,24 @@ TEST_F(TrendWaveWidget, DoubleClickSignalsTheOwner)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TrendWaveWidget, TabReachesTheChartAndItsKeysMoveTheCursor)
+{
+    Load(wave, 1, 1000);
+    wave.SetXRange(0, 999);
+    wave.SetXSpan(200);
+    wave.EnableRefresh(true);
+    EXPECT_TRUE(wave.focusPolicy() & Qt::TabFocus);
+    QTest::keyClick(&wave, Qt::Key_Right);
+    EXPECT_EQ(wave.CursorSample(), 1);
+    QTest::keyClick(&wave, Qt::Key_End);
+    EXPECT_EQ(wave.CursorSample(), 999);
+    EXPECT_EQ(wave.ScrollBarWidget()->value(), wave.ScrollBar().position);
+    QTest::keyClick(&wave, Qt::Key_Home);
+    EXPECT_EQ(wave.CursorSample(), 0);
+    EXPECT_EQ(wave.ScrollPos(), 0);
+}
+
+} // namespace

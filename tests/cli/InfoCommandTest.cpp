@@ -76,6 +76,31 @@ TEST_F(InfoCommandTest, ChineseEditionAndTruncatedFile)
         << "the truncation note names the announced count";
 }
 
+// The times shown are the computer's local time; `info` says in which zone,
+// with the offset in force when the run started (November: no summer time).
+TEST_F(InfoCommandTest, NamesTheTimeZoneOfItsTimes)
+{
+    const fs::path path = WriteRecord(1, 3, "zone.LQRec");
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* tz;
+        const char* line;
+    } cases[] = {
+        {{}, "TZ=UTC", "Time Zone: UTC, UTC+00:00\n"},
+        {{}, "TZ=America/New_York", "Time Zone: America/New_York, UTC-05:00\n"},
+        {{}, "TZ=:Asia/Kolkata", "Time Zone: Asia/Kolkata, UTC+05:30\n"},
+        {{"--edition", "zh"}, "TZ=Asia/Shanghai", "时区: Asia/Shanghai, UTC+08:00\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"info", path.string()});
+        const CliResult r = RunCli(args, {c.tz});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+    }
+}
+
 TEST_F(InfoCommandTest, RefusesUnusableFilesWithOneLineAndNonZeroExit)
 {
     const fs::path empty = m_dir / "empty.LQRec";

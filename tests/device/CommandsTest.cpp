@@ -3,6 +3,7 @@
 #include "tests/device/DeviceFixture.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -173,6 +174,44 @@ TEST_F(CommandsTest, ReadStatusStoresTheConvertedStatusAndRedraws)
     EXPECT_EQ(+state.TestCtrl.Status.Clock, Sim().InstrumentClock());
     EXPECT_EQ(+state.TestCtrl.Status.RecCount, +Sim().Record.TestRec);
     EXPECT_EQ(ui.Count("RefreshDisp"), 1);
+}
+
+// Set Parameters' OK while the instrument does not answer: the user is told,
+// and a retry reopens the dialog with what they typed, not the old block.
+TEST_F(CommandsTest, SetParametersOnASilentInstrumentKeepsTheValuesForARetry)
+{
+    ASSERT_EQ(controller.OnRefresh(), CommandResult::Done);
+    TestParam typed = Sim().Setting;
+    typed.TotalRec = 777;
+    ui.editedBlock = typed;
+    ui.newRunAnswer = NewRunChoice::StartAnyway;
+    // Pulled out while the user fills in the dialog.
+    ui.onEdit = [this] { backend.Unplug(0); };
+
+    ui.answerOk = false;
+    EXPECT_EQ(controller.OnSetParameters(), CommandResult::Failed);
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceSetParamsRetry)));
+    EXPECT_EQ(ui.editInputs.size(), 1u);
+
+    // This time the instrument comes back while the question is open.
+    backend.Replug(0);
+    ui.answerOk = true;
+    ui.editInputs.clear();
+    bool unplugged = false;
+    ui.onEdit = [this, &unplugged] {
+        if (!std::exchange(unplugged, true)) {
+            backend.Unplug(0);
+        }
+    };
+    ui.onMessage = [this](std::string_view text) {
+        if (text == Text(TextId::DeviceSetParamsRetry)) {
+            backend.Replug(0);
+        }
+    };
+    EXPECT_EQ(controller.OnSetParameters(), CommandResult::Done);
+    ASSERT_EQ(ui.editInputs.size(), 2u);
+    EXPECT_EQ(+ui.editInputs[1].TotalRec, 777) << "the retry shows the typed values";
+    EXPECT_EQ(+Sim().Setting.TotalRec, 777);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ public:
     bool ShowMessage(MessageKind kind, std::string_view text) override
     {
         messages.emplace_back(kind, std::string(text));
+        if (onMessage) {
+            onMessage(text);
+        }
         events.push_back("message:" + std::string(text));
         return kind != MessageKind::Question || answerOk;
     }
@@ -61,8 +65,15 @@ public:
         events.emplace_back("save-dialog");
         return savePath;
     }
-    std::optional<TestParam> EditSettingParams(const TestParam&, int) override
+    std::vector<TestParam> editInputs; // what each Set Parameters dialog was opened with
+    std::function<void(std::string_view)> onMessage;
+    std::function<void()> onEdit; // runs while the dialog is "open"
+    std::optional<TestParam> EditSettingParams(const TestParam& block, int) override
     {
+        editInputs.push_back(block);
+        if (onEdit) {
+            onEdit();
+        }
         return editedBlock;
     }
     NewRunChoice AskNewRun(std::string_view text) override
@@ -87,6 +98,12 @@ public:
     void BeginWait(int total) override { events.push_back("wait-begin:" + std::to_string(total)); }
     void Step(int, std::string_view text) override { stepTexts.emplace_back(text); }
     void Finish() override { events.emplace_back("wait-finish"); }
+    // Cancel is pressed once this many pages have been asked for (-1: never).
+    int cancelAfterSteps = -1;
+    bool CancelRequested() override
+    {
+        return cancelAfterSteps >= 0 && static_cast<int>(stepTexts.size()) >= cancelAfterSteps;
+    }
 
     void StartTimer(int id, int ms) override
     {

@@ -376,4 +376,42 @@ TEST_F(DownloadTest, SetParametersAsksBeforeErasingAnUnsavedRun)
     EXPECT_TRUE(ui.newRunQuestions.empty());
 }
 
+// Cancel ends the transfer after the page in progress: nothing is saved or
+// handed to the browser, the user is told, and the instrument keeps its run.
+TEST_F(DownloadTest, CancelStopsAfterThePageAndSavesNothing)
+{
+    ConnectTo({"LQ310B"});
+    Sim().SetRecordedRun(1000);
+    ui.savePath = m_dir / "never.LQRec";
+    ui.cancelAfterSteps = 5;
+    EXPECT_EQ(Download(), CommandResult::Cancelled);
+    EXPECT_EQ(Sim().PageRequests, 5);
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceDownloadCancelled)));
+    EXPECT_EQ(ui.Count("save-dialog"), 0);
+    EXPECT_EQ(ui.loads, 0);
+    EXPECT_FALSE(fs::exists(*ui.savePath));
+    EXPECT_TRUE(state.PollingAllowed);
+    EXPECT_EQ(Sim().Samples.size(), MakeSampleRun(Sim().Model(), 1000).size());
+
+    ui.cancelAfterSteps = -1;
+    EXPECT_EQ(Download(), CommandResult::Done) << "the run can still be fetched";
+}
+
+// A silent instrument costs at most the time-out per report, and its late
+// answer fails the exchange under the failure rule (handle closed).
+TEST_F(DownloadTest, AnAnswerLaterThanTheTimeOutFailsTheExchange)
+{
+    ConnectTo({"LQ310"});
+    ASSERT_TRUE(controller.ReadStatus());
+    backend.SetLatencyMs(kGetReportTimeoutMs + 500);
+    const std::int64_t before = clock.TickMs();
+    EXPECT_FALSE(controller.ReadStatus());
+    EXPECT_LE(clock.TickMs() - before, static_cast<std::int64_t>(kGetReportTimeoutMs));
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(backend.LastError(-1), "no answer within 1000 ms");
+
+    backend.SetLatencyMs(kGetReportTimeoutMs - 1);
+    EXPECT_TRUE(controller.ReadStatus()) << "an answer within the limit still counts";
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 // Renders the page with records of several models in each arrangement to
-// PNG files for a look by eye: browser_view_render_demo <folder>
+// PNG files for a look by eye, at 1000 and 1600 pixels wide:
+//   browser_view_render_demo <folder> [zh]
 #include "browser/widgets/CDataView.h"
+#include "model/Texts.h"
 #include "tests/browser/widgets/PageRecords.h"
 
 #include <QApplication>
@@ -9,9 +11,12 @@
 #include <QRadioButton>
 #include <QTest>
 #include <cstdio>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
+    const bool chinese = argc > 2 && std::string_view(argv[2]) == "zh";
+    SetEdition(chinese ? Edition::Chinese : Edition::English);
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(folder);
@@ -34,23 +39,28 @@ int main(int argc, char** argv)
             return 1;
         }
         for (const Arrangement& a : arrangements) {
-            CDataView view;
-            view.resize(1200, 720);
-            view.show();
-            view.LoadRecord(record);
-            view.findChild<QRadioButton*>(QString::number(a.radio))->click();
-            QCheckBox* list = view.findChild<QCheckBox*>(QString::number(CDataView::IdShowList));
-            if (list->isChecked() != a.list) {
-                list->click();
-            }
-            QTest::qWait(30);
-            const QString file = QStringLiteral("%1/dataview-model%2-%3.png")
-                                     .arg(folder)
-                                     .arg(model)
-                                     .arg(QString::fromLatin1(a.name));
-            if (!view.grab().save(file)) {
-                std::fprintf(stderr, "cannot save %s\n", qPrintable(file));
-                return 1;
+            for (const int width : {1000, 1600}) {
+                CDataView view;
+                view.resize(width, width * 9 / 16);
+                view.show();
+                view.LoadRecord(record);
+                view.findChild<QRadioButton*>(QString::number(a.radio))->click();
+                QCheckBox* list =
+                    view.findChild<QCheckBox*>(QString::number(CDataView::IdShowList));
+                if (list->isChecked() != a.list) {
+                    list->click();
+                }
+                QTest::qWait(30);
+                const QString file = QStringLiteral("%1/dataview-model%2-%3-%4%5.png")
+                                         .arg(folder)
+                                         .arg(model)
+                                         .arg(QString::fromLatin1(a.name))
+                                         .arg(width)
+                                         .arg(chinese ? QStringLiteral("-zh") : QString());
+                if (!view.grab().save(file)) {
+                    std::fprintf(stderr, "cannot save %s\n", qPrintable(file));
+                    return 1;
+                }
             }
         }
     }

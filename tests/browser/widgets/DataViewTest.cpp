@@ -1,5 +1,6 @@
 #include "browser/widgets/CDataView.h"
 #include "browser/widgets/DataViewLayout.h"
+#include "browser/widgets/DataViewStatsPanel.h"
 #include "chart/widgets/CTrendWave.h"
 #include "tests/browser/widgets/PageRecords.h"
 #include "tests/cli/CliRunner.h"
@@ -233,6 +234,15 @@ TEST_F(DataViewTest, TheLastCheckedChannelStaysChecked)
     EXPECT_TRUE(view.Chart()->Channel(5).visible);
 }
 
+TEST_F(DataViewTest, ParameterListIsHeadedBeforeTheFirstRecord)
+{
+    const QAbstractItemModel* params = view.ParamList()->model();
+    ASSERT_EQ(params->columnCount(), 2);
+    EXPECT_EQ(params->rowCount(), 0);
+    EXPECT_EQ(params->headerData(0, Qt::Horizontal).toString(), "Record Parameters");
+    EXPECT_EQ(params->headerData(1, Qt::Horizontal).toString(), "Content");
+}
+
 TEST_F(DataViewTest, ArrangementsPlaceListsAndChart)
 {
     Load(1, 30);
@@ -246,30 +256,35 @@ TEST_F(DataViewTest, ArrangementsPlaceListsAndChart)
 
     EXPECT_EQ(view.DataList()->geometry(), corners(left, 0, anchorRight, y));
     EXPECT_EQ(view.ParamList()->geometry(), corners(left, y + 1, anchorRight, 720));
-    EXPECT_EQ(view.Chart()->geometry(), corners(anchorRight, 0, 1200, 720));
+    // The Statistics panel takes the chart's foot, or the data list's without a chart.
+    const auto panel = [this] { return view.StatsPanel()->height(); };
+    ASSERT_GT(panel(), 40);
+    EXPECT_EQ(view.Chart()->geometry(), corners(anchorRight, 0, 1200, 720 - panel()));
+    EXPECT_EQ(view.StatsPanel()->geometry(), corners(anchorRight, 720 - panel(), 1200, 720));
     EXPECT_FALSE(view.Chart()->Stacked());
 
     Control<QRadioButton>(CDataView::IdVertical)->click();
     EXPECT_EQ(trendPos, 1);
     EXPECT_EQ(view.DataList()->geometry(), corners(left, 0, x, anchorBottom));
     EXPECT_EQ(view.ParamList()->geometry(), corners(x + 1, 0, 1200, anchorBottom));
-    EXPECT_EQ(view.Chart()->geometry(), corners(left, anchorBottom, 1200, 720));
+    EXPECT_EQ(view.Chart()->geometry(), corners(left, anchorBottom, 1200, 720 - panel()));
 
     ShowListAndTrend(false, true);
-    EXPECT_EQ(view.Chart()->geometry(), corners(left, 0, 1200, 720));
+    EXPECT_EQ(view.Chart()->geometry(), corners(left, 0, 1200, 720 - panel()));
     EXPECT_FALSE(view.DataList()->isVisible());
     EXPECT_FALSE(view.ParamList()->isVisible());
     EXPECT_TRUE(view.Chart()->Stacked());
 
     ShowListAndTrend(true, false);
-    EXPECT_EQ(view.DataList()->geometry(), corners(left, 0, x, 720));
+    EXPECT_EQ(view.DataList()->geometry(), corners(left, 0, x, 720 - panel()));
+    EXPECT_EQ(view.StatsPanel()->geometry(), corners(left, 720 - panel(), x, 720));
     EXPECT_EQ(view.ParamList()->geometry(), corners(x + 1, 0, 1200, 720));
     EXPECT_FALSE(view.Chart()->isVisible());
     EXPECT_TRUE(view.DataList()->isVisible());
 
     // Neither: everything stays where it was.
     ShowListAndTrend(false, false);
-    EXPECT_EQ(view.DataList()->geometry(), corners(left, 0, x, 720));
+    EXPECT_EQ(view.DataList()->geometry(), corners(left, 0, x, 720 - panel()));
     EXPECT_TRUE(view.DataList()->isVisible());
 
     // The stored arrangement is the one a new page starts with.

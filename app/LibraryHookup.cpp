@@ -1,0 +1,30 @@
+#include "app/LibraryHookup.h"
+
+#include "app/MainFrame.h"
+#include "catalogue/widgets/LibraryView.h"
+#include "qtcommon/QtText.h"
+
+#include <QSettings>
+
+LibraryView* HookUpLibrary(CMainFrame& frame, const QSettings& store, const QString& dataFolder)
+{
+    auto* library = new LibraryView(store.value(kCatalogueSettingKey).toString());
+    frame.AddLibraryView(library);
+    CMainFrame* window = &frame;
+    QObject::connect(library, &LibraryView::OpenRequested, window, [window](const QString& path) {
+        if (window->OpenRecord(path)) {
+            window->AddRecentFile(path);
+        }
+    });
+    QObject::connect(window, &CMainFrame::RecordOpened, library,
+                     [library](const QString& path) { library->CatalogueRecord(path, false); });
+    QObject::connect(window, &CMainFrame::RecordFileSaved, library,
+                     [library](const QString& path) { library->CatalogueRecord(path, true); });
+    QObject::connect(library, &LibraryView::RecordChecked, window,
+                     [window](const QString& path, bool modified) {
+                         window->SetRecordNote(
+                             path, modified ? QText(TextId::CatModifiedSinceDownload) : QString());
+                     });
+    library->WatchFolder(dataFolder);
+    return library;
+}

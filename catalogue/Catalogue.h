@@ -1,0 +1,98 @@
+#pragma once
+
+#include "catalogue/CatalogueLocation.h"
+#include "catalogue/CatalogueTypes.h"
+
+#include <QSqlDatabase>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The record catalogue: one connection to an SQLite file or a PostgreSQL
+// database, one schema and one code path for both.
+//
+// Threads: a Catalogue belongs to the thread that opened it (Qt SQL's rule);
+// another thread opens its own. Several Catalogue objects, in one process or
+// in several, may share one database: every write is an idempotent upsert in
+// its own transaction, so two indexers of one folder store each record once.
+//
+// Errors: functions that can fail return false or an empty result and leave
+// the cause in LastError() (one line, in English, for the log and messages),
+// and write it to the diagnostics log. A record file is only ever read.
+class Catalogue
+{
+public:
+    // Progress of a long pass: files done of total; called on the caller's thread.
+    using Progress = std::function<void(int done, int total)>;
+
+    // Opens (creating and upgrading as needed) the catalogue the setting
+    // names; see ParseCatalogueLocation. Null with `error` set when it cannot
+    // be used: a corrupt or foreign file, a file locked by another process for
+    // longer than the busy time-out, a server that refuses the connection.
+    static std::unique_ptr<Catalogue> Open(const std::string& setting, std::string* error);
+    ~Catalogue();
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
+
+    const CatalogueLocation& Location() const { return m_location; }
+    std::string LastError() const { return m_lastError; }
+    int SchemaVersion();
+
+    // Why a file is indexed: a file the program wrote itself sets the tamper
+    // baseline anew; one only found keeps the baseline it first had.
+    enum class Origin
+    {
+        Found,
+        Saved
+    };
+    // Indexes one file now (the hook for downloaded, saved and opened
+    // records). False when it is not a record (then listed as refused) or
+    // the catalogue failed.
+    bool IndexFile(const std::filesystem::path& path, Origin origin = Origin::Found);
+
+    // Remembers the folders and indexes them (recursively).
+    IndexReport AddFolders(const std::vector<std::filesystem::path>& folders,
+                           const Progress& progress = {},
+                           const std::atomic<bool>* cancel = nullptr);
+    // Brings every known folder and file up to date: new and changed files
+    // are read, unchanged ones (same size and modification time) are not,
+    // vanished ones are marked missing.
+    IndexReport Refresh(const Progress& progress = {}, const std::atomic<bool>* cancel = nullptr);
+    // Forgets every figure and reads every present file again; the paths, the
+    // missing ones and the tamper baselines stay. Ends equal to Refresh().
+    IndexReport Rebuild(const Progress& progress = {}, const std::atomic<bool>* cancel = nullptr);
+
+    std::vector<std::string> Folders();
+    // Newest run first; ties by hash. Channels only when asked for.
+    std::vector<CatalogueEntry> List(const CatalogueFilter& filter = {}, bool withChannels = false);
+    std::vector<RefusedFile> Refused();
+
+    // Compares the file's current hash with the one first catalogued for
+    // its path.
+    VerifyResult Verify(const std::filesystem::path& path);
+    // Every present catalogued path.
+    std::vector<VerifyResult> VerifyAll();
+
+private:
+    Catalogue() = default;
+    bool Connect(std::string* error);
+    bool Prepare(std::string* error);
+    IndexReport IndexPaths(const std::vector<std::filesystem::path>& roots, bool force,
+                           const Progress& progress, const std::atomic<bool>* cancel);
+    bool StoreScan(const std::string& path, Origin origin, const struct ScannedRecord& scan);
+    bool StoreRefusal(const std::string& path, const std::string& reason, std::int64_t size,
+                      std::int64_t mtime);
+    bool MarkMissing(const std::string& path);
+    bool Exec(const std::string& sql);
+    bool Fail(const std::string& what, const class QSqlError& error);
+    // Runs `work` in a transaction; on a lost connection reconnects and runs it
+    // once more (every write is an upsert, so nothing is written twice).
+    bool Transaction(const std::function<bool()>& work);
+
+    CatalogueLocation m_location;
+    QString m_connection;
+    std::string m_lastError;
+};

@@ -1,0 +1,328 @@
+#include "catalogue/widgets/LibraryView.h"
+
+#include "catalogue/widgets/LibraryTableModel.h"
+#include "catalogue/widgets/LibraryWorker.h"
+#include "model/DeviceModel.h"
+#include "model/TimeText.h"
+#include "qtcommon/QtText.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QFileSystemWatcher>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// A changed folder is indexed again this long after its last change, so a
+// copy of many files is one pass; well inside the 5 s a user waits.
+constexpr int kWatchDelayMs = 1000;
+constexpr int kSearchDelayMs = 150;
+
+} // namespace
+
+LibraryView::LibraryView(const QString& setting, QWidget* parent)
+    : QWidget(parent), m_setting(setting)
+{
+    BuildLayout();
+    std::string error;
+    m_catalogue = Catalogue::Open(setting.toStdString(), &error);
+    if (!m_catalogue) {
+        ShowUnavailable(QString::fromStdString(error));
+        return;
+    }
+    m_worker = new LibraryWorker(setting, &m_cancel);
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &LibraryWorker::Progress, this, &LibraryView::OnProgress);
+    connect(m_worker, &LibraryWorker::PassFinished, this, &LibraryView::OnPassFinished);
+    connect(m_worker, &LibraryWorker::RecordChecked, this, &LibraryView::RecordChecked);
+    m_thread.setObjectName(QStringLiteral("library indexer"));
+    m_thread.start();
+    for (const std::string& folder : m_catalogue->Folders()) {
+        WatchTree(QString::fromStdString(folder));
+    }
+    Reload();
+    StartPass([this] { QMetaObject::invokeMethod(m_worker, &LibraryWorker::Refresh); });
+}
+
+LibraryView::~LibraryView()
+{
+    m_cancel.store(true);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void LibraryView::BuildLayout()
+{
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(QText(TextId::CatSearchPlaceholder));
+    m_search->setClearButtonEnabled(true);
+    m_modelFilter = new QComboBox(this);
+    m_modelFilter->addItem(QText(TextId::CatFilterAllModels));
+    for (int model = kFirstModel; model <= kLastModel; ++model) {
+        m_modelFilter->addItem(ToQString(ModelPrefix(model)));
+    }
+    m_dates = new QCheckBox(QText(TextId::CatFilterDates), this);
+    m_from = new QDateEdit(QDate::currentDate().addMonths(-1), this);
+    m_to = new QDateEdit(QDate::currentDate(), this);
+    for (QDateEdit* edit : {m_from, m_to}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setEnabled(false);
+    }
+    m_excursions = new QCheckBox(QText(TextId::CatFilterExcursions), this);
+    m_addFolder = new QPushButton(QText(TextId::CatAddFolder), this);
+    m_rebuild = new QPushButton(QText(TextId::CatRebuild), this);
+    m_cancelButton = new QPushButton(QText(TextId::CatCancel), this);
+    m_cancelButton->setEnabled(false);
+    m_progress = new QProgressBar(this);
+    m_progress->setVisible(false);
+    m_status = new QLabel(this);
+    m_unavailable = new QLabel(this);
+    m_unavailable->setWordWrap(true);
+    m_unavailable->setVisible(false);
+    m_unavailable->setStyleSheet(QStringLiteral("color: #a00000;"));
+
+    m_model = new LibraryTableModel(this);
+    m_sorter = new QSortFilterProxyModel(this);
+    m_sorter->setSourceModel(m_model);
+    m_sorter->setSortRole(LibraryTableModel::kSortRole);
+    m_table = new QTableView(this);
+    m_table->setModel(m_sorter);
+    m_table->setSortingEnabled(true);
+    m_table->sortByColumn(LibraryTableModel::ColumnStart, Qt::DescendingOrder);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setWordWrap(false);
+    m_table->setTabKeyNavigation(false); // Tab moves on to the next control
+    // Sized from a sample text, not from the rows: measuring 10,000 rows
+    // would cost more than reading them.
+    const int timeWidth = m_table->fontMetrics().horizontalAdvance(
+                              ToQString(FormatLocalTime(0, Text(TextId::ListTimeFormat)))) +
+                          24;
+    m_table->setColumnWidth(LibraryTableModel::ColumnStart, timeWidth);
+    m_table->setColumnWidth(LibraryTableModel::ColumnEnd, timeWidth);
+
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(m_search, 2);
+    filters->addWidget(m_modelFilter);
+    filters->addWidget(m_dates);
+    filters->addWidget(new QLabel(QText(TextId::CatFilterFrom), this));
+    filters->addWidget(m_from);
+    filters->addWidget(new QLabel(QText(TextId::CatFilterTo), this));
+    filters->addWidget(m_to);
+    filters->addWidget(m_excursions);
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(m_addFolder);
+    actions->addWidget(m_rebuild);
+    actions->addWidget(m_progress, 1);
+    actions->addWidget(m_cancelButton);
+    actions->addStretch();
+    actions->addWidget(m_status);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addLayout(actions);
+    layout->addWidget(m_unavailable);
+    layout->addWidget(m_table, 1);
+
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(kSearchDelayMs);
+    connect(m_searchTimer, &QTimer::timeout, this, &LibraryView::Reload);
+    connect(m_search, &QLineEdit::textChanged, m_searchTimer, qOverload<>(&QTimer::start));
+    connect(m_modelFilter, &QComboBox::currentIndexChanged, this, &LibraryView::Reload);
+    connect(m_excursions, &QCheckBox::toggled, this, &LibraryView::Reload);
+    connect(m_dates, &QCheckBox::toggled, this, [this](bool on) {
+        m_from->setEnabled(on);
+        m_to->setEnabled(on);
+        Reload();
+    });
+    connect(m_from, &QDateEdit::dateChanged, this, &LibraryView::Reload);
+    connect(m_to, &QDateEdit::dateChanged, this, &LibraryView::Reload);
+    connect(m_addFolder, &QPushButton::clicked, this, &LibraryView::OnAddFolder);
+    connect(m_rebuild, &QPushButton::clicked, this, &LibraryView::Rebuild);
+    connect(m_cancelButton, &QPushButton::clicked, this, &LibraryView::CancelIndexing);
+    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (const CatalogueEntry* e = m_model->Entry(m_sorter->mapToSource(index).row())) {
+            emit OpenRequested(PathToOpen(*e));
+        }
+    });
+
+    m_watcher = new QFileSystemWatcher(this);
+    m_watchTimer = new QTimer(this);
+    m_watchTimer->setSingleShot(true);
+    m_watchTimer->setInterval(kWatchDelayMs);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_watchTimer,
+            qOverload<>(&QTimer::start));
+    connect(m_watchTimer, &QTimer::timeout, this, [this] {
+        if (m_busy) {
+            m_refreshPending = true;
+            return;
+        }
+        StartPass([this] { QMetaObject::invokeMethod(m_worker, &LibraryWorker::Refresh); });
+    });
+}
+
+void LibraryView::ShowUnavailable(const QString& reason)
+{
+    m_unavailable->setText(QTextArgs(TextId::CatUnavailable, {reason}));
+    m_unavailable->setVisible(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_addFolder, m_rebuild, m_search,
+                                                      m_modelFilter, m_dates, m_excursions}) {
+        w->setEnabled(false);
+    }
+}
+
+void LibraryView::Reload()
+{
+    if (!m_catalogue) {
+        return;
+    }
+    CatalogueFilter filter;
+    filter.text = m_search->text().trimmed().toStdString();
+    if (m_modelFilter->currentIndex() > 0) {
+        filter.model = m_modelFilter->currentText().toStdString();
+    }
+    if (m_dates->isChecked()) {
+        filter.from = m_from->date().startOfDay().toSecsSinceEpoch();
+        filter.to = m_to->date().addDays(1).startOfDay().toSecsSinceEpoch();
+    }
+    filter.excursionsOnly = m_excursions->isChecked();
+    m_model->SetEntries(m_catalogue->List(filter));
+    QString status = QTextArgs(TextId::CatRecordCount, {QString::number(m_model->rowCount())});
+    const std::vector<RefusedFile> refused = m_catalogue->Refused();
+    QStringList why;
+    for (const RefusedFile& file : refused) {
+        why << QStringLiteral("%1: %2").arg(QString::fromStdString(file.path),
+                                            QString::fromStdString(file.reason));
+    }
+    if (!refused.empty()) {
+        status += QStringLiteral(" · ") +
+                  QTextArgs(TextId::CatRefusedCount, {QString::number(refused.size())});
+    }
+    m_status->setText(status);
+    m_status->setToolTip(why.join('\n'));
+}
+
+void LibraryView::StartPass(const std::function<void()>& job)
+{
+    if (!m_worker) {
+        return;
+    }
+    ++m_passes;
+    m_busy = true;
+    m_cancelButton->setEnabled(true);
+    m_addFolder->setEnabled(false);
+    m_rebuild->setEnabled(false);
+    job();
+}
+
+void LibraryView::OnProgress(int done, int total)
+{
+    m_progress->setVisible(true);
+    m_progress->setRange(0, total);
+    m_progress->setValue(done);
+    m_progress->setFormat(
+        QTextArgs(TextId::CatIndexing, {QString::number(done), QString::number(total)}));
+}
+
+void LibraryView::OnPassFinished(bool /*cancelled*/, const QString& error)
+{
+    m_passes = std::max(0, m_passes - 1);
+    if (!error.isEmpty()) {
+        m_unavailable->setText(QTextArgs(TextId::CatWriteFailed, {error}));
+        m_unavailable->setVisible(true);
+    }
+    if (m_passes > 0) {
+        return;
+    }
+    m_busy = false;
+    m_progress->setVisible(false);
+    m_cancelButton->setEnabled(false);
+    m_addFolder->setEnabled(true);
+    m_rebuild->setEnabled(true);
+    Reload();
+    if (m_refreshPending) {
+        m_refreshPending = false;
+        StartPass([this] { QMetaObject::invokeMethod(m_worker, &LibraryWorker::Refresh); });
+        return;
+    }
+    emit Idle();
+}
+
+void LibraryView::WatchTree(const QString& folder)
+{
+    QStringList folders{folder};
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        folders << it.next();
+    }
+    const QStringList watched = m_watcher->directories();
+    for (const QString& f : folders) {
+        if (!watched.contains(f)) {
+            m_watcher->addPath(f);
+        }
+    }
+}
+
+void LibraryView::WatchFolder(const QString& folder)
+{
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        AddFolders({folder});
+    }
+}
+
+void LibraryView::AddFolders(const QStringList& folders)
+{
+    if (!m_worker || folders.isEmpty()) {
+        return;
+    }
+    for (const QString& folder : folders) {
+        WatchTree(folder);
+    }
+    StartPass([this, folders] {
+        QMetaObject::invokeMethod(m_worker,
+                                  [worker = m_worker, folders] { worker->AddFolders(folders); });
+    });
+}
+
+void LibraryView::Rebuild()
+{
+    StartPass([this] { QMetaObject::invokeMethod(m_worker, &LibraryWorker::Rebuild); });
+}
+
+void LibraryView::CancelIndexing()
+{
+    m_cancel.store(true);
+}
+
+void LibraryView::CatalogueRecord(const QString& path, bool saved)
+{
+    StartPass([this, path, saved] {
+        QMetaObject::invokeMethod(
+            m_worker, [worker = m_worker, path, saved] { worker->CatalogueRecord(path, saved); });
+    });
+}
+
+void LibraryView::OnAddFolder()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, QText(TextId::CatChooseFolder));
+    if (!folder.isEmpty()) {
+        AddFolders({folder});
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "catalogue/Catalogue.h"
+
+#include <QThread>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+
+class LibraryTableModel;
+class LibraryWorker;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFileSystemWatcher;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+class QTimer;
+
+// The "Library" page: every catalogued record in a sortable table, with a
+// search box and filters, "Add Folder...", "Rebuild" and the progress of the
+// indexing with Cancel. Indexing runs on a worker thread; the table is read
+// on the GUI thread through a connection of its own. Watched folders (the
+// added ones and the data folder) are indexed again a moment after they
+// change. A catalogue that cannot be opened leaves the page saying why and
+// the rest of the program working. GUI thread only.
+class LibraryView : public QWidget
+{
+    Q_OBJECT
+public:
+    // `setting` as Catalogue::Open takes it (empty: the default file).
+    explicit LibraryView(const QString& setting, QWidget* parent = nullptr);
+    ~LibraryView() override;
+
+    bool Available() const { return m_catalogue != nullptr; }
+    // Indexes and watches a folder; the data folder is given at start.
+    void WatchFolder(const QString& folder);
+    void AddFolders(const QStringList& folders);
+    void Rebuild();
+    void CancelIndexing();
+    bool Busy() const { return m_busy; }
+    // Hooks for records the program saved or opened; see LibraryWorker.
+    void CatalogueRecord(const QString& path, bool saved);
+    // Reads the table again with the current filters.
+    void Reload();
+
+    QLineEdit* SearchBox() const { return m_search; }
+    QTableView* Table() const { return m_table; }
+    LibraryTableModel* Model() const { return m_model; }
+
+signals:
+    void OpenRequested(const QString& path);
+    void RecordChecked(const QString& path, bool modified);
+    // Every indexing pass ended and the table shows the result.
+    void Idle();
+
+private:
+    void BuildLayout();
+    void StartPass(const std::function<void()>& job);
+    void OnPassFinished(bool cancelled, const QString& error);
+    void OnProgress(int done, int total);
+    void OnAddFolder();
+    void WatchTree(const QString& folder);
+    void ShowUnavailable(const QString& reason);
+
+    QString m_setting;
+    std::unique_ptr<Catalogue> m_catalogue; // the GUI thread's, for reading
+    std::atomic<bool> m_cancel{false};
+    QThread m_thread;
+    LibraryWorker* m_worker = nullptr; // lives on m_thread, deleted when it ends
+    int m_passes = 0;                  // queued or running jobs
+    bool m_busy = false;
+    bool m_refreshPending = false;
+
+    QLineEdit* m_search = nullptr;
+    QComboBox* m_modelFilter = nullptr;
+    QCheckBox* m_dates = nullptr;
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
+    QCheckBox* m_excursions = nullptr;
+    QPushButton* m_addFolder = nullptr;
+    QPushButton* m_rebuild = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_unavailable = nullptr;
+    QTableView* m_table = nullptr;
+    LibraryTableModel* m_model = nullptr;
+    QSortFilterProxyModel* m_sorter = nullptr;
+    QTimer* m_searchTimer = nullptr;
+    QTimer* m_watchTimer = nullptr;
+    QFileSystemWatcher* m_watcher = nullptr;
+};

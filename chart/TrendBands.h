@@ -1,0 +1,35 @@
+#pragma once
+
+#include "canvas/ChartTypes.h"
+
+#include <vector>
+
+class ChartCanvas;
+class TrendChart;
+
+// A stretch of samples where a channel lay beyond one of its limits, shaded
+// across the channel's pane so a reader finds the excursions at a glance.
+// Indexes are into the chart's current data: [first, end).
+struct TrendBand
+{
+    int channel = 0;
+    int first = 0;
+    int end = 0;
+    ChartColor color = 0; // the limit's line colour; the shade is mixed from it
+};
+
+// The bands of a chart. The owner replaces them after every fill; bands that
+// reach past the data drawn, or name a hidden channel, are left out.
+struct TrendBands
+{
+    std::vector<TrendBand> bands;
+};
+
+// The shade of a band over the plot background: a third of the way from the
+// background to the limit colour, so the curve and the grid stay readable.
+ChartColor BandShade(ChartColor limit, ChartColor background);
+
+// Draws the bands of the visible channels, each clipped to its channel's pane
+// (the plot in an overlaid chart). Called inside a drawing pass, after the
+// backgrounds and before the grid and the curves; leaves the clip cleared.
+void DrawTrendBands(const TrendChart& chart, const TrendBands& bands, ChartCanvas& canvas);

@@ -1,0 +1,241 @@
+// The "library" verb: fills, lists and rebuilds the record catalogue.
+#include "catalogue/Catalogue.h"
+#include "catalogue/CatalogueHook.h"
+#include "cli/CliText.h"
+#include "cli/Commands.h"
+#include "model/TextFormat.h"
+#include "model/Texts.h"
+#include "model/TimeText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+struct LibraryCliOptions
+{
+    std::string catalogue;
+    std::vector<std::string> folders;
+    std::string serial;
+    std::string model;
+    std::string from;
+    std::string to;
+    bool excursions = false;
+    bool json = false;
+};
+
+// Local midnight starting the day YYYY-MM-DD; empty for anything else.
+std::optional<std::int64_t> DayStart(const std::string& text)
+{
+    CivilTime t;
+    auto number = [&text](std::size_t at, std::size_t len, int& value) {
+        const char* first = text.data() + at;
+        const auto r = std::from_chars(first, first + len, value);
+        return r.ec == std::errc() && r.ptr == first + len;
+    };
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !number(0, 4, t.year) ||
+        !number(5, 2, t.month) || !number(8, 2, t.day) || t.month < 1 || t.month > 12 ||
+        t.day < 1 || t.day > 31) {
+        return std::nullopt;
+    }
+    const std::int64_t start = LocalToUtc(t);
+    if (LocalTimeOf(start).day != t.day) {
+        return std::nullopt; // 2023-02-30 rolled over into March
+    }
+    return start;
+}
+
+std::unique_ptr<Catalogue> OpenOrSay(const std::string& setting)
+{
+    std::string error;
+    std::unique_ptr<Catalogue> catalogue = Catalogue::Open(setting, &error);
+    if (!catalogue) {
+        PrintError(FormatPrintf(Text(TextId::CatCannotOpen).data(), error.c_str()));
+    }
+    return catalogue;
+}
+
+int PrintReport(Catalogue& catalogue, const IndexReport& report)
+{
+    std::cout << FormatPrintf(Text(TextId::CatIndexed).data(), report.seen, report.read,
+                              report.unchanged, report.refused, report.missing)
+              << '\n';
+    for (const RefusedFile& file : catalogue.Refused()) {
+        std::cout << FormatPrintf(Text(TextId::CatRefusedLine).data(),
+                                  TerminalSafe(file.path).c_str(), file.reason.c_str())
+                  << '\n';
+    }
+    if (!catalogue.LastError().empty()) {
+        PrintError(
+            FormatPrintf(Text(TextId::CatWriteFailed).data(), catalogue.LastError().c_str()));
+        return 1;
+    }
+    return 0;
+}
+
+int RunAdd(const LibraryCliOptions& o)
+{
+    std::vector<std::filesystem::path> folders;
+    for (const std::string& folder : o.folders) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) {
+            PrintError(FormatPrintf(Text(TextId::CatNotAFolder).data(), folder.c_str()));
+            return 1;
+        }
+        folders.emplace_back(folder);
+    }
+    const std::unique_ptr<Catalogue> catalogue = OpenOrSay(o.catalogue);
+    if (!catalogue) {
+        return 1;
+    }
+    return PrintReport(*catalogue, catalogue->AddFolders(folders));
+}
+
+int RunRebuild(const LibraryCliOptions& o)
+{
+    const std::unique_ptr<Catalogue> catalogue = OpenOrSay(o.catalogue);
+    if (!catalogue) {
+        return 1;
+    }
+    return PrintReport(*catalogue, catalogue->Rebuild());
+}
+
+QJsonValue Number(const std::optional<double>& value)
+{
+    return value ? QJsonValue(*value) : QJsonValue();
+}
+
+QJsonObject ToJson(const CatalogueEntry& e)
+{
+    const RecordSummary& r = e.record;
+    QJsonObject channels;
+    for (const ChannelSummary& c : r.channels) {
+        channels[QString::fromStdString(ChannelKey(c.channel))] =
+            QJsonObject{{"unit", QString::fromStdString(c.unit)},
+                        {"min", Number(c.min)},
+                        {"max", Number(c.max)},
+                        {"mean", Number(c.mean)},
+                        {"mkt", Number(c.mkt)},
+                        {"low_limit", Number(c.lowLimit)},
+                        {"high_limit", Number(c.highLimit)}};
+    }
+    QJsonArray paths;
+    for (const RecordPath& p : e.paths) {
+        paths.append(QJsonObject{{"path", QString::fromStdString(p.path)},
+                                 {"size", static_cast<qint64>(p.size)},
+                                 {"missing", p.missing}});
+    }
+    return QJsonObject{{"sha256", QString::fromStdString(r.sha256)},
+                       {"model", QString::fromStdString(r.model)},
+                       {"serial", QString::fromStdString(r.serial)},
+                       {"test_name", QString::fromStdString(r.testName)},
+                       {"address", r.address},
+                       {"run_start", static_cast<qint64>(r.runStart)},
+                       {"run_end", static_cast<qint64>(r.runEnd)},
+                       {"samples", r.samples},
+                       {"interval_seconds", static_cast<qint64>(r.intervalSeconds)},
+                       {"download_time", static_cast<qint64>(r.downloadTime)},
+                       {"excursions", r.excursions},
+                       {"truncated", r.truncated},
+                       {"channels", channels},
+                       {"paths", paths}};
+}
+
+int RunList(const LibraryCliOptions& o)
+{
+    CatalogueFilter filter;
+    filter.serial = o.serial;
+    filter.model = o.model;
+    filter.excursionsOnly = o.excursions;
+    if (!o.from.empty()) {
+        filter.from = DayStart(o.from);
+        filter.to = DayStart(o.to);
+        for (const std::string* day : {&o.from, &o.to}) {
+            if (!DayStart(*day)) {
+                PrintError(FormatPrintf(Text(TextId::CliBadDay).data(), day->c_str()));
+                return 2;
+            }
+        }
+        *filter.to += 36 * 3600; // into the next day, whatever its length
+        filter.to = DayStart(FormatLocalTime(*filter.to, "%Y-%m-%d"));
+    }
+    const std::unique_ptr<Catalogue> catalogue = OpenOrSay(o.catalogue);
+    if (!catalogue) {
+        return 1;
+    }
+    const std::vector<CatalogueEntry> entries = catalogue->List(filter, o.json);
+    if (!catalogue->LastError().empty()) {
+        PrintError(
+            FormatPrintf(Text(TextId::CatCannotOpen).data(), catalogue->LastError().c_str()));
+        return 1;
+    }
+    if (o.json) {
+        QJsonArray all;
+        for (const CatalogueEntry& e : entries) {
+            all.append(ToJson(e));
+        }
+        std::cout << QJsonDocument(all).toJson(QJsonDocument::Compact).toStdString() << '\n';
+        return 0;
+    }
+    if (entries.empty()) {
+        std::cout << Text(TextId::CatNoRecords) << '\n';
+        return 0;
+    }
+    const std::string_view format = Text(TextId::ListTimeFormat);
+    std::cout << Text(TextId::CatColumnModel) << '\t' << Text(TextId::CatColumnSerial) << '\t'
+              << Text(TextId::CatColumnTestName) << '\t' << Text(TextId::CatColumnStart) << '\t'
+              << Text(TextId::CatColumnEnd) << '\t' << Text(TextId::CatColumnSamples) << '\t'
+              << Text(TextId::CatColumnExcursions) << '\t' << Text(TextId::CatColumnPath) << '\n';
+    for (const CatalogueEntry& e : entries) {
+        const RecordSummary& r = e.record;
+        std::string paths;
+        for (const RecordPath& p : e.paths) {
+            paths += (paths.empty() ? "" : ", ") + TerminalSafe(p.path) +
+                     (p.missing ? " (" + std::string(Text(TextId::CatMissing)) + ")" : "");
+        }
+        std::cout << r.model << '\t' << TerminalSafe(r.serial) << '\t' << TerminalSafe(r.testName)
+                  << '\t' << FormatLocalTime(r.runStart, format) << '\t'
+                  << FormatLocalTime(r.runEnd, format) << '\t' << r.samples << '\t' << r.excursions
+                  << '\t' << paths << '\n';
+    }
+    return 0;
+}
+
+} // namespace
+
+void AddLibraryCommand(CLI::App& app, CliContext& /*context*/, CliAction& action)
+{
+    auto o = std::make_shared<LibraryCliOptions>();
+    CLI::App* library = app.add_subcommand("library", std::string(Text(TextId::CatHelpLibrary)));
+    library->require_subcommand(1);
+    library->add_option("--catalogue", o->catalogue, std::string(Text(TextId::CatHelpCatalogue)));
+
+    CLI::App* add = library->add_subcommand("add", std::string(Text(TextId::CatHelpAdd)));
+    add->add_option("DIR", o->folders, std::string(Text(TextId::CatHelpFolder)))->required();
+    add->callback([o, &action] { action = [o] { return RunAdd(*o); }; });
+
+    CLI::App* list = library->add_subcommand("list", std::string(Text(TextId::CatHelpList)));
+    list->add_option("--serial", o->serial, std::string(Text(TextId::CatHelpSerial)));
+    list->add_option("--model", o->model, std::string(Text(TextId::CatHelpModel)));
+    auto* from = list->add_option("--from", o->from, std::string(Text(TextId::CliHelpFrom)));
+    auto* to = list->add_option("--to", o->to, std::string(Text(TextId::CliHelpTo)));
+    from->needs(to);
+    to->needs(from);
+    list->add_flag("--excursions", o->excursions, std::string(Text(TextId::CatHelpExcursions)));
+    list->add_flag("--json", o->json, std::string(Text(TextId::CliHelpJson)));
+    list->callback([o, &action] { action = [o] { return RunList(*o); }; });
+
+    CLI::App* rebuild =
+        library->add_subcommand("rebuild", std::string(Text(TextId::CatHelpRebuild)));
+    rebuild->callback([o, &action] { action = [o] { return RunRebuild(*o); }; });
+
+    // The catalogue option may also follow the sub-verb.
+    for (CLI::App* verb : {add, list, rebuild}) {
+        verb->fallthrough();
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "analysis/RunStats.h"
+#include "analysis/StatsTable.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class RecordBrowser;
+
+// Where a report's record came from and when the report is made; what the
+// record itself cannot say.
+struct ReportSource
+{
+    std::string fileName;    // the record file's name as the reader knows it (no folder)
+    std::string sha256;      // of the file's bytes, 64 lower-case hex digits
+    std::int64_t madeAt = 0; // seconds since 1970 UTC
+    std::string programVersion = "1.0.0"; // the program that makes the report
+};
+
+struct ReportField
+{
+    std::string label;
+    std::string value;
+};
+
+// A table as the report prints it: one line per row, cells already text.
+struct ReportTable
+{
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> weights; // relative column widths, one per header cell
+};
+
+// Every text of a report but the sample list, in the current edition. Times
+// are the computer's local time, which the time-zone field names.
+struct ReportContent
+{
+    std::string title;
+    std::vector<ReportField> header; // page 1, in order
+    std::string timeZone;            // "Europe/Berlin, UTC+01:00"
+    ReportTable statistics;          // empty rows for an empty range
+    ReportTable excursions;          // one row per limit of a shown channel
+    ReportTable parameters;
+};
+
+// The browser must hold the record with its range selected; `stats` must be
+// that range's statistics. Never fails: an unknown model or an empty range
+// gives the fields it can and "none" texts for the rest.
+ReportContent BuildReportContent(const RecordBrowser& browser, const RunStats& stats,
+                                 const ReportSource& source);
+
+// The computer's time-zone name and its UTC offset at `atUtc`:
+// "Europe/Berlin, UTC+01:00". The name is TZ when set, else the system's.
+std::string TimeZoneText(std::int64_t atUtc);

@@ -1,0 +1,130 @@
+// A catalogue shared by a team on one PostgreSQL database.
+#include "catalogue/Catalogue.h"
+#include "tests/catalogue/CatalogueEngine.h"
+#include "tests/catalogue/RecordFixtures.h"
+#include "tests/common/TestFolder.h"
+
+#include <QSqlQuery>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PgSharedTest : public TestFolderFixture
+{
+protected:
+    PgSharedTest() : TestFolderFixture("quorvel-catalogue-pg-") {}
+
+    static std::unique_ptr<Catalogue> Open(const std::string& setting)
+    {
+        std::string error;
+        std::unique_ptr<Catalogue> catalogue = Catalogue::Open(setting, &error);
+        EXPECT_NE(catalogue, nullptr) << error;
+        return catalogue;
+    }
+};
+
+TEST_F(PgSharedTest, TwoClientsSeeEachOthersImports)
+{
+    const std::string setting = FreshCatalogueSetting("TwoClients");
+    const auto alice = Open(setting);
+    const auto bob = Open(setting);
+    ASSERT_TRUE(alice && bob);
+    WriteRecord(m_dir / "alice" / "a.LQRec", {.seed = 1, .serial = "ALICE"});
+    WriteRecord(m_dir / "bob" / "b.LQRec", {.seed = 2, .serial = "BOB"});
+
+    alice->AddFolders({m_dir / "alice"});
+    ASSERT_EQ(bob->List().size(), 1u);
+    EXPECT_EQ(bob->List().front().record.serial, "ALICE");
+    bob->AddFolders({m_dir / "bob"});
+    EXPECT_EQ(alice->List({.serial = "bob"}).size(), 1u);
+    EXPECT_EQ(alice->Folders().size(), 2u);
+}
+
+TEST_F(PgSharedTest, ConcurrentImportsOfOneFolderStoreEachRecordOnce)
+{
+    const std::string setting = FreshCatalogueSetting("Concurrent");
+    for (int i = 0; i < 40; ++i) {
+        WriteRecord(m_dir / ("r" + std::to_string(i) + ".LQRec"),
+                    {.model = 1 + i % 7, .seed = i % 30}); // ten contents twice
+    }
+    // Two processes of the command-line tool, started together.
+    std::vector<pid_t> pids;
+    for (int p = 0; p < 2; ++p) {
+        std::vector<std::string> args{QUORVEL_CLI_PATH, "library", "--catalogue",
+                                      setting,          "add",     m_dir.string()};
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        pids.push_back(pid);
+    }
+    for (const pid_t pid : pids) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    const auto catalogue = Open(setting);
+    const std::vector<CatalogueEntry> entries = catalogue->List();
+    std::set<std::string> hashes;
+    std::size_t paths = 0;
+    for (const CatalogueEntry& e : entries) {
+        hashes.insert(e.record.sha256);
+        paths += e.paths.size();
+    }
+    EXPECT_EQ(entries.size(), hashes.size());
+    EXPECT_EQ(paths, 40u);
+    QSqlDatabase db = RawConnection(setting, "count");
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("SELECT (SELECT COUNT(*) FROM files), (SELECT COUNT(*) FROM records),"
+                           " (SELECT COUNT(*) FROM folders)"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 40);
+        EXPECT_EQ(q.value(1).toInt(), static_cast<int>(hashes.size()));
+        EXPECT_EQ(q.value(2).toInt(), 1);
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("count");
+}
+
+TEST_F(PgSharedTest, LostConnectionIsOpenedAgainAndNothingWrittenTwice)
+{
+    const std::string setting = FreshCatalogueSetting("LostConnection");
+    const auto catalogue = Open(setting);
+    ASSERT_NE(catalogue, nullptr);
+    const fs::path first = WriteRecord(m_dir / "first.LQRec", {.seed = 1});
+    ASSERT_TRUE(catalogue->IndexFile(first));
+
+    // The server ends every other session of the database, ours included.
+    QSqlDatabase admin = RawConnection(setting, "admin");
+    {
+        QSqlQuery q(admin);
+        ASSERT_TRUE(q.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                           " WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    }
+    const fs::path second = WriteRecord(m_dir / "second.LQRec", {.seed = 2});
+    EXPECT_TRUE(catalogue->IndexFile(second)) << catalogue->LastError();
+    EXPECT_TRUE(catalogue->IndexFile(first)) << "the same file again is one entry";
+    {
+        QSqlQuery q(admin);
+        ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM files"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 2);
+    }
+    admin.close();
+    admin = QSqlDatabase();
+    QSqlDatabase::removeDatabase("admin");
+    EXPECT_EQ(catalogue->List().size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "model/DeviceModel.h"
+#include "model/RecordFile.h"
+#include "model/TestRecord.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+// Record files for the catalogue tests, written by the model's own writer.
+// `seed` varies the samples (and so the hash); the header names the run.
+struct RecordSpec
+{
+    int model = DeviceLQ310;
+    int samples = 20;
+    int seed = 1;
+    std::string serial = "SN0001";
+    std::uint32_t start = 1387620000; // 2013-12-21 10:00:00 UTC
+    bool crossLimits = false;         // samples beyond the temperature limits
+};
+
+inline RawRecord RecordImage(const RecordSpec& spec)
+{
+    RawRecord image(kRecordHeaderSize + spec.samples * BytesPerSample(spec.model));
+    for (std::size_t i = kRecordHeaderSize; i < image.size(); ++i) {
+        image[i] = static_cast<std::uint8_t>((i * 7 + static_cast<std::size_t>(spec.seed)) % 200);
+    }
+    RecordHeader h{};
+    h.Magic = RecordMagic(spec.model);
+    h.DownloadTime = spec.start + 86400;
+    h.Param.Address = 3;
+    for (std::size_t i = 0; i < spec.serial.size() && i < sizeof h.Param.SerialNo; ++i) {
+        h.Param.SerialNo[i] = static_cast<std::uint8_t>(spec.serial[i]);
+    }
+    SetTestName(h.Param, u"Cold room");
+    h.Param.TestRec = static_cast<std::uint16_t>(spec.samples);
+    h.Param.TotalRec = static_cast<std::uint16_t>(spec.samples);
+    h.Param.Interval = 10;
+    h.Param.IntervalUnit = 1;
+    h.Param.StartTime = spec.start;
+    // Limits that the samples either cross or stay far inside.
+    h.Param.AlarmLow = spec.crossLimits ? 420 : 0;
+    h.Param.AlarmHigh = spec.crossLimits ? 520 : 0xFFFF;
+    h.Param.HumiAlarmLow = 0;
+    h.Param.HumiAlarmHigh = 0xFFFF;
+    if (spec.model == DeviceLQ6000) {
+        SetCo2Alarm(h.Param, spec.crossLimits ? 400 : 0xFFFF);
+    }
+    StoreHeader(image, h);
+    return image;
+}
+
+inline std::filesystem::path WriteRecord(const std::filesystem::path& path,
+                                         const RecordSpec& spec = {})
+{
+    std::filesystem::create_directories(path.parent_path());
+    RawRecord image = RecordImage(spec);
+    EXPECT_TRUE(WriteRecordFile(spec.model, image, path)) << path;
+    return path;
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
