@@ -54,17 +54,14 @@ int RunExport(const ExportOptions& o)
         PrintError(FormatPrintf(Text(TextId::BrowserCliNoExtension).data(), out.c_str()));
         return 2;
     }
-    RawRecord image;
-    const RecordReadResult read = ReadRecordFileChecked(image, o.record);
-    if (read.model == DeviceNone) {
-        PrintCannotOpen(o.record, read.error);
+    const std::optional<TestRecord> loaded = LoadRecordForCli(o.record);
+    if (!loaded) {
         return 1;
     }
     if (!MayWrite(out, o)) {
         return 1;
     }
-    const TestRecord record = DecodeRecord(image, read.model);
-    WarnIfTruncated(read, record.SampleCount());
+    const TestRecord& record = *loaded;
     RecordBrowser browser;
     BrowseRecord(browser, record, *input);
     if (const WriteResult written = ExportLists(out, kind, browser.Data(), browser.Params());

@@ -1,6 +1,9 @@
 #include "cli/RangeOptions.h"
 
 #include "cli/CliContext.h"
+#include "cli/CliText.h"
+#include "model/RecordFile.h"
+#include "model/TestRecord.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
@@ -90,4 +93,17 @@ void BrowseRecord(RecordBrowser& browser, const TestRecord& record, const Browse
     if (input.mode != BrowseMode::All) {
         browser.Browse(input, static_cast<std::int64_t>(std::time(nullptr)));
     }
+}
+
+std::optional<TestRecord> LoadRecordForCli(const std::string& path)
+{
+    RawRecord image;
+    const RecordReadResult read = ReadRecordFileChecked(image, path);
+    if (read.model == DeviceNone) {
+        PrintCannotOpen(path, read.error);
+        return std::nullopt;
+    }
+    TestRecord record = DecodeRecord(image, read.model);
+    WarnIfTruncated(read, record.SampleCount());
+    return record;
 }

@@ -109,14 +109,11 @@ int RunStatsVerb(const StatsCliOptions& o)
     if (!input) {
         return 2;
     }
-    RawRecord image;
-    const RecordReadResult read = ReadRecordFileChecked(image, o.record);
-    if (read.model == DeviceNone) {
-        PrintCannotOpen(o.record, read.error);
+    const std::optional<TestRecord> loaded = LoadRecordForCli(o.record);
+    if (!loaded) {
         return 1;
     }
-    const TestRecord record = DecodeRecord(image, read.model);
-    WarnIfTruncated(read, record.SampleCount());
+    const TestRecord& record = *loaded;
     RecordBrowser browser;
     BrowseRecord(browser, record, *input);
     StatsOptions options;

@@ -1,5 +1,6 @@
 #include "report/ReportPdf.h"
 
+#include "catalogue/RecordScan.h"
 #include "diag/Log.h"
 
 #include <QCryptographicHash>
@@ -40,15 +41,8 @@ void LogFailure(const std::string& what, WriteError error)
 
 std::string FileSha256(const std::filesystem::path& path)
 {
-    QFile file(QString::fromStdString(path.string()));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) {
-        return {};
-    }
-    return hash.result().toHex().toStdString();
+    // The catalogue's own hash, so a report and a tamper check always agree.
+    return Sha256OfFile(path);
 }
 
 PdfWriteResult WriteReportPdf(const std::filesystem::path& target, const ReportRequest& request,
