@@ -96,16 +96,20 @@ void DeviceBridge::OnSettled()
     }
     m_wasSilent = silent;
     // Said in the status bar, never in a box: a box would stop the user.
-    QStringList notice;
+    const std::int64_t since =
+        m_state.SilentSinceUtc != 0 ? m_state.SilentSinceUtc : QDateTime::currentSecsSinceEpoch();
+    const QString time = QDateTime::fromSecsSinceEpoch(since).toString(QStringLiteral("HH:mm:ss"));
+    QString notice;
     if (link.connected && m_state.Unplugged) {
-        notice << QText(TextId::DeviceUnplugged);
+        notice = QTextArgs(TextId::DeviceUnplugged, {time});
+    } else if (silent) {
+        notice = QTextArgs(TextId::DeviceNoAnswerSince, {time});
     }
-    if (silent) {
-        notice << QTextArgs(TextId::DeviceNoAnswerSince,
-                            {QDateTime::fromSecsSinceEpoch(m_state.SilentSinceUtc)
-                                 .toString(QStringLiteral("HH:mm:ss"))});
+    // Only a change is shown, so the bar's other messages are left alone.
+    if (notice != m_notice) {
+        m_notice = notice;
+        m_shell.ShowDeviceNotice(notice);
     }
-    m_shell.ShowDeviceNotice(notice.join(QStringLiteral("  ")));
     m_shell.UpdateCommandStates();
     m_shell.UpdateDevicePane();
     m_shell.UpdateCaption();

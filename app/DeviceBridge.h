@@ -111,6 +111,7 @@ private:
     std::unique_ptr<UdevMonitor> m_monitor;
     QSocketNotifier* m_notifier = nullptr;
     bool m_wasSilent = false;
+    QString m_notice; // the instrument's word in the status bar, empty for none
     LiveViewPort* m_live = nullptr;
     RecordPage* m_records = nullptr;
     ParamEditor m_paramEditor;

@@ -157,6 +157,16 @@ int main(int argc, char** argv)
     QTest::qWait(1300);
     Save(&frame, out, "main-connected.png");
 
+    // Pulled out: dimmed readings, the status bar says so, no box.
+    app.Bridge()->RunOnDevice([](DeviceController&, HidBackends& b) { b.Simulated().Unplug(0); });
+    app.Bridge()->Device().Notify({DeviceChangeKind::Removal, "/dev/hidraw-sim0"});
+    QTest::qWait(2500);
+    Save(&frame, out, "main-unplugged.png");
+    app.Bridge()->RunOnDevice([](DeviceController&, HidBackends& b) { b.Simulated().Replug(0); });
+    app.Bridge()->Device().Notify({DeviceChangeKind::Arrival, "/dev/hidraw-sim0"});
+    app.Bridge()->Device().WaitIdle(5000);
+    QTest::qWait(1300);
+
     SaveNextModal(out, "setparam.png", 1300);
     frame.Action(DeviceCommand::SetParameters)->trigger();
 
