@@ -70,7 +70,16 @@ TEST_P(ExportReplaceTest, KeepsModeAndLinksRefusesAFolder)
     fs::create_symlink(target.filename(), Name("link"));
     ASSERT_TRUE(Export(Name("link")));
     EXPECT_TRUE(fs::is_symlink(Name("link")));
-    EXPECT_EQ(Slurp(target), Slurp(secret));
+    if (Extension() == "xlsx") {
+        // A workbook carries the moment it was made (docProps/core.xml), so
+        // two exports a second apart differ there: compare their sheets.
+        for (const char* sheet : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
+            EXPECT_EQ(ZipMember(target, sheet), ZipMember(secret, sheet)) << sheet;
+            EXPECT_FALSE(ZipMember(target, sheet).empty()) << sheet;
+        }
+    } else {
+        EXPECT_EQ(Slurp(target), Slurp(secret));
+    }
 
     fs::create_directory(Name("out"));
     EXPECT_EQ(Export(Name("out")).error, WriteError::NotAFile);
