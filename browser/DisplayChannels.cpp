@@ -10,14 +10,14 @@
 
 namespace {
 
-struct ColumnSpec
+struct ColumnLayout
 {
     TextId title;
     int width;
     ColumnType type;
 };
 
-constexpr std::array<ColumnSpec, 10> kColumns{{
+constexpr std::array<ColumnLayout, 10> kColumns{{
     {TextId::BrowserColumnRecord, 50, ColumnType::Number},
     {TextId::BrowserColumnTime, 145, ColumnType::DateTime},
     {TextId::BrowserColumnTemp, 75, ColumnType::Number},
@@ -132,9 +132,8 @@ std::vector<ListColumn> InitialColumns(int deviceType)
     }
     const ChannelList list = BuildChannelList(deviceType);
     auto add = [&columns](int index) {
-        const ColumnSpec& columnSpec = kColumns[static_cast<std::size_t>(index)];
-        columns.push_back(
-            {index, std::string(Text(columnSpec.title)), columnSpec.width, columnSpec.type});
+        const ColumnLayout& column = kColumns[static_cast<std::size_t>(index)];
+        columns.push_back({index, std::string(Text(column.title)), column.width, column.type});
     };
     add(0);
     add(1);

@@ -284,7 +284,7 @@ private:
     void DrawXAxis(ChartCanvas& canvas);
     void DrawXLabel(ChartCanvas& canvas, const ChartRect& box, const std::string& text);
     // One drawn vertical scale: the rect its values map onto and where its labels go.
-    struct YScaleSpec
+    struct YScaleLayout
     {
         ChartRect rect;
         float minimum = 0.0f;
@@ -294,10 +294,10 @@ private:
         bool rightSide = false;
         int channel = -1; // -1: the shared default scale
     };
-    std::vector<YScaleSpec> DrawnYScales() const;
+    std::vector<YScaleLayout> DrawnYScales() const;
     int WidestScaleLabel(bool rightSide) const; // pixels, by the label font's nominal width
     void DrawYScales(ChartCanvas& canvas);
-    void DrawYScale(ChartCanvas& canvas, const YScaleSpec& scale);
+    void DrawYScale(ChartCanvas& canvas, const YScaleLayout& scale);
     void RecentreOn(int index);
     void DrawSeparators(ChartCanvas& canvas, int channel, int lastVisible);
     void DrawLimitLines(ChartCanvas& canvas);

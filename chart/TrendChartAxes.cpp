@@ -137,7 +137,7 @@ void TrendChart::DrawXAxis(ChartCanvas& canvas)
     }
 }
 
-void TrendChart::DrawYScale(ChartCanvas& canvas, const YScaleSpec& scale)
+void TrendChart::DrawYScale(ChartCanvas& canvas, const YScaleLayout& scale)
 {
     const float minimum = scale.minimum;
     const float maximum = scale.maximum;
@@ -216,9 +216,9 @@ void TrendChart::DrawYScale(ChartCanvas& canvas, const YScaleSpec& scale)
     }
 }
 
-std::vector<TrendChart::YScaleSpec> TrendChart::DrawnYScales() const
+std::vector<TrendChart::YScaleLayout> TrendChart::DrawnYScales() const
 {
-    std::vector<YScaleSpec> scales;
+    std::vector<YScaleLayout> scales;
     if (m_bStacked && m_nVisibleChannels >= 1) {
         for (int c = 0; c < m_nChannels; ++c) {
             const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
@@ -249,7 +249,7 @@ std::vector<TrendChart::YScaleSpec> TrendChart::DrawnYScales() const
 int TrendChart::WidestScaleLabel(bool rightSide) const
 {
     std::size_t widest = 0;
-    for (const YScaleSpec& scale : DrawnYScales()) {
+    for (const YScaleLayout& scale : DrawnYScales()) {
         if (scale.rightSide != rightSide || !(scale.step > 0.0f) ||
             !(scale.maximum > scale.minimum)) {
             continue;
@@ -288,7 +288,7 @@ void TrendChart::DrawYScales(ChartCanvas& canvas)
         }
     }
     const bool dual = !m_bStacked && m_bDualScale;
-    for (const YScaleSpec& scale : DrawnYScales()) {
+    for (const YScaleLayout& scale : DrawnYScales()) {
         if (dual && scale.channel >= 0) {
             canvas.SetTextColor(m_channels[static_cast<std::size_t>(scale.channel)].color);
         } else if (!m_bStacked) {

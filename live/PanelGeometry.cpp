@@ -293,9 +293,9 @@ ChartColor PanelInk(bool connected, bool autoRefresh)
 
 ChartFont PanelChartFont(PanelFont font)
 {
-    const PanelFontSpec& fontSpec = PanelFontSpecs()[static_cast<std::size_t>(font)];
-    return ChartFont{std::string(fontSpec.face), fontSpec.weight, fontSpec.width, fontSpec.height,
-                     false};
+    const PanelFontStyle& fontStyle = PanelFontStyles()[static_cast<std::size_t>(font)];
+    return ChartFont{std::string(fontStyle.face), fontStyle.weight, fontStyle.width,
+                     fontStyle.height, false};
 }
 
 int PanelXFor(int displayWidth, int pictureWidth, int previous)

@@ -11,9 +11,9 @@
 
 namespace {
 
-QFont MakePanelFont(const ChartFont& fontSpec)
+QFont MakePanelFont(const ChartFont& fontStyle)
 {
-    const QString face = ToQString(fontSpec.face);
+    const QString face = ToQString(fontStyle.face);
     const QString family = QFontDatabase::hasFamily(face)
                                ? face
                                : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
@@ -24,17 +24,17 @@ QFont MakePanelFont(const ChartFont& fontSpec)
     font.setStyleHint(QFont::Monospace);
     font.setKerning(false);
     // Weights above the scale ask for the heaviest the face has.
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(fontSpec.weight, 100, 900)));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(fontStyle.weight, 100, 900)));
     // The cell height includes the face's ascent and descent.
-    font.setPixelSize(fontSpec.charHeight);
+    font.setPixelSize(fontStyle.charHeight);
     const int natural = QFontMetrics(font).height();
     if (natural > 0) {
-        font.setPixelSize(std::max(1, fontSpec.charHeight * fontSpec.charHeight / natural));
+        font.setPixelSize(std::max(1, fontStyle.charHeight * fontStyle.charHeight / natural));
     }
     // The width is a character's advance; a monospace face is squeezed to it.
     const int advance = QFontMetrics(font).horizontalAdvance(QLatin1Char('0'));
-    if (advance > 0 && fontSpec.charWidth > 0) {
-        font.setStretch(std::clamp(100 * fontSpec.charWidth / advance, 1, 4000));
+    if (advance > 0 && fontStyle.charWidth > 0) {
+        font.setStretch(std::clamp(100 * fontStyle.charWidth / advance, 1, 4000));
     }
     return font;
 }

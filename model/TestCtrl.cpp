@@ -1,8 +1,8 @@
 #include "model/TestCtrl.h"
 
-const std::array<PanelFontSpec, PanelFontCount>& PanelFontSpecs()
+const std::array<PanelFontStyle, PanelFontCount>& PanelFontStyles()
 {
-    static constexpr std::array<PanelFontSpec, PanelFontCount> kSpecs{{
+    static constexpr std::array<PanelFontStyle, PanelFontCount> kStyles{{
         {"Courier New", 14, 7, 800},
         {"Courier New", 18, 9, 400},
         {"Courier New", 60, 20, 700},
@@ -10,7 +10,7 @@ const std::array<PanelFontSpec, PanelFontCount>& PanelFontSpecs()
         {"Courier New", 24, 10, 1100},
         {"Courier New", 50, 16, 1100},
     }};
-    return kSpecs;
+    return kStyles;
 }
 
 CTestCtrl::CTestCtrl() = default;

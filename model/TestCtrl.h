@@ -8,7 +8,7 @@
 
 // Description of one of the live panel's fonts; the live view turns these
 // into real fonts, so the data model stays free of any GUI toolkit.
-struct PanelFontSpec
+struct PanelFontStyle
 {
     std::string_view face;
     int height;
@@ -27,7 +27,7 @@ enum PanelFont
     PanelFontCount
 };
 
-const std::array<PanelFontSpec, PanelFontCount>& PanelFontSpecs();
+const std::array<PanelFontStyle, PanelFontCount>& PanelFontStyles();
 
 // What is known of the connected instrument. The device link writes into it;
 // the views read it. It does no input or output itself.

@@ -70,15 +70,15 @@ protected:
 
 TEST_F(CatalogueRulesTest, KeepsWhatTheRecordSaysAndItsStatistics)
 {
-    RecordSpec spec;
-    spec.model = DeviceLQ311;
-    spec.samples = 40;
-    spec.serial = "AB12";
-    spec.crossLimits = true;
-    const fs::path file = WriteRecord(m_dir / "runs" / "one.LQRec", spec);
+    RecordPlan plan;
+    plan.model = DeviceLQ311;
+    plan.samples = 40;
+    plan.serial = "AB12";
+    plan.crossLimits = true;
+    const fs::path file = WriteRecord(m_dir / "runs" / "one.LQRec", plan);
     // A record whose header announces more samples than the file holds.
-    RawRecord cut = RecordImage(spec);
-    cut.resize(cut.size() - 3 * BytesPerSample(spec.model));
+    RawRecord cut = RecordImage(plan);
+    cut.resize(cut.size() - 3 * BytesPerSample(plan.model));
     WriteBytes(m_dir / "runs" / "cut.LQRec", std::string(cut.begin(), cut.end()));
 
     const IndexReport report = m_catalogue->AddFolders({m_dir / "runs"});
@@ -93,7 +93,7 @@ TEST_F(CatalogueRulesTest, KeepsWhatTheRecordSaysAndItsStatistics)
     EXPECT_EQ(r.address, 3);
     EXPECT_EQ(r.samples, 40);
     EXPECT_EQ(r.intervalSeconds, 600);
-    EXPECT_EQ(r.downloadTime, spec.start + 86400);
+    EXPECT_EQ(r.downloadTime, plan.start + 86400);
     EXPECT_EQ(r.size, static_cast<std::int64_t>(fs::file_size(file)));
     EXPECT_EQ(r.sha256.size(), 64u);
     EXPECT_FALSE(r.truncated);
