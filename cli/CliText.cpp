@@ -1,8 +1,11 @@
 #include "cli/CliText.h"
 
 #include "cli/CliContext.h"
+#include "model/AtomicFile.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
+
+#include <filesystem>
 
 std::string OneLineText(std::string_view text)
 {
@@ -97,4 +100,19 @@ void WarnIfTruncated(const RecordReadResult& read, int heldSamples)
                    FormatPrintf(Text(TextId::CliTruncated).data(),
                                 static_cast<int>(read.announcedRecords), heldSamples));
     }
+}
+
+bool MayWriteOutput(const std::string& input, const std::string& out, bool force,
+                    TextId outputIsInput)
+{
+    if (SameFile(input, out)) {
+        PrintError(FormatPrintf(Text(outputIsInput).data(), out.c_str()));
+        return false;
+    }
+    std::error_code ignored;
+    if (!force && std::filesystem::exists(std::filesystem::symlink_status(out, ignored))) {
+        PrintError(FormatPrintf(Text(TextId::CliOutputExists).data(), out.c_str()));
+        return false;
+    }
+    return true;
 }

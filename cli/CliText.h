@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/RecordFile.h"
+#include "model/Texts.h"
 
 #include <string>
 #include <string_view>
@@ -19,3 +20,9 @@ std::string TerminalSafe(std::string_view text);
 void PrintCannotOpen(const std::string& path, RecordReadError error);
 // A warning line on stderr when the file held fewer samples than it announces.
 void WarnIfTruncated(const RecordReadResult& read, int heldSamples);
+
+// Whether a writing verb may write `out`: never the input record under any
+// name (said with `outputIsInput`), and an existing file only with --force.
+// Says why on stderr when not.
+bool MayWriteOutput(const std::string& input, const std::string& out, bool force,
+                    TextId outputIsInput);

@@ -26,22 +26,6 @@ struct ExportOptions
     bool force = false;
 };
 
-// The record itself is never an export's target, under any name; any other
-// existing file only with --force.
-bool MayWrite(const std::string& out, const ExportOptions& o)
-{
-    if (SameFile(o.record, out)) {
-        PrintError(FormatPrintf(Text(TextId::CliOutputIsInput).data(), out.c_str()));
-        return false;
-    }
-    std::error_code ignored;
-    if (!o.force && std::filesystem::exists(std::filesystem::symlink_status(out, ignored))) {
-        PrintError(FormatPrintf(Text(TextId::CliOutputExists).data(), out.c_str()));
-        return false;
-    }
-    return true;
-}
-
 int RunExport(const ExportOptions& o)
 {
     const std::optional<BrowseInput> input = BrowseInputOf(o.range);
@@ -58,7 +42,7 @@ int RunExport(const ExportOptions& o)
     if (!loaded) {
         return 1;
     }
-    if (!MayWrite(out, o)) {
+    if (!MayWriteOutput(o.record, out, o.force, TextId::CliOutputIsInput)) {
         return 1;
     }
     const TestRecord& record = *loaded;

@@ -36,20 +36,6 @@ struct ReportCliOptions
     bool force = false;
 };
 
-bool MayWrite(const std::string& out, const ReportCliOptions& o)
-{
-    if (SameFile(o.record, out)) {
-        PrintError(FormatPrintf(Text(TextId::CliReportOutputIsInput).data(), out.c_str()));
-        return false;
-    }
-    std::error_code ignored;
-    if (!o.force && std::filesystem::exists(std::filesystem::symlink_status(out, ignored))) {
-        PrintError(FormatPrintf(Text(TextId::CliOutputExists).data(), out.c_str()));
-        return false;
-    }
-    return true;
-}
-
 // Fonts and the PDF writer need a GUI application; a terminal or a CI job
 // has no display, so the verb draws off screen unless told otherwise.
 std::unique_ptr<QGuiApplication> MakeGuiApplication()
@@ -78,7 +64,7 @@ int RunReportVerb(const ReportCliOptions& o)
     if (!loaded) {
         return 1;
     }
-    if (!MayWrite(out, o)) {
+    if (!MayWriteOutput(o.record, out, o.force, TextId::CliReportOutputIsInput)) {
         return 1;
     }
     const TestRecord& record = *loaded;
