@@ -2,6 +2,7 @@
 
 #include "app/SelectDialog.h"
 #include "app/ToolbarCustomizeDialog.h"
+#include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
 #include <QFileDialog>
@@ -56,25 +57,28 @@ std::optional<int> AppPrompts::SelectDevice(QWidget* parent, const QStringList& 
 QString AppPrompts::OpenFileName(QWidget* parent, const QString& title, const QString& proposed,
                                  const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, title, proposed, QtFileFilter(filter));
+    // Qt's dialog shows a name that is not UTF-8 with U+FFFD and returns it so.
+    return ResolveLossyPath(
+        QFileDialog::getOpenFileName(parent, title, DisplayPath(proposed), QtFileFilter(filter)));
 }
 
 QString AppPrompts::SaveFileName(QWidget* parent, const QString& title, const QString& proposed,
                                  const QString& filter, const QString& extension)
 {
-    QFileDialog dialog(parent, title, proposed, QtFileFilter(filter));
+    const QString shown = DisplayPath(proposed);
+    QFileDialog dialog(parent, title, shown, QtFileFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(extension);
-    if (QFileInfo(proposed).isDir()) {
-        dialog.setDirectory(proposed);
+    if (QFileInfo(shown).isDir()) {
+        dialog.setDirectory(shown);
     } else {
-        dialog.setDirectory(QFileInfo(proposed).absolutePath());
-        dialog.selectFile(QFileInfo(proposed).fileName());
+        dialog.setDirectory(QFileInfo(shown).absolutePath());
+        dialog.selectFile(QFileInfo(shown).fileName());
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return QString();
     }
-    return dialog.selectedFiles().constFirst();
+    return ResolveLossyPath(dialog.selectedFiles().constFirst());
 }
 
 QString QtFileFilter(const QString& programFilter)

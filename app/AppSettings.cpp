@@ -1,5 +1,7 @@
 #include "app/AppSettings.h"
 
+#include "qtcommon/NativePath.h"
+
 #include <QSettings>
 #include <QStringList>
 #include <algorithm>
@@ -23,7 +25,7 @@ void LoadSettings(QSettings& store, AppSettings& settings)
     settings.ReadParamInterval = ReadInt(store, "READPARAM/ReadParamInterval", 1);
     settings.EnAutoReadParam = 1;
     settings.TrendPos = ReadInt(store, "TREND/TrendPos", 1);
-    settings.DatRecFile = store.value(QStringLiteral("RECORD/DatRecFile"), QString()).toString();
+    settings.DatRecFile = PathFromSettingValue(store.value(QStringLiteral("RECORD/DatRecFile")));
     settings.ToolbarHidden.clear();
     const QStringList hidden =
         store.value(QStringLiteral("TOOLBAR/Hidden")).toString().split(u',', Qt::SkipEmptyParts);
@@ -43,7 +45,7 @@ void SaveSettings(QSettings& store, const AppSettings& settings)
     store.setValue(QStringLiteral("READPARAM/DevType"), settings.DevType);
     store.setValue(QStringLiteral("READPARAM/ReadParamInterval"), settings.ReadParamInterval);
     store.setValue(QStringLiteral("READPARAM/EnAutoReadParam"), settings.EnAutoReadParam);
-    store.setValue(QStringLiteral("RECORD/DatRecFile"), settings.DatRecFile);
+    store.setValue(QStringLiteral("RECORD/DatRecFile"), PathSettingValue(settings.DatRecFile));
     store.setValue(QStringLiteral("TREND/TrendPos"), settings.TrendPos);
     QList<int> hidden(settings.ToolbarHidden.begin(), settings.ToolbarHidden.end());
     std::sort(hidden.begin(), hidden.end());

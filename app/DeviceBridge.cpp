@@ -5,10 +5,10 @@
 #include "app/DlgWaitInfo.h"
 #include "app/ViewPorts.h"
 #include "device/UdevMonitor.h"
+#include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QSocketNotifier>
 
 namespace {
@@ -34,7 +34,7 @@ BackendOptions BackendOptionsOf(const DeviceBridge::Options& options)
     }
     backend.realInstruments = options.realInstruments;
     if (!options.simulateControl.isEmpty()) {
-        backend.simulateControl = QFile::encodeName(options.simulateControl).toStdString();
+        backend.simulateControl = NativeFromPath(options.simulateControl);
     }
     return backend;
 }
@@ -243,13 +243,13 @@ std::optional<std::filesystem::path>
 DeviceBridge::AskSavePath(const std::filesystem::path& proposed, std::string_view title,
                           std::string_view filter, std::string_view extension)
 {
-    const QString path = m_prompts.SaveFileName(m_shell.DialogParent(), ToQString(title),
-                                                QFile::decodeName(proposed.string().c_str()),
-                                                ToQString(filter), ToQString(extension));
+    const QString path =
+        m_prompts.SaveFileName(m_shell.DialogParent(), ToQString(title), PathFromFs(proposed),
+                               ToQString(filter), ToQString(extension));
     if (path.isEmpty()) {
         return std::nullopt;
     }
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    return FsPathFromPath(path);
 }
 
 NewRunChoice DeviceBridge::AskNewRun(std::string_view text)
@@ -351,7 +351,7 @@ void DeviceBridge::SetLampImage(int k, bool /*captionToo*/)
 
 void DeviceBridge::RecordSaved(const std::filesystem::path& path)
 {
-    m_shell.RecordSaved(QFile::decodeName(path.string().c_str()));
+    m_shell.RecordSaved(PathFromFs(path));
 }
 
 void DeviceBridge::LoadRecord(const TestRecord& record)

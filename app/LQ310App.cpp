@@ -11,12 +11,12 @@
 #include "browser/widgets/CDataView.h"
 #include "live/CLQ310View.h"
 #include "live/CSetParamDlg.h"
+#include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -106,8 +106,8 @@ bool CLQ310App::Start(const CommandLine& commandLine)
     State.ReadParamInterval = Settings.ReadParamInterval;
     State.EnAutoReadParam = Settings.EnAutoReadParam != 0;
     State.TzBiasMinutes = CurrentTimeZoneBias();
-    State.DataFolder = std::filesystem::path(QFile::encodeName(DataFolder).toStdString());
-    State.RecordPath = QFile::encodeName(Settings.DatRecFile).toStdString();
+    State.DataFolder = FsPathFromPath(DataFolder);
+    State.RecordPath = NativeFromPath(Settings.DatRecFile);
 
     m_frame = std::make_unique<CMainFrame>(
         FrameServices{Settings, Recent, State, *m_prompts, *m_store, ApplicationLook, DataFolder});
@@ -154,7 +154,7 @@ void CLQ310App::CreateViews()
     host.trendPos = [this] { return Settings.TrendPos; };
     host.setTrendPos = [this](int pos) { Settings.TrendPos = pos; };
     host.dataFolder = [this] { return DataFolder; };
-    host.recordPath = [this] { return QFile::decodeName(State.RecordPath.c_str()); };
+    host.recordPath = [this] { return PathFromNative(State.RecordPath); };
     host.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
     auto* records = new RecordBrowserPage(std::move(host));
     auto* help =

@@ -18,13 +18,13 @@
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeZoneText.h"
+#include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -36,15 +36,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
-
-namespace {
-
-std::filesystem::path NativePath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-} // namespace
 
 CMainFrame::CMainFrame(FrameServices services, QWidget* parent)
     : QMainWindow(parent), m_services(std::move(services))
@@ -108,7 +99,7 @@ void CMainFrame::SetDevice(FrameDevice* device)
 
 QString CMainFrame::RecordPathText() const
 {
-    return QFile::decodeName(m_services.state.RecordPath.c_str());
+    return PathFromNative(m_services.state.RecordPath);
 }
 
 void CMainFrame::CreateViews(QWidget* liveView, RecordPage* recordPage, CHelpView* helpView)
@@ -195,8 +186,8 @@ void CMainFrame::UpdateCaption()
     }
     m_caption->SetText(caption);
     if (m_activeView == 1 && m_services.state.RecordLoaded) {
-        m_documentTitle =
-            QStringLiteral("%1[%2]").arg(name, QFileInfo(RecordPathText()).completeBaseName());
+        m_documentTitle = QStringLiteral("%1[%2]").arg(
+            name, DisplayPath(QFileInfo(RecordPathText()).completeBaseName()));
     } else {
         m_documentTitle = name;
     }
@@ -218,17 +209,17 @@ bool CMainFrame::OpenRecord(const QString& path)
 {
     DeviceState& state = m_services.state;
     // The checked reader never blocks on a FIFO and says why a name is refused.
-    const RecordReadResult read = ReadRecordFileChecked(state.Raw, NativePath(path));
+    const RecordReadResult read = ReadRecordFileChecked(state.Raw, FsPathFromPath(path));
     const int model = read.model;
     if (model == 0) {
         m_services.prompts.Message(
             this, BoxKind::Warning,
-            QTextArgs(TextId::AppCannotOpenFile, {path}) +
+            QTextArgs(TextId::AppCannotOpenFile, {DisplayPath(path)}) +
                 QStringLiteral("\n(%1)").arg(QString::fromUtf8(RecordReadReason(read.error))));
         return false;
     }
     DecodeRecord(state.Raw, model, state.CurrentRecord);
-    state.RecordPath = NativePath(path).string();
+    state.RecordPath = NativeFromPath(path);
     m_services.settings.DatRecFile = path;
     state.RecordLoaded = true;
     m_recordNote.clear();
@@ -467,18 +458,18 @@ void CMainFrame::dropEvent(QDropEvent* event)
 {
     raise();
     activateWindow();
-    OpenDroppedFiles(event->mimeData()->urls());
+    OpenDroppedFiles(DroppedLocalFiles(*event->mimeData()));
     // Opening only reads: a Move the source proposes could make a file
     // manager delete the user's original.
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
 
-void CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls)
+void CMainFrame::OpenDroppedFiles(const QStringList& paths)
 {
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile() && OpenRecord(url.toLocalFile())) {
-            AddRecentFile(url.toLocalFile());
+    for (const QString& path : paths) {
+        if (OpenRecord(path)) {
+            AddRecentFile(path);
         }
     }
 }

@@ -7,7 +7,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
-#include <QUrl>
+#include <QStringList>
 #include <array>
 
 class CCaptionBar;
@@ -55,7 +55,7 @@ public:
     void AddRecentFile(const QString& path);
     void OnCommand(int commandId);
     // Files dropped onto the window, opened in order.
-    void OpenDroppedFiles(const QList<QUrl>& urls);
+    void OpenDroppedFiles(const QStringList& paths);
 
     // DeviceShell
     QWidget* DialogParent() override { return this; }

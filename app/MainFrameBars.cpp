@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "app/RecentFileList.h"
 #include "app/ViewPorts.h"
+#include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
 #include <QAction>
@@ -347,7 +348,7 @@ void CMainFrame::RebuildRecentMenu()
     const QStringList& entries = m_services.recent.Entries();
     m_recentPlaceholder->setVisible(entries.isEmpty());
     for (int k = 0; k < entries.size(); ++k) {
-        const QString shown = QDir::toNativeSeparators(entries[k]);
+        const QString shown = DisplayPath(QDir::toNativeSeparators(entries[k]));
         auto* action = new QAction(QStringLiteral("&%1 %2").arg(k + 1).arg(shown), m_fileMenu);
         action->setData(IdRecentFileFirst + k);
         action->setStatusTip(QText(TextId::AppPromptRecentFile));

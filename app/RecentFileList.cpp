@@ -1,5 +1,7 @@
 #include "app/RecentFileList.h"
 
+#include "qtcommon/NativePath.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -24,7 +26,7 @@ QStringList StoredEntries(QSettings& store)
 {
     QStringList entries;
     for (int i = 1; i <= RecentFileList::kCapacity; ++i) {
-        const QString path = store.value(KeyOf(i)).toString();
+        const QString path = PathFromSettingValue(store.value(KeyOf(i)));
         if (!path.isEmpty()) {
             entries.append(path);
         }
@@ -57,7 +59,7 @@ void RecentFileList::Save(QSettings& store)
     }
     store.remove(kSection);
     for (int i = 0; i < m_entries.size(); ++i) {
-        store.setValue(KeyOf(i + 1), m_entries[i]);
+        store.setValue(KeyOf(i + 1), PathSettingValue(m_entries[i]));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/PlatformTexts.h"
 #include "diag/Log.h"
 #include "model/TextFormat.h"
+#include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
 #include <QApplication>
@@ -31,7 +32,8 @@ int main(int argc, char** argv)
                                             ? QStringLiteral("quorvel-zh")
                                             : QStringLiteral("quorvel"));
 
-    QStringList arguments = QApplication::arguments();
+    // From argv, not arguments(): a record's name need not be UTF-8.
+    QStringList arguments = ArgumentsFromArgv(argc, argv);
     // The usage names the program as it was started: quorvel or quorvel-zh.
     const QString program = QFileInfo(arguments.takeFirst()).fileName();
     const QString usage = QTextArgs(TextId::AppUsage, {program});

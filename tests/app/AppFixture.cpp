@@ -5,6 +5,7 @@
 #include "model/DeviceModel.h"
 #include "model/RecordFile.h"
 #include "model/TestRecord.h"
+#include "qtcommon/NativePath.h"
 
 #include <QAction>
 #include <QDir>
@@ -80,7 +81,7 @@ QString AppFixture::WriteRecord(const QString& name, int samples)
     header.Param.StartTime = 1699990000;
     StoreHeader(raw, header);
     const QString path = Path(name);
-    EXPECT_TRUE(WriteRecordFile(DeviceLQ310, raw, QFile::encodeName(path).toStdString()));
+    EXPECT_TRUE(WriteRecordFile(DeviceLQ310, raw, NativeFromPath(path)));
     return path;
 }
 

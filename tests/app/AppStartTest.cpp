@@ -3,6 +3,7 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "device/DeviceCommand.h"
+#include "qtcommon/NativePath.h"
 #include "tests/app/AppFixture.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QSettings>
 #include <QToolBar>
 #include <QUrl>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -195,10 +197,53 @@ TEST_F(StartTest, DroppedFilesAreOpenedInOrder)
     const QString first = WriteRecord(QStringLiteral("first.LQRec"), 3);
     const QString second = WriteRecord(QStringLiteral("second.LQRec"), 6);
     EXPECT_TRUE(a.MainFrame()->acceptDrops());
-    a.MainFrame()->OpenDroppedFiles({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    a.MainFrame()->OpenDroppedFiles({first, second});
     EXPECT_EQ(a.State.CurrentRecord.SampleCount(), 6);
     EXPECT_EQ(a.MainFrame()->DocumentTitle(), QStringLiteral("Data View[second]"));
     EXPECT_EQ(a.Recent.Entries(), (QStringList{second, first}));
+}
+
+TEST_F(StartTest, ANameThatIsNotUtf8OpensByEveryWay)
+{
+    // Latin-1 "café": what an old archive or another system's share carries.
+    const QString run = WriteRecord(PathFromNative(std::string_view("caf\xe9-run.LQRec")), 7);
+    const std::filesystem::path onDisk = FsPathFromPath(run);
+    ASSERT_TRUE(std::filesystem::exists(onDisk));
+    struct RemoveAtEnd
+    {
+        std::filesystem::path path;
+        ~RemoveAtEnd() { std::filesystem::remove(path); } // QTemporaryDir cannot name it
+    } removeAtEnd{onDisk};
+
+    CLQ310App& a = StartApp({}, run); // as main() hands it on from argv
+    ASSERT_TRUE(a.State.RecordLoaded) << prompts->LastMessage().toStdString();
+    EXPECT_EQ(a.State.CurrentRecord.SampleCount(), 7);
+    EXPECT_EQ(a.State.RecordPath, onDisk.native());
+    EXPECT_EQ(a.MainFrame()->DocumentTitle(), QString::fromUtf8("Data View[caf\xef\xbf\xbd-run]"));
+    ASSERT_EQ(a.Recent.Entries().size(), 1);
+    a.Exit();
+
+    // The recent list and the last record survive the settings file.
+    CLQ310App& again = StartApp();
+    ASSERT_EQ(again.Recent.Entries().size(), 1);
+    EXPECT_EQ(NativeFromPath(again.Recent.Entries().front()), onDisk.native());
+    EXPECT_EQ(again.State.RecordPath, onDisk.native());
+    again.MainFrame()->OnCommand(IdRecentFileFirst);
+    EXPECT_TRUE(again.State.RecordLoaded) << prompts->LastMessage().toStdString();
+
+    // A file manager's drop percent-encodes the byte.
+    CLQ310App& third = StartApp();
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"),
+                 "file://" +
+                     QUrl::toPercentEncoding(QString::fromStdString(onDisk.parent_path()), "/") +
+                     "/caf%E9-run.LQRec\r\n");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(third.MainFrame(), &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(third.MainFrame(), &drop);
+    EXPECT_TRUE(third.State.RecordLoaded) << prompts->LastMessage().toStdString();
+    EXPECT_EQ(third.State.RecordPath, onDisk.native());
 }
 
 TEST_F(StartTest, OpeningAFifoOrFolderNeverWaitsAndSaysWhy)
