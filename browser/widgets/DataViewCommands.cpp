@@ -3,29 +3,28 @@
 #include "browser/widgets/CDataView.h"
 #include "browser/widgets/ExportDialog.h"
 #include "chart/widgets/CTrendWave.h"
+#include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
 #include <QClipboard>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 
 QString CDataView::ProposedExportPath() const
 {
     if (!m_browser.exportPath.empty()) {
-        return QString::fromStdString(m_browser.exportPath);
+        return PathFromNative(m_browser.exportPath);
     }
     const QString folder = m_host.dataFolder ? m_host.dataFolder() : QDir::currentPath();
     const QString record = m_host.recordPath ? m_host.recordPath() : QString();
-    return QString::fromStdString(DefaultExportPath(folder.toStdString(), record.toStdString()));
+    return PathFromNative(DefaultExportPath(NativeFromPath(folder), NativeFromPath(record)));
 }
 
 bool CDataView::IsShownRecordFile(const QString& path) const
 {
     const QString record = m_host.recordPath ? m_host.recordPath() : QString();
-    return !record.isEmpty() &&
-           SameFile(QFile::encodeName(record).toStdString(), QFile::encodeName(path).toStdString());
+    return !record.isEmpty() && SameFile(NativeFromPath(record), NativeFromPath(path));
 }
 
 WriteResult CDataView::ExportTo(const QString& chosen)
@@ -33,13 +32,13 @@ WriteResult CDataView::ExportTo(const QString& chosen)
     if (!CanExport()) {
         return {WriteError::WriteFailed};
     }
-    const std::string path = TrimmedPath(chosen.toStdString());
+    const std::string path = TrimmedPath(NativeFromPath(chosen));
     const ExportKind kind = ExportKindOf(path);
     if (kind == ExportKind::None) {
         return {WriteError::NotAFile};
     }
     // The record is never replaced by its own export, under any of its names.
-    if (IsShownRecordFile(QString::fromStdString(path))) {
+    if (IsShownRecordFile(PathFromNative(path))) {
         return {WriteError::FileNotWritable};
     }
     m_browser.exportPath = path;
@@ -57,15 +56,16 @@ void CDataView::Export()
     if (chosen.isEmpty()) {
         return;
     }
-    const QString path = QString::fromStdString(TrimmedPath(chosen.toStdString()));
+    const QString path = PathFromNative(TrimmedPath(NativeFromPath(chosen)));
     // A name without a usable extension is neither written nor answered.
-    if (ExportKindOf(path.toStdString()) == ExportKind::None) {
+    if (ExportKindOf(NativeFromPath(path)) == ExportKind::None) {
         return;
     }
     if (IsShownRecordFile(path)) {
-        QMessageBox box(QMessageBox::Warning, QText(TextId::AppTitle),
-                        QText(TextId::BrowserExportIsInput).replace(QStringLiteral("%s"), path),
-                        QMessageBox::Ok, this);
+        QMessageBox box(
+            QMessageBox::Warning, QText(TextId::AppTitle),
+            QText(TextId::BrowserExportIsInput).replace(QStringLiteral("%s"), DisplayPath(path)),
+            QMessageBox::Ok, this);
         box.exec();
         return;
     }
@@ -75,7 +75,7 @@ void CDataView::Export()
 void CDataView::ShowResult(WriteResult result, const QString& path)
 {
     QString text = QText(result ? TextId::BrowserExportDone : TextId::BrowserExportFailed)
-                       .replace(QStringLiteral("%s"), path);
+                       .replace(QStringLiteral("%s"), DisplayPath(path));
     if (!result) {
         text += QStringLiteral("\n(%1)").arg(QString::fromUtf8(WriteErrorReason(result.error)));
     }

@@ -1,5 +1,6 @@
 #include "browser/widgets/ExportDialog.h"
 
+#include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
 #include <QFileDialog>
@@ -55,9 +56,10 @@ QString ChooseExportFile(QWidget* owner, const QString& proposed)
             break;
         }
     }
-    dialog.selectFile(proposed);
+    dialog.selectFile(DisplayPath(proposed));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
-    return dialog.selectedFiles().front();
+    // Qt shows a name that is not UTF-8 with U+FFFD and returns it so.
+    return ResolveLossyPath(dialog.selectedFiles().front());
 }
