@@ -2,6 +2,7 @@
 
 #include "browser/widgets/CDataView.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 RecordBrowserPage::RecordBrowserPage(DataViewHost host, QWidget* parent)
@@ -9,7 +10,14 @@ RecordBrowserPage::RecordBrowserPage(DataViewHost host, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    // A window smaller than the page's least size scrolls the page instead of
+    // cutting it, and the page never holds the window larger than the screen.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("DataViewScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(m_view);
+    layout->addWidget(scroll);
     m_view->SetHost(std::move(host));
     // The caption bar shows this page's title after the view's name.
     connect(m_view, &CDataView::StatusTextChanged, this, [this](const QString& text) {

@@ -284,9 +284,15 @@ TrendFeed ComputeTrendFeed(const TestRecord& record, SampleRange range, const Ch
         feed.ranges[0] = both;
         feed.ranges[1] = both;
     }
-    // The dew point (air density) is drawn against the left scale, so it takes
-    // that scale's range as the axis shows it, after any merging.
-    feed.ranges[DisplayDewPoint] = feed.ranges[DisplayTemp];
+    if (deviceType == DeviceLQ4720 && work[DisplayDewPoint].any) {
+        // Air density (about 1.2 kg/m3) would lie flat along a temperature
+        // scale: it gets a scale of its own, spanning its samples.
+        feed.ranges[DisplayDewPoint] = {work[DisplayDewPoint].lo, work[DisplayDewPoint].hi};
+    } else {
+        // The dew point is drawn against the left scale, so it takes that
+        // scale's range as the axis shows it, after any merging.
+        feed.ranges[DisplayDewPoint] = feed.ranges[DisplayTemp];
+    }
     for (ValueRange& r : feed.ranges) {
         if (r.max - r.min < 0.005f) {
             r.max = r.min + 1;
@@ -332,7 +338,10 @@ std::array<YScale, 3> YZoom(const std::array<ValueRange, kDisplayChannels>& rang
     std::array<YScale, 3> scales{};
     for (int c = 0; c < 3; ++c) {
         const ValueRange& r = ranges[static_cast<std::size_t>(c)];
-        const float top = r.max / f;
+        // A scale of its own (air density) need not start near zero: dividing
+        // its top would put it below its bottom, so its span is divided.
+        const bool own = c == DisplayDewPoint && !(r == ranges[DisplayTemp]);
+        const float top = own ? r.min + (r.max - r.min) / f : r.max / f;
         scales[static_cast<std::size_t>(c)] = {c, r.min, top, (top - r.min) / 10.0f};
     }
     return scales;

@@ -293,20 +293,38 @@ private:
         int decimals = 0;
         bool rightSide = false;
         int channel = -1; // -1: the shared default scale
+        // A column of its own beside the dual scales, for curves no other scale reads; it draws
+        // no grid lines across the plot.
+        bool extra = false;
+        int offset = 0;     // pixels from the plot's frame to the column's inner edge
+        int labelWidth = 0; // the widest label, by the label font's nominal width
+        // The colours of the curves read against this scale, shown as stripes along it when
+        // the labels' colour alone does not name every curve. Empty: no stripes.
+        std::vector<ChartColor> keys;
     };
     std::vector<YScaleLayout> DrawnYScales() const;
-    int WidestScaleLabel(bool rightSide) const; // pixels, by the label font's nominal width
+    void AddOverlaidColumns(std::vector<YScaleLayout>& scales) const;
+    int ScaleLabelWidth(const YScaleLayout& scale) const; // pixels, nominal width
+    int ScaleColumnWidth(const YScaleLayout& scale) const;
+    int ScaleColumnsWidth(bool rightSide) const; // pixels from the frame to the outermost label
     void DrawYScales(ChartCanvas& canvas);
     void DrawYScale(ChartCanvas& canvas, const YScaleLayout& scale);
+    void DrawScaleKeys(ChartCanvas& canvas, const YScaleLayout& scale);
     void RecentreOn(int index);
     void DrawSeparators(ChartCanvas& canvas, int channel, int lastVisible);
     void DrawLimitLines(ChartCanvas& canvas);
     void DrawAxisTitles(ChartCanvas& canvas);
     void CollectCurveSamples();
     void DrawCurve(ChartCanvas& canvas, int channel);
-    void UpdateReadout(ChartCanvas& canvas, int sample);
+    // False, with nothing drawn, when the read-out needs another number of rows than the top
+    // margin holds: the whole chart must be laid out and drawn again.
+    bool UpdateReadout(ChartCanvas& canvas, int sample);
     void FormatReadout(int sample);
-    void LayoutReadout(ChartCanvas& canvas);
+    int LayoutReadout(ChartCanvas& canvas); // the rows taken
+    // Sets the top margin to the rows the cursor's read-out takes; true when it changed.
+    bool FitReadoutRows(ChartCanvas& canvas);
+    int TopMarginFor(int rows) const;
+    int ReadoutRowPitch() const;
     void DrawReadout(ChartCanvas& canvas);
     void XorCrossHair(ChartCanvas& canvas, ChartPoint at);
     void DrawFocusFrame(ChartCanvas& canvas, bool focused);

@@ -1,4 +1,4 @@
-// Grid lines, axis labels, scales, limit lines and axis titles.
+// The x axis with its grid, limit lines and axis titles.
 #include "canvas/ChartCanvas.h"
 #include "chart/ChartText.h"
 #include "chart/TrendChart.h"
@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -25,16 +24,6 @@ void DottedVertical(ChartCanvas& canvas, int x, int top, int height,
 {
     buffer.clear();
     for (int y = top; y < top + height; y += 2) {
-        buffer.push_back({x, y});
-    }
-    canvas.Pixels(buffer, TrendChart::GridColor);
-}
-
-void DottedHorizontal(ChartCanvas& canvas, int y, int left, int width,
-                      std::vector<ChartPoint>& buffer)
-{
-    buffer.clear();
-    for (int x = left; x < left + width; x += 2) {
         buffer.push_back({x, y});
     }
     canvas.Pixels(buffer, TrendChart::GridColor);
@@ -135,171 +124,6 @@ void TrendChart::DrawXAxis(ChartCanvas& canvas)
         canvas.Text(ChartRect{left, top, m_plot.right + m_nRightMargin, bottom},
                     "(" + m_xUnit + ")", AlignLeft | AlignTop);
     }
-}
-
-void TrendChart::DrawYScale(ChartCanvas& canvas, const YScaleLayout& scale)
-{
-    const float minimum = scale.minimum;
-    const float maximum = scale.maximum;
-    const float step = scale.step;
-    if (!(step > 0.0f) || !(maximum > minimum)) {
-        return;
-    }
-    const ChartRect& rect = scale.rect;
-    const int decimals = std::max(scale.decimals, StepDecimals(step));
-    const int cw = CharWidth();
-    const int ch = m_labelFont.charHeight;
-    const float ppu = static_cast<float>(rect.bottom - rect.top - 1) / (maximum - minimum);
-    const auto k0 = static_cast<std::int64_t>(std::ceil(minimum / step));
-    float v = static_cast<float>(k0) * step;
-    int previousY = rect.bottom;
-    // Labels go up the scale; one that would cover the label below it is left out. Glyphs do not
-    // fill their boxes, so boxes may share two rows.
-    constexpr int SharedRows = 2;
-    int labelAbove = std::numeric_limits<int>::max();
-    std::vector<ChartPoint> dots;
-    for (int n = 0; v <= maximum && n < MaxGridSteps; ++n) {
-        const int y = TruncToPixel(static_cast<float>(rect.bottom - 1) - (v - minimum) * ppu);
-        if (y > rect.top && y < rect.bottom - 1 && y != previousY && v != maximum) {
-            DottedHorizontal(canvas, y, rect.left, rect.right - rect.left, dots);
-            previousY = y;
-        }
-        const std::string text = FormatScaleValue(v, decimals);
-        const int width = static_cast<int>(CountCodePoints(text)) * cw;
-        ChartRect box;
-        unsigned align = AlignVCenter;
-        if (scale.rightSide) {
-            box.left = rect.right + m_nFrame + cw / 2;
-            box.right = box.left + width;
-            align |= AlignLeft;
-        } else {
-            box.right = rect.left - m_nFrame - cw / 2;
-            box.left = box.right - width;
-            align |= AlignRight;
-        }
-        box.top = y - ch / 2;
-        box.bottom = box.top + ch;
-        const unsigned horizontal = align & (AlignLeft | AlignHCenter | AlignRight);
-        if (m_bStacked && m_nVisibleChannels > 1) {
-            // A pane keeps its labels within itself, clear of its neighbours' labels.
-            if (box.top < rect.top) {
-                box.top = rect.top;
-                box.bottom = box.top + ch;
-                align = horizontal | AlignTop;
-            }
-            if (box.bottom > rect.bottom) {
-                box.bottom = rect.bottom;
-                box.top = box.bottom - ch;
-                align = horizontal | AlignBottom;
-            }
-        } else if (m_nVisibleChannels > 1) {
-            if (box.top < rect.top) {
-                box.top = rect.top - cw / 2;
-                align = horizontal | AlignTop;
-            }
-            box.bottom = box.top + ch;
-            if (box.bottom >= rect.bottom) {
-                box.bottom = rect.bottom + cw / 2;
-                box.top = box.bottom - ch;
-                align = horizontal | AlignBottom;
-            }
-        }
-        if (box.bottom - SharedRows <= labelAbove) {
-            canvas.Text(box, text, align);
-            labelAbove = box.top;
-        }
-        const float next = v + step;
-        if (!Advances(v, next)) {
-            break;
-        }
-        v = next;
-    }
-}
-
-std::vector<TrendChart::YScaleLayout> TrendChart::DrawnYScales() const
-{
-    std::vector<YScaleLayout> scales;
-    if (m_bStacked && m_nVisibleChannels >= 1) {
-        for (int c = 0; c < m_nChannels; ++c) {
-            const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
-            if (channel.visible) {
-                scales.push_back({channel.pane, channel.yMin, channel.yMax, channel.yGridStep,
-                                  channel.scaleDecimals, false, c});
-            }
-        }
-        return scales;
-    }
-    // A scale channel beyond the allocated ones has no maintained pane: the shared scale stands in.
-    const int left = m_scaleChannel[0];
-    const int right = m_scaleChannel[1];
-    if (m_bDualScale && IsChannel(left) && IsChannel(right)) {
-        for (const auto& [c, side] : {std::pair{left, false}, std::pair{right, true}}) {
-            const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
-            scales.push_back({channel.pane, channel.yMin, channel.yMax, channel.yGridStep,
-                              channel.scaleDecimals, side, c});
-        }
-        return scales;
-    }
-    // The shared scale spans the rows the curves use, above the scroll bar.
-    const ChartRect curves{m_plot.left, m_plot.top, m_plot.right, m_plot.top + m_nPlotHeight};
-    scales.push_back({curves, m_defYMin, m_defYMax, m_defYStep, 0, false, -1});
-    return scales;
-}
-
-int TrendChart::WidestScaleLabel(bool rightSide) const
-{
-    std::size_t widest = 0;
-    for (const YScaleLayout& scale : DrawnYScales()) {
-        if (scale.rightSide != rightSide || !(scale.step > 0.0f) ||
-            !(scale.maximum > scale.minimum)) {
-            continue;
-        }
-        const int decimals = std::max(scale.decimals, StepDecimals(scale.step));
-        float v = std::ceil(scale.minimum / scale.step) * scale.step;
-        for (int n = 0; v <= scale.maximum && n < MaxGridSteps; ++n) {
-            widest = std::max(widest, CountCodePoints(FormatScaleValue(v, decimals)));
-            const float next = v + scale.step;
-            if (!Advances(v, next)) {
-                break;
-            }
-            v = next;
-        }
-    }
-    return static_cast<int>(widest) * CharWidth();
-}
-
-void TrendChart::DrawSeparators(ChartCanvas& canvas, int channel, int lastVisible)
-{
-    if (!m_bStacked || m_nVisibleChannels < 2 || channel == lastVisible) {
-        return;
-    }
-    const ChartRect& pane = m_channels[static_cast<std::size_t>(channel)].pane;
-    const ChartPen pen{SeparatorColor, 1, ChartPenStyle::Solid};
-    canvas.Line({pane.left, pane.bottom}, {pane.right, pane.bottom}, pen);
-    canvas.Line({pane.left, pane.bottom + 1}, {pane.right + 1, pane.bottom + 1}, pen);
-}
-
-void TrendChart::DrawYScales(ChartCanvas& canvas)
-{
-    int lastVisible = -1;
-    for (int c = 0; c < m_nChannels; ++c) {
-        if (m_channels[static_cast<std::size_t>(c)].visible) {
-            lastVisible = c;
-        }
-    }
-    const bool dual = !m_bStacked && m_bDualScale;
-    for (const YScaleLayout& scale : DrawnYScales()) {
-        if (dual && scale.channel >= 0) {
-            canvas.SetTextColor(m_channels[static_cast<std::size_t>(scale.channel)].color);
-        } else if (!m_bStacked) {
-            canvas.SetTextColor(ChartRgb(0, 0, 0));
-        }
-        DrawYScale(canvas, scale);
-        if (m_bStacked && scale.channel >= 0) {
-            DrawSeparators(canvas, scale.channel, lastVisible);
-        }
-    }
-    canvas.SetTextColor(ChartRgb(0, 0, 0));
 }
 
 void TrendChart::DrawLimitLines(ChartCanvas& canvas)

@@ -1,4 +1,4 @@
-// The chart image: frame, backgrounds, curves and the read-out row.
+// The chart image: frame, backgrounds and curves.
 #include "canvas/ChartCanvas.h"
 #include "chart/ChartDrawingScope.h"
 #include "chart/ChartText.h"
@@ -10,14 +10,7 @@
 
 namespace {
 
-constexpr std::size_t ReadoutChars = 38;
-constexpr ChartColor Black = ChartRgb(0, 0, 0);
 constexpr ChartColor White = ChartRgb(255, 255, 255);
-
-std::string ValueText(double value, int decimals, const std::string& unit)
-{
-    return FitText(FormatFixed(value, decimals) + " " + unit, ReadoutChars + 1);
-}
 
 } // namespace
 
@@ -79,6 +72,10 @@ void TrendChart::DrawChart(ChartCanvas& canvas)
 {
     ++m_nDrawCount;
     if (UpdateMargins()) {
+        ComputeLayout();
+    }
+    // The read-out's rows sit above the plot, which gives up the height they take.
+    if (FitReadoutRows(canvas)) {
         ComputeLayout();
     }
     const int w = m_clientWidth;
@@ -183,123 +180,5 @@ void TrendChart::DrawCurve(ChartCanvas& canvas, int c)
         canvas.Line(tip, left, marker);
         canvas.Line(left, right, marker);
         canvas.Line(right, tip, marker);
-    }
-}
-
-void TrendChart::UpdateReadout(ChartCanvas& canvas, int sample)
-{
-    FormatReadout(sample);
-    LayoutReadout(canvas);
-    DrawReadout(canvas);
-}
-
-void TrendChart::FormatReadout(int sample)
-{
-    const int s = ClampToWindow(sample);
-    if (m_bIndexAxis) {
-        m_readoutXText = FitText(FormatTime(m_nVisibleCount > 0 ? XValue(s) : 0), ReadoutChars + 1);
-    } else {
-        const std::int64_t x = m_nVisibleCount > 0 ? GetSampleX(s, false) : 0;
-        m_readoutXText = ValueText(static_cast<double>(x), m_nXReadoutDecimals, m_xUnit);
-    }
-    for (int c = 0; c < m_nChannels; ++c) {
-        const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
-        if (channel.visible) {
-            m_readoutTexts[static_cast<std::size_t>(c)] =
-                ValueText(GetValue(c, s), channel.readoutDecimals, channel.unit);
-        }
-    }
-}
-
-void TrendChart::LayoutReadout(ChartCanvas& canvas)
-{
-    canvas.SetFont(m_labelFont);
-    const int cw = CharWidth();
-    const int bottom = m_plot.top - m_nFrame - 4;
-    const int top = bottom - m_labelFont.charHeight - 2;
-    auto chars = [&](int fixedIndex, const std::string& text) {
-        const int n = m_bFixedWidths ? m_readoutWidths[static_cast<std::size_t>(fixedIndex)]
-                                     : static_cast<int>(CountCodePoints(text));
-        return std::max(n, 1);
-    };
-    auto next = [&](int left, int width) { return ChartRect{left, top, left + width, bottom}; };
-
-    m_xNameBox = next(m_plot.right, canvas.TextWidth(m_xName) + 4);
-    // A box is at least as wide as its text: a fixed width never lets a value run into the next.
-    auto valueWidth = [&](int fixedIndex, const std::string& text) {
-        return std::max(cw * chars(fixedIndex, text), canvas.TextWidth(text)) + 4;
-    };
-    m_xValueBox = next(m_xNameBox.right + 1, valueWidth(0, m_readoutXText));
-    int right = m_xValueBox.right;
-    for (int c = 0; c < m_nChannels; ++c) {
-        ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
-        if (!channel.visible) {
-            continue;
-        }
-        channel.readoutNameBox = next(right + 1, canvas.TextWidth(channel.name) + 4);
-        channel.readoutValueBox =
-            next(channel.readoutNameBox.right + 1,
-                 valueWidth(c + 1, m_readoutTexts[static_cast<std::size_t>(c)]));
-        right = channel.readoutValueBox.right;
-    }
-    // The row ends at the plot's right edge and grows to the left, but never
-    // past the window's left edge: in a narrow chart the time stays whole and
-    // the last values run off on the right instead.
-    const int shift = std::min(right - m_plot.right, m_xNameBox.left - 1);
-    auto moveLeft = [shift](ChartRect& box) {
-        box.left -= shift;
-        box.right -= shift;
-    };
-    moveLeft(m_xNameBox);
-    moveLeft(m_xValueBox);
-    for (int c = 0; c < m_nChannels; ++c) {
-        ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
-        if (channel.visible) {
-            moveLeft(channel.readoutNameBox);
-            moveLeft(channel.readoutValueBox);
-        }
-    }
-}
-
-void TrendChart::DrawReadout(ChartCanvas& canvas)
-{
-    const int top = m_xNameBox.top;
-    const int bottom = m_xNameBox.bottom;
-    canvas.FillRect({m_plot.left - m_nFrame, top - 1, m_plot.right + m_nFrame, bottom + 1},
-                    OuterBkColor);
-
-    auto nameBox = [&](const ChartRect& box, const std::string& text, ChartColor color) {
-        canvas.FillRect(box, ReadoutNameColor);
-        canvas.SetTextColor(color);
-        canvas.Text(box, text, AlignHCenter | AlignVCenter);
-        canvas.OutlineRect(box.Inflated(1), Black);
-    };
-    auto valueBox = [&](const ChartRect& box) {
-        canvas.FillRect(box.Inflated(1), White);
-        canvas.OutlineRect(box.Inflated(1), Black);
-    };
-    nameBox(m_xNameBox, m_xName, Black);
-    valueBox(m_xValueBox);
-    for (int c = 0; c < m_nChannels; ++c) {
-        const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
-        if (!channel.visible) {
-            continue;
-        }
-        nameBox(channel.readoutNameBox,
-                channel.name.empty() ? FormatPrintf("%d", c + 1) : channel.name, channel.color);
-        valueBox(channel.readoutValueBox);
-    }
-    canvas.SetTextColor(Black);
-    canvas.FillRect(m_xValueBox, White);
-    canvas.Text(m_xValueBox, m_readoutXText, AlignHCenter | AlignVCenter);
-    for (int c = 0; c < m_nChannels; ++c) {
-        const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
-        if (!channel.visible) {
-            continue;
-        }
-        canvas.FillRect(channel.readoutValueBox, White);
-        const ChartRect& box = channel.readoutValueBox;
-        canvas.Text({box.left + 2, box.top, box.right, box.bottom},
-                    m_readoutTexts[static_cast<std::size_t>(c)], AlignLeft | AlignVCenter);
     }
 }

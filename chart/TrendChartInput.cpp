@@ -124,19 +124,27 @@ void TrendChart::TrackCursor(int x, int y)
     if (hit.snap == m_crossHair) {
         return;
     }
-    ChartDrawingScope scope(m_host, m_clientWidth, m_clientHeight);
-    if (ChartCanvas* canvas = scope.Canvas()) {
-        XorCrossHair(*canvas, m_crossHair);
-        XorCrossHair(*canvas, hit.snap);
-        canvas->SetFont(m_labelFont);
-        UpdateReadout(*canvas, hit.sample);
-        m_host->Invalidate(nullptr);
-    } else {
-        FormatReadout(hit.sample);
+    bool fits = true;
+    {
+        ChartDrawingScope scope(m_host, m_clientWidth, m_clientHeight);
+        if (ChartCanvas* canvas = scope.Canvas()) {
+            XorCrossHair(*canvas, m_crossHair);
+            XorCrossHair(*canvas, hit.snap);
+            canvas->SetFont(m_labelFont);
+            fits = UpdateReadout(*canvas, hit.sample);
+            m_host->Invalidate(nullptr);
+        } else {
+            FormatReadout(hit.sample);
+        }
     }
     m_crossHair = hit.snap;
     m_nCursorSample = hit.sample;
     m_nCursorChannel = hit.channel;
+    if (!fits) {
+        // The read-out wants another number of rows: the plot moves, so all of it is drawn anew
+        // and the cross-hair comes back with the next move.
+        RedrawImage(nullptr);
+    }
 }
 
 bool TrendChart::ScrollBy(int delta)

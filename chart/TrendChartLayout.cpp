@@ -10,11 +10,11 @@ bool TrendChart::UpdateMargins()
     const int cw = CharWidth();
     const int th = m_titleFont.charHeight;
     // A scale column is as wide as its longest label, so no label is cut at the window's edge.
-    const int labelRoom = cw / 2 + m_nFrame + 2;
+    const int room = m_nFrame + 2;
     const int left = std::max(m_bAxisTitles ? 8 * cw + th : 6 * cw,
-                              WidestScaleLabel(false) + labelRoom + (m_bAxisTitles ? th : 0));
+                              ScaleColumnsWidth(false) + room + (m_bAxisTitles ? th : 0));
     const int right =
-        std::max(m_bAxisTitles ? 5 * cw + th : 6 * cw, WidestScaleLabel(true) + labelRoom);
+        std::max(m_bAxisTitles ? 5 * cw + th : 6 * cw, ScaleColumnsWidth(true) + room);
     const bool changed = left != m_nLeftMargin || right != m_nRightMargin;
     m_nLeftMargin = left;
     m_nRightMargin = right;

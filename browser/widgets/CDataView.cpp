@@ -5,7 +5,9 @@
 #include "browser/qt/RecordListModel.h"
 #include "browser/widgets/DataViewStatsPanel.h"
 #include "browser/widgets/FormUnits.h"
+#include "browser/widgets/ListColumnFit.h"
 #include "chart/widgets/CTrendWave.h"
+#include "model/DeviceModel.h"
 #include "report/ReportChart.h"
 
 #include <QButtonGroup>
@@ -62,7 +64,7 @@ CDataView::CDataView(QWidget* parent) : QWidget(parent)
     ApplyRadioEnabling();
     ApplyFillEnabling();
     ShowChannelBoxes();
-    setMinimumSize(DuX(300), DuY(300));
+    setMinimumSize(LeastSize());
 }
 
 CDataView::~CDataView() = default;
@@ -106,8 +108,6 @@ void CDataView::LoadRecord(const TestRecord* record)
     }
 
     SetParamList(*m_paramModel, m_browser.Params());
-    m_paramList->setColumnWidth(0, 125);
-    m_paramList->setColumnWidth(1, 150);
     m_browseModes->button(IdAll)->setChecked(true);
     ApplyRadioEnabling();
     ShowFill();
@@ -149,10 +149,6 @@ void CDataView::ShowFill()
     SetListMarks();
     m_dataList->horizontalHeader()->setSortIndicatorShown(false);
     m_sortColumn = -1;
-    const std::vector<ListColumn>& columns = m_browser.Data().Columns();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        m_dataList->setColumnWidth(static_cast<int>(i), columns[i].width);
-    }
     m_chart->m_bands = BandsOf(m_statsPanel->Stats());
     ApplyTrendFeed(*m_chart, m_browser.Feed(), m_browser.Channels(), m_boxOn,
                    m_showList->isChecked() ? 10 : 5);
@@ -245,13 +241,31 @@ void CDataView::UpdateLayout()
     const QRect frame = m_legend->geometry();
     m_legend->setGeometry(frame.left(), frame.top(), frame.width(),
                           LegendHeight(m_browser.DeviceType(), ChannelBoxPitch()));
+    PlaceReportButtons(m_legend->geometry().bottom());
     // The panels grow with a tall legend, so no group's edge runs through it.
-    const int legendBottom = PlaceReportButtons(m_legend->geometry().bottom()) + DuY(3);
+    const int bottom = FormBottom(m_browser.DeviceType());
     for (QWidget* group : m_groups) {
-        const int templateBottom = DuY(297);
-        const int bottom = std::max(templateBottom, legendBottom);
         group->setGeometry(group->x(), group->y(), group->width(), bottom - group->y());
     }
+}
+
+int CDataView::FormBottom(int deviceType) const
+{
+    const int legendBottom = m_legend->y() + LegendHeight(deviceType, ChannelBoxPitch()) - 1;
+    return std::max(DuY(297), ReportButtonsBottom(legendBottom) + DuY(3));
+}
+
+QSize CDataView::LeastSize() const
+{
+    // The form is as tall as the tallest legend needs, so a record of another
+    // model never makes the page grow; the chart beside the template-wide
+    // lists keeps room for its scales and its read-out.
+    int bottom = 0;
+    for (int type = kFirstModel; type <= kLastModel; ++type) {
+        bottom = std::max(bottom, FormBottom(type));
+    }
+    constexpr int kLeastChartWidth = 320;
+    return {m_anchor->x() + m_anchor->width() + kLeastChartWidth, bottom + 1};
 }
 
 void CDataView::ApplyYScales(int divisions)
@@ -379,8 +393,12 @@ void CDataView::OnHeaderClicked(int column)
 
 void CDataView::PlaceListsAndChart()
 {
+    if (m_statsPanel == nullptr || m_showTrend == nullptr) {
+        return; // still being built
+    }
+    const ListWants wants{m_dataFit->WantedWidth(), m_paramFit->WantedWidth()};
     const auto rects = LayoutRects(rect(), m_anchor->geometry(), m_arrangement,
-                                   m_showList->isChecked(), m_showTrend->isChecked());
+                                   m_showList->isChecked(), m_showTrend->isChecked(), wants);
     if (!rects) {
         m_statsPanel->hide();
         return;

@@ -14,6 +14,7 @@
 
 class CTrendWave;
 class DataViewStatsPanel;
+class ListColumnFit;
 class ParamListModel;
 class RecordListModel;
 class QButtonGroup;
@@ -105,6 +106,9 @@ public:
     void ApplyChannelBoxes();
     void ApplyYScales(int divisions);
     void UpdateStatusText();
+    // The smallest size at which no control, legend row or button is cut,
+    // for a record of any model; also the page's minimum size.
+    QSize LeastSize() const;
     // Writes the shown lists to `path` by its extension; false with the
     // reason when nothing was written (also for a name without a usable
     // extension, and for the shown record's own file under any name).
@@ -165,6 +169,9 @@ private:
     void CreateListsAndChart();
     void CreateReportButtons();
     int PlaceReportButtons(int top); // below the legend; returns their bottom
+    static int ReportButtonsBottom(int top);
+    // Bottom of the form's panels with a model's legend, in page pixels.
+    int FormBottom(int deviceType) const;
     void SetUpDataList();
     void SetUpParamList();
 
@@ -200,6 +207,8 @@ private:
     DataViewStatsPanel* m_statsPanel = nullptr;
     RecordListModel* m_dataModel = nullptr;
     ParamListModel* m_paramModel = nullptr;
+    ListColumnFit* m_dataFit = nullptr;
+    ListColumnFit* m_paramFit = nullptr;
 
     QButtonGroup* m_browseModes = nullptr;
     QSpinBox* m_daysBack = nullptr;

@@ -2,6 +2,7 @@
 #include "browser/qt/RecordListModel.h"
 #include "browser/widgets/CDataView.h"
 #include "browser/widgets/FormUnits.h"
+#include "browser/widgets/ListColumnFit.h"
 #include "chart/widgets/CTrendWave.h"
 #include "qtcommon/EditionFonts.h"
 #include "qtcommon/ParamListModel.h"
@@ -227,11 +228,14 @@ void CDataView::SetUpDataList()
     connect(header, &QHeaderView::sectionClicked, this, &CDataView::OnHeaderClicked);
     connect(m_dataList, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { OnDataListDoubleClicked(index.row()); });
+    m_dataFit = new ListColumnFit(*m_dataList, ListColumnFit::Spread::Even);
+    connect(m_dataFit, &ListColumnFit::WantedWidthChanged, this, [this] { PlaceListsAndChart(); });
 }
 
 void CDataView::SetUpParamList()
 {
     SetUpList(*m_paramList, CellFont(EditionFace(), 14));
-    m_paramList->setColumnWidth(0, 125);
-    m_paramList->setColumnWidth(1, 150);
+    // The names keep their column; the contents take the rest of the list.
+    m_paramFit = new ListColumnFit(*m_paramList, ListColumnFit::Spread::LastColumn);
+    connect(m_paramFit, &ListColumnFit::WantedWidthChanged, this, [this] { PlaceListsAndChart(); });
 }

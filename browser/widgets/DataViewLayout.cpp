@@ -16,17 +16,24 @@ QRect Corners(int left, int top, int right, int bottom)
 } // namespace
 
 std::optional<DataViewRects> LayoutRects(const QRect& client, const QRect& anchor, int arrangement,
-                                         bool listShown, bool trendShown)
+                                         bool listShown, bool trendShown, const ListWants& wants)
 {
     const int left = anchor.left();
     const int top = client.top();
     const int clientRight = client.left() + client.width();
     const int clientBottom = client.top() + client.height();
-    const int anchorRight = anchor.left() + anchor.width();
     const int anchorBottom = anchor.top() + anchor.height();
     // The lists keep at least 120 pixels however small the page gets.
     const int right = std::max(clientRight, left + 120);
-    const int split = right - 2 * (right - left) / 5;
+    const int room = right - left;
+    const int dataWidth =
+        std::max(room - 2 * room / 5, std::min(wants.dataList, room - 1 - wants.paramList));
+    const int split = left + dataWidth;
+    // Beside the chart the lists keep the template's width at least and leave
+    // the chart three fifths of the room.
+    const int besideWidth =
+        std::max(anchor.width(), std::min(std::max(wants.dataList, wants.paramList), 2 * room / 5));
+    const int listsRight = anchor.left() + besideWidth;
 
     DataViewRects r;
     if (listShown && trendShown) {
@@ -34,9 +41,9 @@ std::optional<DataViewRects> LayoutRects(const QRect& client, const QRect& ancho
         if (arrangement == ArrangeHorizontal) {
             const int bottom = std::max(clientBottom, top + 120);
             const int y = bottom - 2 * (bottom - top) / 5;
-            r.dataList = Corners(left, top, anchorRight, y);
-            r.paramList = Corners(left, y + 1, anchorRight, bottom);
-            r.chart = Corners(anchorRight, top, clientRight, bottom);
+            r.dataList = Corners(left, top, listsRight, y);
+            r.paramList = Corners(left, y + 1, listsRight, bottom);
+            r.chart = Corners(listsRight, top, clientRight, bottom);
         } else {
             r.dataList = Corners(left, top, split, anchorBottom);
             r.paramList = Corners(split + 1, top, right, anchorBottom);
@@ -75,4 +82,27 @@ int LegendRowCount(int deviceType)
 int LegendHeight(int deviceType, int pitch)
 {
     return LegendRowCount(deviceType) * pitch + 4;
+}
+
+std::vector<int> SpreadColumns(const std::vector<int>& needed, int room, bool lastTakesRest)
+{
+    std::vector<int> widths = needed;
+    int total = 0;
+    for (const int width : needed) {
+        total += width;
+    }
+    const int spare = room - total;
+    if (widths.empty() || spare <= 0) {
+        return widths;
+    }
+    if (lastTakesRest) {
+        widths.back() += spare;
+        return widths;
+    }
+    const int count = static_cast<int>(widths.size());
+    for (int c = 0; c < count; ++c) {
+        // The last columns take the odd pixels, so the sum is exactly the room.
+        widths[static_cast<std::size_t>(c)] += spare / count + (c >= count - spare % count ? 1 : 0);
+    }
+    return widths;
 }

@@ -47,14 +47,24 @@ void CDataView::CreateReportButtons()
     enable();
 }
 
+namespace {
+const QRect kReportButton = DuRect(6, 0, 33, 14);
+const QRect kSaveChartButton = DuRect(41, 0, 52, 14);
+} // namespace
+
+int CDataView::ReportButtonsBottom(int top)
+{
+    return top + DuY(4) + kReportButton.height();
+}
+
 int CDataView::PlaceReportButtons(int top)
 {
     const int y = top + DuY(4);
-    const QRect left = DuRect(6, 0, 33, 14);
-    const QRect right = DuRect(41, 0, 52, 14);
-    m_reportButton->setGeometry(left.left(), y, left.width(), left.height());
-    m_saveChartButton->setGeometry(right.left(), y, right.width(), right.height());
-    return y + left.height();
+    m_reportButton->setGeometry(kReportButton.left(), y, kReportButton.width(),
+                                kReportButton.height());
+    m_saveChartButton->setGeometry(kSaveChartButton.left(), y, kSaveChartButton.width(),
+                                   kSaveChartButton.height());
+    return ReportButtonsBottom(top);
 }
 
 ReportRequest CDataView::MakeReportRequest() const

@@ -193,6 +193,12 @@ int main(int argc, char** argv)
     QTest::qWait(1500);
     Save(&frame, out, "main-dataview.png");
     SaveDataViewHorizontal(frame, out);
+    // Smaller than the page's least size: the page scrolls rather than being cut.
+    frame.resize(800, 600);
+    QTest::qWait(100);
+    Save(&frame, out, "main-dataview-800.png");
+    frame.resize(1000, 700);
+    QTest::qWait(100);
 
     frame.SwitchView(IdViewHelp);
     QTest::qWait(100);

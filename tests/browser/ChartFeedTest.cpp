@@ -5,6 +5,7 @@
 #include "tests/browser/RecordFixture.h"
 #include "tests/chart/RecordingCanvas.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
@@ -109,10 +110,10 @@ struct BrowserChart
 
 TEST(ChartFeedTest, ADerivedChannelIsDrawnAgainstTheScaleItsAxisShows)
 {
-    // Models 4, 5 and 7 merge the temperature and humidity scales; the dew point
-    // (air density on model 5) reads against the merged left scale.
+    // Models 4 and 7 merge the temperature and humidity scales; the dew point
+    // reads against the merged left scale.
     ScopedTimeZone zone("UTC");
-    for (int model : {4, 5, 7}) {
+    for (int model : {4, 7}) {
         SCOPED_TRACE(model);
         const TestRecord r = RunOf(model, 20, [](int) {
             return Sample(25.0f, 40.0f, 1013.0f, 5.0f, 50.0f, 2.0f, 800.0f);
@@ -134,6 +135,35 @@ TEST(ChartFeedTest, ADerivedChannelIsDrawnAgainstTheScaleItsAxisShows)
             EXPECT_EQ(line.from.y, row);
             EXPECT_EQ(line.to.y, row);
         }
+    }
+}
+
+TEST(ChartFeedTest, AirDensityReadsOnAScaleOfItsOwnAtEveryZoom)
+{
+    // About 1.2 kg/m3 against the merged temperature scale would be a flat line.
+    ScopedTimeZone zone("UTC");
+    const TestRecord r = RunOf(5, 40, [](int i) {
+        return Sample(20.0f + static_cast<float>(i % 10), 40.0f, 1013.0f - static_cast<float>(i),
+                      5.0f, 50.0f, 2.0f);
+    });
+    BrowserChart view;
+    view.Show(r);
+    const TrendChart& chart = view.chart;
+    float lo = chart.GetValue(2, 0);
+    float hi = lo;
+    for (int i = 0; i < chart.DataSize(); ++i) {
+        lo = std::min(lo, chart.GetValue(2, i));
+        hi = std::max(hi, chart.GetValue(2, i));
+    }
+    ASSERT_LT(lo, hi);
+    EXPECT_FLOAT_EQ(chart.Channel(2).yMin, lo);
+    EXPECT_FLOAT_EQ(chart.Channel(2).yMax, hi);
+    for (int entry = 1; entry < kYZoomEntries; ++entry) {
+        SCOPED_TRACE(entry);
+        const auto zoomed = *view.browser.YZoom(entry);
+        EXPECT_FLOAT_EQ(zoomed[2].min, lo);
+        EXPECT_GT(zoomed[2].max, zoomed[2].min);
+        EXPECT_LT(zoomed[2].max, hi);
     }
 }
 

@@ -147,9 +147,9 @@ TEST(ChartDraw, ReadoutRowOnlyWithVisibleChannels)
     EXPECT_FALSE(f.host.canvas.Of(DrawCall::Outline).empty()); // the frame is still drawn
 }
 
-// A chart narrower than its read-out row keeps the time box inside the
-// window; the last values run off on the right instead.
-TEST(ChartDraw, ReadoutRowWiderThanTheChartKeepsItsStart)
+// A chart narrower than its read-out row keeps the time box whole and wraps
+// the values onto further rows, above a plot that makes room for them.
+TEST(ChartDraw, ReadoutRowWiderThanTheChartWrapsAboveThePlot)
 {
     ChartFixture f(160, 300);
     f.Load(3, 10, Index, [](int c, int i) { return static_cast<float>(c + i); });
@@ -157,7 +157,47 @@ TEST(ChartDraw, ReadoutRowWiderThanTheChartKeepsItsStart)
     f.chart.SetFixedReadoutWidths(true);
     f.Show(0, 9, 100);
     EXPECT_EQ(f.chart.ReadoutXNameBox().left, 1);
-    EXPECT_GT(f.chart.Channel(2).readoutValueBox.right, f.chart.PlotRect().right);
+    int previousTop = f.chart.ReadoutXNameBox().top;
+    for (int c = 0; c < 3; ++c) {
+        const ChartChannel& channel = f.chart.Channel(c);
+        EXPECT_GT(channel.readoutNameBox.top, previousTop) << c; // one row each
+        EXPECT_LE(channel.readoutValueBox.right, f.chart.PlotRect().right) << c;
+        previousTop = channel.readoutNameBox.top;
+    }
+    EXPECT_LT(f.chart.Channel(2).readoutValueBox.bottom + 1, f.chart.PlotRect().top - 1);
+}
+
+// Values that grow as the cursor moves take another row: the plot moves down
+// to make room rather than be drawn over, and moves back for short values.
+TEST(ChartDraw, ReadoutThatGrowsUnderTheCursorTakesASecondRowAboveThePlot)
+{
+    ChartFixture f(260, 300);
+    f.Load(3, 10, Index, [](int, int i) { return i < 5 ? 1.0f : 1.0e12f; });
+    f.Show(0, 9, 9);
+    auto rowTops = [&] {
+        std::vector<int> tops{f.chart.ReadoutXNameBox().top};
+        for (int c = 0; c < 3; ++c) {
+            tops.push_back(f.chart.Channel(c).readoutNameBox.top);
+        }
+        std::sort(tops.begin(), tops.end());
+        tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
+        return tops.size();
+    };
+    ASSERT_EQ(rowTops(), 1u);
+    const int oneRowTop = f.chart.PlotRect().top;
+    const int y = f.chart.PlotRect().top + 10;
+    f.chart.TrackCursor(f.chart.SampleToX(8) + 1, y);
+    EXPECT_EQ(f.chart.CursorSample(), 8);
+    EXPECT_GT(rowTops(), 1u);
+    EXPECT_GT(f.chart.PlotRect().top, oneRowTop);
+    for (int c = 0; c < 3; ++c) {
+        const ChartRect& box = f.chart.Channel(c).readoutValueBox;
+        EXPECT_LT(box.bottom + 1, f.chart.PlotRect().top - 2) << c;
+        EXPECT_LE(box.right + 1, f.chart.ClientWidth()) << c;
+    }
+    f.chart.TrackCursor(f.chart.SampleToX(1) + 1, f.chart.PlotRect().top + 10);
+    EXPECT_EQ(rowTops(), 1u);
+    EXPECT_EQ(f.chart.PlotRect().top, oneRowTop);
 }
 
 TEST(ChartDraw, StackedPanesGetSeparatorsScalesAndTitles)

@@ -1,6 +1,11 @@
-// Renders a three-channel chart, stacked and overlaid, to PNG files so the
-// drawing can be checked by eye: chart_render_demo <folder>
+// Renders a three-channel chart, stacked and overlaid, and the Data View's chart of the
+// crowded models with every channel shown, 1000 and 1600 pixels wide, to PNG files so the
+// drawing can be checked by eye: chart_render_demo <folder> [zh]
+#include "browser/ChartFeed.h"
+#include "browser/RecordBrowser.h"
 #include "chart/widgets/CTrendWave.h"
+#include "model/Texts.h"
+#include "tests/browser/widgets/PageRecords.h"
 
 #include <QApplication>
 #include <QDir>
@@ -8,6 +13,7 @@
 #include <QTest>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -68,10 +74,50 @@ bool Save(CTrendWave& wave, const QString& path)
     return ok;
 }
 
+// One model's record as the Data View charts it, with every channel box checked.
+bool RenderModel(int model, const QString& folder, bool chinese)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "quorvel-chart-demo.LQRec";
+    TestRecord record;
+    if (!WriteAndDecode(model, 300, file, record)) {
+        std::printf("FAILED to write a record of model %d\n", model);
+        return false;
+    }
+    RecordBrowser browser;
+    browser.LoadRecord(&record);
+    std::array<bool, kDisplayChannels> boxes{};
+    boxes.fill(true);
+    bool ok = true;
+    for (const bool stacked : {false, true}) {
+        for (const int width : {1000, 1600}) {
+            CTrendWave wave;
+            wave.resize(width, width * 9 / 16 - 60);
+            wave.show();
+            SetUpChart(wave, browser.Texts(), 1387620000);
+            ApplyTrendFeed(wave, browser.Feed(), browser.Channels(), boxes, 10);
+            wave.SetStacked(stacked);
+            QTest::mouseMove(&wave, QPoint(wave.SampleToX(40) + 1, wave.PlotRect().top + 30));
+            ok = Save(wave,
+                      QStringLiteral("%1/model%2-%3-%4%5.png")
+                          .arg(folder)
+                          .arg(model)
+                          .arg(stacked ? QStringLiteral("stacked") : QStringLiteral("overlaid"))
+                          .arg(width)
+                          .arg(chinese ? QStringLiteral("-zh") : QString())) &&
+                 ok;
+        }
+    }
+    std::filesystem::remove(file);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool chinese = argc > 2 && std::string_view(argv[2]) == "zh";
+    SetEdition(chinese ? Edition::Chinese : Edition::English);
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     CTrendWave wave;
@@ -90,5 +136,8 @@ int main(int argc, char** argv)
     ok = Save(wave, folder + "/chart-overlaid.png") && ok;
     wave.SetDualScale(false);
     ok = Save(wave, folder + "/chart-overlaid-shared.png") && ok;
+    for (const int model : {5, 6, 7}) {
+        ok = RenderModel(model, folder, chinese) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Renders the page with records of several models in each arrangement to
-// PNG files for a look by eye, at 1000 and 1600 pixels wide:
+// PNG files for a look by eye, at the page's minimum size and at 1000, 1400
+// and 1600 pixels wide:
 //   browser_view_render_demo <folder> [zh]
 #include "browser/widgets/CDataView.h"
 #include "model/Texts.h"
@@ -39,9 +40,10 @@ int main(int argc, char** argv)
             return 1;
         }
         for (const Arrangement& a : arrangements) {
-            for (const int width : {1000, 1600}) {
+            for (const int width : {0, 1000, 1400, 1600}) {
                 CDataView view;
-                view.resize(width, width * 9 / 16);
+                // Width 0 stands for the smallest size the page allows.
+                view.resize(width == 0 ? view.minimumSize() : QSize(width, width * 9 / 16));
                 view.show();
                 view.LoadRecord(record);
                 view.findChild<QRadioButton*>(QString::number(a.radio))->click();
@@ -51,12 +53,13 @@ int main(int argc, char** argv)
                     list->click();
                 }
                 QTest::qWait(30);
-                const QString file = QStringLiteral("%1/dataview-model%2-%3-%4%5.png")
-                                         .arg(folder)
-                                         .arg(model)
-                                         .arg(QString::fromLatin1(a.name))
-                                         .arg(width)
-                                         .arg(chinese ? QStringLiteral("-zh") : QString());
+                const QString file =
+                    QStringLiteral("%1/dataview-model%2-%3-%4%5.png")
+                        .arg(folder)
+                        .arg(model)
+                        .arg(QString::fromLatin1(a.name))
+                        .arg(width == 0 ? QStringLiteral("min") : QString::number(width))
+                        .arg(chinese ? QStringLiteral("-zh") : QString());
                 if (!view.grab().save(file)) {
                     std::fprintf(stderr, "cannot save %s\n", qPrintable(file));
                     return 1;

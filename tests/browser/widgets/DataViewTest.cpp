@@ -2,6 +2,7 @@
 #include "browser/widgets/DataViewLayout.h"
 #include "browser/widgets/DataViewStatsPanel.h"
 #include "chart/widgets/CTrendWave.h"
+#include "qtcommon/NativePath.h"
 #include "tests/browser/widgets/PageRecords.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/common/ClippedTexts.h"
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -248,19 +250,25 @@ TEST_F(DataViewTest, ArrangementsPlaceListsAndChart)
     Load(1, 30);
     const QRect anchor = Control<QWidget>(CDataView::IdAnchor)->geometry();
     const int left = anchor.left();
-    const int anchorRight = anchor.left() + anchor.width();
+    // Beside the chart the lists are as wide as model 1's columns want: more
+    // than the template's width, less than two fifths of the room right of the
+    // form, and every column shows.
+    const int listsRight = view.DataList()->geometry().right() + 1;
+    EXPECT_GT(listsRight, anchor.left() + anchor.width());
+    EXPECT_LE(listsRight, left + 2 * (1200 - left) / 5);
+    EXPECT_FALSE(view.DataList()->horizontalScrollBar()->isVisible());
     const int anchorBottom = anchor.top() + anchor.height();
     const auto corners = [](int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); };
     const int y = 720 - 2 * 720 / 5;
     const int x = 1200 - 2 * (1200 - left) / 5;
 
-    EXPECT_EQ(view.DataList()->geometry(), corners(left, 0, anchorRight, y));
-    EXPECT_EQ(view.ParamList()->geometry(), corners(left, y + 1, anchorRight, 720));
+    EXPECT_EQ(view.DataList()->geometry(), corners(left, 0, listsRight, y));
+    EXPECT_EQ(view.ParamList()->geometry(), corners(left, y + 1, listsRight, 720));
     // The Statistics panel takes the chart's foot, or the data list's without a chart.
     const auto panel = [this] { return view.StatsPanel()->height(); };
     ASSERT_GT(panel(), 40);
-    EXPECT_EQ(view.Chart()->geometry(), corners(anchorRight, 0, 1200, 720 - panel()));
-    EXPECT_EQ(view.StatsPanel()->geometry(), corners(anchorRight, 720 - panel(), 1200, 720));
+    EXPECT_EQ(view.Chart()->geometry(), corners(listsRight, 0, 1200, 720 - panel()));
+    EXPECT_EQ(view.StatsPanel()->geometry(), corners(listsRight, 720 - panel(), 1200, 720));
     EXPECT_FALSE(view.Chart()->Stacked());
 
     Control<QRadioButton>(CDataView::IdVertical)->click();
@@ -417,6 +425,16 @@ TEST_F(DataViewTest, ExportNeverReplacesTheShownRecord)
     }
     EXPECT_EQ(Slurp(recordFile), before);
     EXPECT_TRUE(fs::is_symlink(link));
+}
+
+TEST_F(DataViewTest, ExportKeepsANameThatIsNotUtf8)
+{
+    Load(3, 5);
+    const fs::path target = m_dir / "caf\xe9.csv"; // Latin-1, as an old share names it
+    ASSERT_TRUE(view.ExportTo(PathFromNative(target.native())));
+    EXPECT_TRUE(fs::is_regular_file(target));
+    EXPECT_FALSE(fs::exists(m_dir / "caf\xef\xbf\xbd.csv")) << "written under a mangled name";
+    fs::remove(target);
 }
 
 TEST_F(DataViewTest, CopyTrendPutsTheChartOnTheClipboard)

@@ -1,0 +1,188 @@
+// The cursor read-out: the time and each shown channel's value in boxes above the plot,
+// wrapped into as many rows as the plot's width needs.
+#include "canvas/ChartCanvas.h"
+#include "chart/ChartText.h"
+#include "chart/TrendChart.h"
+#include "model/TextFormat.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t ReadoutChars = 38;
+constexpr ChartColor Black = ChartRgb(0, 0, 0);
+constexpr ChartColor White = ChartRgb(255, 255, 255);
+
+std::string ValueText(double value, int decimals, const std::string& unit)
+{
+    return FitText(FormatFixed(value, decimals) + " " + unit, ReadoutChars + 1);
+}
+
+} // namespace
+
+bool TrendChart::UpdateReadout(ChartCanvas& canvas, int sample)
+{
+    FormatReadout(sample);
+    if (TopMarginFor(LayoutReadout(canvas)) != m_nTopMargin) {
+        return false;
+    }
+    DrawReadout(canvas);
+    return true;
+}
+
+bool TrendChart::FitReadoutRows(ChartCanvas& canvas)
+{
+    FormatReadout(m_nCursorSample);
+    const int top = TopMarginFor(LayoutReadout(canvas));
+    if (top == m_nTopMargin) {
+        return false;
+    }
+    m_nTopMargin = top;
+    return true;
+}
+
+void TrendChart::FormatReadout(int sample)
+{
+    const int s = ClampToWindow(sample);
+    if (m_bIndexAxis) {
+        m_readoutXText = FitText(FormatTime(m_nVisibleCount > 0 ? XValue(s) : 0), ReadoutChars + 1);
+    } else {
+        const std::int64_t x = m_nVisibleCount > 0 ? GetSampleX(s, false) : 0;
+        m_readoutXText = ValueText(static_cast<double>(x), m_nXReadoutDecimals, m_xUnit);
+    }
+    for (int c = 0; c < m_nChannels; ++c) {
+        const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
+        if (channel.visible) {
+            m_readoutTexts[static_cast<std::size_t>(c)] =
+                ValueText(GetValue(c, s), channel.readoutDecimals, channel.unit);
+        }
+    }
+}
+
+int TrendChart::TopMarginFor(int rows) const
+{
+    return 2 * m_labelFont.charHeight - 2 + (std::max(rows, 1) - 1) * ReadoutRowPitch();
+}
+
+int TrendChart::ReadoutRowPitch() const
+{
+    // A box's outline lies one pixel outside it: rows keep two pixels between outlines.
+    return m_labelFont.charHeight + 6;
+}
+
+int TrendChart::LayoutReadout(ChartCanvas& canvas)
+{
+    canvas.SetFont(m_labelFont);
+    const int cw = CharWidth();
+    auto chars = [&](int fixedIndex, const std::string& text) {
+        const int n = m_bFixedWidths ? m_readoutWidths[static_cast<std::size_t>(fixedIndex)]
+                                     : static_cast<int>(CountCodePoints(text));
+        return std::max(n, 1);
+    };
+    // A box is at least as wide as its text: a fixed width never lets a value run into the next.
+    auto valueWidth = [&](int fixedIndex, const std::string& text) {
+        return std::max(cw * chars(fixedIndex, text), canvas.TextWidth(text)) + 4;
+    };
+    struct Item
+    {
+        ChartRect* name;
+        ChartRect* value;
+        int nameWidth;
+        int valueWidth;
+        int Width() const { return nameWidth + 1 + valueWidth; }
+    };
+    std::vector<Item> items;
+    items.push_back(
+        {&m_xNameBox, &m_xValueBox, canvas.TextWidth(m_xName) + 4, valueWidth(0, m_readoutXText)});
+    for (int c = 0; c < m_nChannels; ++c) {
+        ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
+        if (channel.visible) {
+            items.push_back({&channel.readoutNameBox, &channel.readoutValueBox,
+                             canvas.TextWidth(channel.name) + 4,
+                             valueWidth(c + 1, m_readoutTexts[static_cast<std::size_t>(c)])});
+        }
+    }
+    // Rows end at the plot's right edge and may reach back to the window's left edge, clear of
+    // its outline; a row longer than that starts at the left edge and runs on over the right
+    // margin. An item that does not fit within the window starts the next row.
+    const int first = 1;
+    const int room = std::max(m_plot.right, m_clientWidth - 2) - first;
+    std::vector<std::pair<std::size_t, int>> rows; // (first item, width)
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const int width = items[i].Width();
+        if (rows.empty() || rows.back().second + 1 + width > room) {
+            rows.emplace_back(i, width);
+        } else {
+            rows.back().second += 1 + width;
+        }
+    }
+    const int count = static_cast<int>(rows.size());
+    const int lastBottom = m_plot.top - m_nFrame - 4;
+    for (int r = 0; r < count; ++r) {
+        const auto [start, width] = rows[static_cast<std::size_t>(r)];
+        const std::size_t end =
+            r + 1 < count ? rows[static_cast<std::size_t>(r) + 1].first : items.size();
+        const int bottom = lastBottom - (count - 1 - r) * ReadoutRowPitch();
+        const int top = bottom - m_labelFont.charHeight - 2;
+        int left = std::max(first, m_plot.right - width);
+        for (std::size_t i = start; i < end; ++i) {
+            *items[i].name = ChartRect{left, top, left + items[i].nameWidth, bottom};
+            left = items[i].name->right + 1;
+            *items[i].value = ChartRect{left, top, left + items[i].valueWidth, bottom};
+            left = items[i].value->right + 1;
+        }
+    }
+    return count;
+}
+
+void TrendChart::DrawReadout(ChartCanvas& canvas)
+{
+    // The rows' strip is cleared from the leftmost box on: a value that moved with the cursor
+    // leaves nothing behind, and a scale's top label left of the rows stays whole.
+    const int top = m_xNameBox.top;
+    const int bottom = m_plot.top - m_nFrame - 4;
+    int left = std::min(m_plot.left - m_nFrame, m_xNameBox.left - 1);
+    for (int c = 0; c < m_nChannels; ++c) {
+        const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
+        if (channel.visible) {
+            left = std::min(left, channel.readoutNameBox.left - 1);
+        }
+    }
+    canvas.FillRect({left, top - 1, m_plot.right + m_nFrame, bottom + 1}, OuterBkColor);
+
+    auto nameBox = [&](const ChartRect& box, const std::string& text, ChartColor color) {
+        canvas.FillRect(box, ReadoutNameColor);
+        canvas.SetTextColor(color);
+        canvas.Text(box, text, AlignHCenter | AlignVCenter);
+        canvas.OutlineRect(box.Inflated(1), Black);
+    };
+    auto valueBox = [&](const ChartRect& box) {
+        canvas.FillRect(box.Inflated(1), White);
+        canvas.OutlineRect(box.Inflated(1), Black);
+    };
+    nameBox(m_xNameBox, m_xName, Black);
+    valueBox(m_xValueBox);
+    for (int c = 0; c < m_nChannels; ++c) {
+        const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
+        if (!channel.visible) {
+            continue;
+        }
+        nameBox(channel.readoutNameBox,
+                channel.name.empty() ? FormatPrintf("%d", c + 1) : channel.name, channel.color);
+        valueBox(channel.readoutValueBox);
+    }
+    canvas.SetTextColor(Black);
+    canvas.FillRect(m_xValueBox, White);
+    canvas.Text(m_xValueBox, m_readoutXText, AlignHCenter | AlignVCenter);
+    for (int c = 0; c < m_nChannels; ++c) {
+        const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
+        if (!channel.visible) {
+            continue;
+        }
+        canvas.FillRect(channel.readoutValueBox, White);
+        const ChartRect& box = channel.readoutValueBox;
+        canvas.Text({box.left + 2, box.top, box.right, box.bottom},
+                    m_readoutTexts[static_cast<std::size_t>(c)], AlignLeft | AlignVCenter);
+    }
+}
