@@ -59,8 +59,11 @@ void SetScalesUnlocked(TrendChart& chart, const std::array<ValueRange, kDisplayC
         chart.SetYGridStep(s.channel, s.gridStep);
     }
     if (channels.count == 1) {
-        const ValueRange& only = ranges[static_cast<std::size_t>(channels.channel[0])];
-        chart.SetDefaultYRange(only.min, only.max);
+        // The one curve reads against the shared scale: it gets the curve's
+        // grid, as its own pane has when stacked, not a fixed 20 units.
+        const auto only = static_cast<std::size_t>(channels.channel[0]);
+        chart.SetDefaultYRange(ranges[only].min, ranges[only].max);
+        chart.SetDefaultYGridStep(::ApplyYScales(ranges, divisions)[only].gridStep);
     }
 }
 

@@ -136,6 +136,8 @@ public:
     float SetYGridStep(int nChannel, float fStep);
     float SetYMinSpan(int nChannel, float fSpan);
     bool SetDefaultYRange(float fMin, float fMax);
+    // The shared scale's grid step; a step <= 0 is refused and returns false.
+    bool SetDefaultYGridStep(float fStep);
     void SetLimitLines(int nChannel, const float* pValues, const ChartColor* pColors,
                        const int* pStyles);
     void ShowLimitLines(int nChannel, bool bFirst, bool bSecond);

@@ -352,6 +352,16 @@ bool TrendChart::SetDefaultYRange(float fMin, float fMax)
     return true;
 }
 
+bool TrendChart::SetDefaultYGridStep(float fStep)
+{
+    if (!(fStep > 0.0f)) {
+        return false;
+    }
+    m_defYStep = fStep;
+    Refresh();
+    return true;
+}
+
 void TrendChart::SetLimitLines(int nChannel, const float* pValues, const ChartColor* pColors,
                                const int* pStyles)
 {

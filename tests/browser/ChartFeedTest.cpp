@@ -183,7 +183,8 @@ TEST(ChartFeedTest, TheSingleScaleOfModels3And6ReadsTheCurvesRows)
         ASSERT_TRUE(view.chart.ScrollBar().visible);
         const int shown = model == 3 ? 0 : 5;
         const auto labels = view.LeftLabels();
-        ASSERT_GE(labels.size(), 2u);
+        // Labelled on the curve's own grid, as its stacked pane is, not every 20 units.
+        ASSERT_GE(labels.size(), 5u);
         for (const auto& [value, row] : labels) {
             EXPECT_EQ(row, view.chart.ValueToY(shown, value)) << value;
         }
