@@ -1,16 +1,27 @@
 #include "app/LibraryHookup.h"
 
 #include "app/MainFrame.h"
+#include "catalogue/CatalogueSetting.h"
 #include "catalogue/widgets/LibraryView.h"
 #include "qtcommon/QtText.h"
 
+#include <QMessageBox>
 #include <QSettings>
 
-LibraryView* HookUpLibrary(CMainFrame& frame, const QSettings& store, const QString& dataFolder)
+LibraryView* HookUpLibrary(CMainFrame& frame, QSettings& store, const QString& dataFolder)
 {
-    auto* library = new LibraryView(store.value(kCatalogueSettingKey).toString());
+    auto* library = new LibraryView(ReadCatalogueSetting(store));
     frame.AddLibraryView(library);
     CMainFrame* window = &frame;
+    QSettings* settings = &store;
+    QObject::connect(library, &LibraryView::SettingChosen, window,
+                     [window, settings](const QString& setting) {
+                         if (!StoreCatalogueSetting(*settings, setting)) {
+                             QMessageBox::warning(
+                                 window, QText(TextId::AppTitle),
+                                 QTextArgs(TextId::CatSettingsNotSaved, {settings->fileName()}));
+                         }
+                     });
     QObject::connect(library, &LibraryView::OpenRequested, window, [window](const QString& path) {
         if (window->OpenRecord(path)) {
             window->AddRecentFile(path);

@@ -6,14 +6,11 @@ class CMainFrame;
 class LibraryView;
 class QSettings;
 
-// The settings key of the catalogue: an SQLite file or a postgresql:// URL;
-// empty or absent for the default file.
-inline constexpr char kCatalogueSettingKey[] = "Library/Catalogue";
-
 // Makes the Library view, gives it to the frame as its fourth view and wires
 // it up: records the frame opens or saves go into the catalogue, an opened
 // record whose content changed since it was first catalogued gets the Data
 // View's "modified since download" remark, a double-click in the library
-// opens the record, and the data folder is watched. The view is the frame's
-// (Qt parent). GUI thread only.
-LibraryView* HookUpLibrary(CMainFrame& frame, const QSettings& store, const QString& dataFolder);
+// opens the record, and the data folder is watched. A catalogue chosen in the
+// view's settings is stored in `store` (which must outlive the view) at once.
+// The view is the frame's (Qt parent). GUI thread only.
+LibraryView* HookUpLibrary(CMainFrame& frame, QSettings& store, const QString& dataFolder);

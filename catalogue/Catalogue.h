@@ -68,7 +68,17 @@ public:
     std::vector<std::string> Folders();
     // Newest run first; ties by hash. Channels only when asked for.
     std::vector<CatalogueEntry> List(const CatalogueFilter& filter = {}, bool withChannels = false);
+    // The records `filter` finds, in `order`, from the `offset`th on, at most
+    // `limit`; sorted by the database, so a view reads only what it shows.
+    std::vector<CatalogueEntry> Page(const CatalogueFilter& filter, const CatalogueOrder& order,
+                                     int offset, int limit);
+    // How many records `filter` finds; -1 when the catalogue cannot be read.
+    int Count(const CatalogueFilter& filter);
     std::vector<RefusedFile> Refused();
+    // The records catalogued; -1 when the catalogue cannot be read.
+    int RecordCount();
+    // What the database says it is ("PostgreSQL 15.6", "SQLite 3.40.1").
+    std::string ServerVersion();
 
     // Compares the file's current hash with the one first catalogued for
     // its path.

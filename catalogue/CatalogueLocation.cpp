@@ -28,6 +28,38 @@ std::string DefaultCatalogueSetting()
     return (base + "/quorvel/catalogue.sqlite").toStdString();
 }
 
+std::string CatalogueSettingOf(const CatalogueLocation& location)
+{
+    if (location.engine == CatalogueLocation::Engine::Sqlite) {
+        const QString path = QString::fromStdString(location.sqlitePath);
+        const QString fallback =
+            QFileInfo(QString::fromStdString(DefaultCatalogueSetting())).absoluteFilePath();
+        return path.isEmpty() || QFileInfo(path).absoluteFilePath() == fallback
+                   ? std::string()
+                   : location.sqlitePath;
+    }
+    QUrl url;
+    url.setScheme(QStringLiteral("postgresql"));
+    url.setHost(QString::fromStdString(location.host), QUrl::DecodedMode);
+    url.setPort(location.port);
+    url.setPath("/" + QString::fromStdString(location.database), QUrl::DecodedMode);
+    url.setUserName(QString::fromStdString(location.user), QUrl::DecodedMode);
+    url.setPassword(QString::fromStdString(location.password), QUrl::DecodedMode);
+    QUrlQuery query;
+    for (const QString& item :
+         QString::fromStdString(location.options).split(';', Qt::SkipEmptyParts)) {
+        const qsizetype equals = item.indexOf('=');
+        // Query items travel encoded; '%' itself must be too.
+        auto encoded = [](const QString& text) {
+            return QString::fromLatin1(QUrl::toPercentEncoding(text));
+        };
+        query.addQueryItem(encoded(item.left(equals)),
+                           equals < 0 ? QString() : encoded(item.mid(equals + 1)));
+    }
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded).toStdString();
+}
+
 std::optional<CatalogueLocation> ParseCatalogueLocation(const std::string& setting)
 {
     CatalogueLocation location;

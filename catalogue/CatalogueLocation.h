@@ -34,3 +34,9 @@ std::string DefaultCatalogueSetting();
 
 // Empty for a URL that names no database or host.
 std::optional<CatalogueLocation> ParseCatalogueLocation(const std::string& setting);
+
+// The setting that names `location` again: a postgresql:// URL with every part
+// percent-encoded (a password may hold '@', ':' or '/'), the SQLite file's
+// path, or empty for the default file (so the default keeps following
+// QUORVEL_CATALOGUE). ParseCatalogueLocation gives `location` back.
+std::string CatalogueSettingOf(const CatalogueLocation& location);

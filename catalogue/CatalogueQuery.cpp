@@ -4,6 +4,7 @@
 #include "catalogue/SqlUtil.h"
 
 #include <QSqlError>
+#include <algorithm>
 #include <unordered_map>
 
 namespace fs = std::filesystem;
@@ -16,74 +17,80 @@ std::string NormalizedPath(const fs::path& path)
     return fs::absolute(path, ec).lexically_normal().string();
 }
 
-} // namespace
-
-std::vector<std::string> Catalogue::Folders()
+// The conditions of `filter` on the records (alias r), to follow a WHERE.
+QString Conditions(const CatalogueFilter& filter, QVariantList& values)
 {
-    std::vector<std::string> folders;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.exec("SELECT path FROM folders ORDER BY path")) {
-        Fail("read the folders", q.lastError());
-        return folders;
-    }
-    while (q.next()) {
-        folders.push_back(TextOf(q.value(0)));
-    }
-    return folders;
-}
-
-std::vector<CatalogueEntry> Catalogue::List(const CatalogueFilter& filter, bool withChannels)
-{
-    std::vector<CatalogueEntry> entries;
-    // One pass over the records joined with their paths: a second query for
-    // the paths would read every file row even for a narrow search.
-    QString sql = "SELECT r.sha256, r.size, model, serial, test_name, address, run_start,"
-                  " run_end, samples, interval_s, download_time, excursions, truncated,"
-                  " p.path, p.size, p.mtime, p.missing FROM records r"
-                  " JOIN files p ON p.sha256 = r.sha256 WHERE 1 = 1";
-    QVariantList values;
+    QString sql = "1 = 1";
     if (!filter.serial.empty()) {
-        sql += " AND LOWER(serial) = ?";
+        sql += " AND LOWER(r.serial) = ?";
         values << QString::fromStdString(filter.serial).toLower();
     }
     if (!filter.model.empty()) {
-        sql += " AND LOWER(model) = ?";
+        sql += " AND LOWER(r.model) = ?";
         values << QString::fromStdString(filter.model).toLower();
     }
     if (!filter.text.empty()) {
-        sql += " AND (LOWER(serial) LIKE ? ESCAPE '\\' OR LOWER(test_name) LIKE ? ESCAPE '\\'"
-               " OR LOWER(model) LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM files f"
+        sql += " AND (LOWER(r.serial) LIKE ? ESCAPE '\\' OR LOWER(r.test_name) LIKE ? ESCAPE '\\'"
+               " OR LOWER(r.model) LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM files f"
                " WHERE f.sha256 = r.sha256 AND LOWER(f.path) LIKE ? ESCAPE '\\'))";
         const QString pattern = LikeContains(filter.text);
         values << pattern << pattern << pattern << pattern;
     }
     if (filter.from) {
-        sql += " AND run_start >= ?";
+        sql += " AND r.run_start >= ?";
         values << qint64(*filter.from);
     }
     if (filter.to) {
-        sql += " AND run_start < ?";
+        sql += " AND r.run_start < ?";
         values << qint64(*filter.to);
     }
     if (filter.excursionsOnly) {
-        sql += " AND excursions > 0";
+        sql += " AND r.excursions > 0";
     }
-    sql += " ORDER BY run_start DESC, r.sha256, p.path";
+    return sql;
+}
 
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        Fail("search the catalogue", q.lastError());
-        return entries;
+QString OrderTerm(const CatalogueOrder& order)
+{
+    QString key;
+    switch (order.key) {
+    case CatalogueOrder::Key::Model:
+        key = "r.model";
+        break;
+    case CatalogueOrder::Key::Serial:
+        key = "r.serial";
+        break;
+    case CatalogueOrder::Key::TestName:
+        key = "r.test_name";
+        break;
+    case CatalogueOrder::Key::RunStart:
+        key = "r.run_start";
+        break;
+    case CatalogueOrder::Key::RunEnd:
+        key = "r.run_end";
+        break;
+    case CatalogueOrder::Key::Samples:
+        key = "r.samples";
+        break;
+    case CatalogueOrder::Key::Excursions:
+        key = "r.excursions";
+        break;
+    case CatalogueOrder::Key::Path:
+        key = "(SELECT MIN(f.path) FROM files f WHERE f.sha256 = r.sha256)";
+        break;
     }
-    for (const QVariant& value : values) {
-        q.addBindValue(value);
-    }
-    if (!q.exec()) {
-        Fail("search the catalogue", q.lastError());
-        return entries;
-    }
-    std::unordered_map<std::string, std::size_t> bySha;
+    const QString direction = order.descending ? " DESC" : " ASC";
+    return key + direction + ", r.sha256" + direction;
+}
+
+// A query's rows (records joined with their paths, one row per path, a
+// record's rows together) as entries. `most` bounds their number: growing a
+// vector of ten thousand entries step by step costs more, in fresh memory,
+// than the query itself.
+std::vector<CatalogueEntry> Entries(QSqlQuery& q, int most)
+{
+    std::vector<CatalogueEntry> entries;
+    entries.reserve(static_cast<std::size_t>(std::max(0, most)));
     while (q.next()) {
         const RecordPath path{TextOf(q.value(13)), q.value(14).toLongLong(),
                               q.value(15).toLongLong(), q.value(16).toInt() != 0};
@@ -107,8 +114,60 @@ std::vector<CatalogueEntry> Catalogue::List(const CatalogueFilter& filter, bool 
         r.excursions = q.value(11).toInt();
         r.truncated = q.value(12).toInt() != 0;
         e.paths.push_back(path);
-        bySha.emplace(r.sha256, entries.size());
         entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+constexpr char kEntryColumns[] =
+    "r.sha256, r.size, r.model, r.serial, r.test_name, r.address, r.run_start, r.run_end,"
+    " r.samples, r.interval_s, r.download_time, r.excursions, r.truncated, p.path, p.size,"
+    " p.mtime, p.missing";
+
+} // namespace
+
+std::vector<std::string> Catalogue::Folders()
+{
+    std::vector<std::string> folders;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec("SELECT path FROM folders ORDER BY path")) {
+        Fail("read the folders", q.lastError());
+        return folders;
+    }
+    while (q.next()) {
+        folders.push_back(TextOf(q.value(0)));
+    }
+    return folders;
+}
+
+std::vector<CatalogueEntry> Catalogue::List(const CatalogueFilter& filter, bool withChannels)
+{
+    // One pass over the records joined with their paths: a second query for
+    // the paths would read every file row even for a narrow search.
+    QVariantList values;
+    const QString sql = QString("SELECT %1 FROM records r JOIN files p ON p.sha256 = r.sha256"
+                                " WHERE %2 ORDER BY r.run_start DESC, r.sha256, p.path")
+                            .arg(kEntryColumns, Conditions(filter, values));
+    // Counted before the search runs: PostgreSQL reads a forward-only result
+    // row by row, and another query on the connection would end it.
+    const int most = RecordCount();
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        Fail("search the catalogue", q.lastError());
+        return {};
+    }
+    for (const QVariant& value : values) {
+        q.addBindValue(value);
+    }
+    if (!q.exec()) {
+        Fail("search the catalogue", q.lastError());
+        return {};
+    }
+    std::vector<CatalogueEntry> entries = Entries(q, most);
+    std::unordered_map<std::string, std::size_t> bySha;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        bySha.emplace(entries[i].record.sha256, i);
     }
     if (withChannels && !entries.empty()) {
         if (!q.exec("SELECT sha256, channel, unit, min_v, max_v, mean_v, mkt, low_limit,"
@@ -129,6 +188,55 @@ std::vector<CatalogueEntry> Catalogue::List(const CatalogueFilter& filter, bool 
     return entries;
 }
 
+std::vector<CatalogueEntry> Catalogue::Page(const CatalogueFilter& filter,
+                                            const CatalogueOrder& order, int offset, int limit)
+{
+    // The page is chosen among the records alone, then joined with its paths;
+    // limiting the joined rows would split a record's paths across pages.
+    QVariantList values;
+    const QString term = OrderTerm(order);
+    const QString sql =
+        QString("SELECT %1 FROM (SELECT * FROM records r WHERE %2 AND EXISTS (SELECT 1 FROM"
+                " files f WHERE f.sha256 = r.sha256) ORDER BY %3 LIMIT ? OFFSET ?) r"
+                " JOIN files p ON p.sha256 = r.sha256 ORDER BY %3, p.path")
+            .arg(kEntryColumns, Conditions(filter, values), term);
+    values << std::max(0, limit) << std::max(0, offset);
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        Fail("read a page of the catalogue", q.lastError());
+        return {};
+    }
+    for (const QVariant& value : values) {
+        q.addBindValue(value);
+    }
+    if (!q.exec()) {
+        Fail("read a page of the catalogue", q.lastError());
+        return {};
+    }
+    return Entries(q, limit);
+}
+
+int Catalogue::Count(const CatalogueFilter& filter)
+{
+    QVariantList values;
+    const QString sql = "SELECT COUNT(*) FROM records r WHERE " + Conditions(filter, values) +
+                        " AND EXISTS (SELECT 1 FROM files f WHERE f.sha256 = r.sha256)";
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.prepare(sql)) {
+        Fail("count the catalogue", q.lastError());
+        return -1;
+    }
+    for (const QVariant& value : values) {
+        q.addBindValue(value);
+    }
+    if (!q.exec() || !q.next()) {
+        Fail("count the catalogue", q.lastError());
+        return -1;
+    }
+    return q.value(0).toInt();
+}
+
 std::vector<RefusedFile> Catalogue::Refused()
 {
     std::vector<RefusedFile> files;
@@ -142,6 +250,27 @@ std::vector<RefusedFile> Catalogue::Refused()
         files.push_back({TextOf(q.value(0)), std::string(RecordReadReason(error))});
     }
     return files;
+}
+
+int Catalogue::RecordCount()
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec("SELECT COUNT(*) FROM records") || !q.next()) {
+        Fail("count the records", q.lastError());
+        return -1;
+    }
+    return q.value(0).toInt();
+}
+
+std::string Catalogue::ServerVersion()
+{
+    const bool sqlite = m_location.engine == CatalogueLocation::Engine::Sqlite;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(sqlite ? "SELECT sqlite_version()" : "SHOW server_version") || !q.next()) {
+        Fail("ask the server's version", q.lastError());
+        return sqlite ? "SQLite" : "PostgreSQL";
+    }
+    return (sqlite ? "SQLite " : "PostgreSQL ") + TextOf(q.value(0));
 }
 
 VerifyResult Catalogue::Verify(const fs::path& file)

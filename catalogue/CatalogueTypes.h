@@ -95,6 +95,24 @@ struct CatalogueFilter
     bool excursionsOnly = false;
 };
 
+// The order of a page of records. Ties go by hash, so pages never overlap.
+struct CatalogueOrder
+{
+    enum class Key
+    {
+        Model,
+        Serial,
+        TestName,
+        RunStart,
+        RunEnd,
+        Samples,
+        Excursions,
+        Path // the first of the record's paths
+    };
+    Key key = Key::RunStart;
+    bool descending = true;
+};
+
 // What an indexing pass did.
 struct IndexReport
 {

@@ -11,6 +11,7 @@ struct CliContext
     std::string simulateControl; // file of commands for the simulated instruments, or empty
     int device = 0;              // 1-based position in the instrument list; 0 = not chosen
     bool yes = false;            // answer every question with OK
+    std::string catalogue;       // record library setting (file or URL); empty: the default
 };
 
 // Prints one line on stderr; the caller returns a non-zero exit code.

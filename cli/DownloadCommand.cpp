@@ -64,7 +64,8 @@ int RunDownload(const CliContext& context, const std::string& output)
                                   session.State().CurrentRecord.SampleCount(),
                                   session.State().RecordPath.c_str())
                   << '\n';
-        CatalogueRecordFile(session.State().RecordPath, Catalogue::Origin::Saved);
+        CatalogueRecordFile(session.State().RecordPath, Catalogue::Origin::Saved,
+                            context.catalogue);
         return 0;
     case CommandResult::Cancelled:
         if (ui.warnings == warningsBefore) {

@@ -41,6 +41,12 @@ constexpr VerbExample kExamples[] = {
      "Summarise the last seven days of a record as one JSON object."},
     {"stats", "quorvel-cli stats run1.LQRec --activation-energy 100",
      "Show the statistics with the mean kinetic temperature for 100 kJ/mol."},
+    {"library", "quorvel-cli library add ~/records", "Catalogue every record file under a folder."},
+    {"library",
+     "quorvel-cli --catalogue postgresql://lab@db.example/records library list --excursions",
+     "List the runs that went beyond a limit from the team's shared record library."},
+    {"verify", "quorvel-cli verify --all",
+     "Check every catalogued file; exit code 4 when one changed since it was first catalogued."},
 };
 
 constexpr std::string_view kDescription =
@@ -243,6 +249,10 @@ void WriteManPage(std::ostream& out, CLI::App& app)
         << Italic("lib/udev/rules.d/70-quorvel.rules")
         << "\nUnder the installation prefix: gives the user logged in at the seat access to "
            "the instruments, so that no verb needs root.\n"
+        << ".TP\n"
+        << Italic("~/.local/share/quorvel/catalogue.sqlite")
+        << "\nThe record library that download, library and verify use unless --catalogue or "
+           "QUORVEL_CATALOGUE names another one (an SQLite file or a postgresql:// URL).\n"
         << ".SH SEE ALSO\n"
         << Bold("quorvel") << " and " << Bold("quorvel-zh") << ", the desktop programs of the "
         << "English and Chinese editions.\n";

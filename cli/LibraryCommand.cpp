@@ -208,16 +208,23 @@ int RunList(const LibraryCliOptions& o)
 
 } // namespace
 
-void AddLibraryCommand(CLI::App& app, CliContext& /*context*/, CliAction& action)
+void AddLibraryCommand(CLI::App& app, CliContext& context, CliAction& action)
 {
     auto o = std::make_shared<LibraryCliOptions>();
+    // The option after the verb wins over the one before it.
+    auto run = [o, &context](int (*verb)(const LibraryCliOptions&)) {
+        if (o->catalogue.empty()) {
+            o->catalogue = context.catalogue;
+        }
+        return verb(*o);
+    };
     CLI::App* library = app.add_subcommand("library", std::string(Text(TextId::CatHelpLibrary)));
     library->require_subcommand(1);
     library->add_option("--catalogue", o->catalogue, std::string(Text(TextId::CatHelpCatalogue)));
 
     CLI::App* add = library->add_subcommand("add", std::string(Text(TextId::CatHelpAdd)));
     add->add_option("DIR", o->folders, std::string(Text(TextId::CatHelpFolder)))->required();
-    add->callback([o, &action] { action = [o] { return RunAdd(*o); }; });
+    add->callback([run, &action] { action = [run] { return run(RunAdd); }; });
 
     CLI::App* list = library->add_subcommand("list", std::string(Text(TextId::CatHelpList)));
     list->add_option("--serial", o->serial, std::string(Text(TextId::CatHelpSerial)));
@@ -228,11 +235,11 @@ void AddLibraryCommand(CLI::App& app, CliContext& /*context*/, CliAction& action
     to->needs(from);
     list->add_flag("--excursions", o->excursions, std::string(Text(TextId::CatHelpExcursions)));
     list->add_flag("--json", o->json, std::string(Text(TextId::CliHelpJson)));
-    list->callback([o, &action] { action = [o] { return RunList(*o); }; });
+    list->callback([run, &action] { action = [run] { return run(RunList); }; });
 
     CLI::App* rebuild =
         library->add_subcommand("rebuild", std::string(Text(TextId::CatHelpRebuild)));
-    rebuild->callback([o, &action] { action = [o] { return RunRebuild(*o); }; });
+    rebuild->callback([run, &action] { action = [run] { return run(RunRebuild); }; });
 
     // The catalogue option may also follow the sub-verb.
     for (CLI::App* verb : {add, list, rebuild}) {

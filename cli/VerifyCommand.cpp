@@ -76,12 +76,19 @@ int RunVerify(const VerifyCliOptions& o)
 
 } // namespace
 
-void AddVerifyCommand(CLI::App& app, CliContext& /*context*/, CliAction& action)
+void AddVerifyCommand(CLI::App& app, CliContext& context, CliAction& action)
 {
     auto o = std::make_shared<VerifyCliOptions>();
     CLI::App* verify = app.add_subcommand("verify", std::string(Text(TextId::CatHelpVerify)));
     verify->add_option("FILE", o->files, std::string(Text(TextId::CatHelpVerifyFiles)));
     verify->add_flag("--all", o->all, std::string(Text(TextId::CatHelpVerifyAll)));
     verify->add_option("--catalogue", o->catalogue, std::string(Text(TextId::CatHelpCatalogue)));
-    verify->callback([o, &action] { action = [o] { return RunVerify(*o); }; });
+    verify->callback([o, &context, &action] {
+        action = [o, &context] {
+            if (o->catalogue.empty()) { // the option after the verb wins
+                o->catalogue = context.catalogue;
+            }
+            return RunVerify(*o);
+        };
+    });
 }

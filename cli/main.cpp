@@ -48,7 +48,7 @@ std::string VerbOf(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--edition" || arg == "--simulate" || arg == "--simulate-control" ||
-            arg == "--device") {
+            arg == "--device" || arg == "--catalogue") {
             ++i;
         } else if (!arg.empty() && arg.front() != '-') {
             return std::string(arg);
@@ -148,6 +148,7 @@ int main(int argc, char** argv)
 
     // Verbs take their help texts from the catalogue as they register.
     SetEdition(EditionOf(argc, argv));
+    app.add_option("--catalogue", context.catalogue, std::string(Text(TextId::CatHelpCatalogue)));
     CliAction action;
     AddInfoCommand(app, context, action);
     AddDeviceCommands(app, context, action);

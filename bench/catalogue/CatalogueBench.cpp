@@ -145,16 +145,20 @@ void BM_LibraryViewOpen10000(benchmark::State& state)
     static int argc = 1;
     static char name[] = "catalogue_bench";
     static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
     const QString setting = QString::fromStdString(LargeCatalogue());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Gone before the program's exit: destroyed among the static objects, its
+    // clean-up would reach Qt SQL's connection list after that was gone.
+    QApplication app(argc, argv);
     for (auto _ : state) {
-        LibraryView view(setting);
-        view.resize(1100, 600);
-        view.show();
+        auto view = std::make_unique<LibraryView>(setting);
+        view->resize(1100, 600);
+        view->show();
         QApplication::processEvents();
+        // Closing (waiting for the indexer to notice the cancel) is not opening.
         state.PauseTiming();
-        view.CancelIndexing();
+        view->CancelIndexing();
+        view.reset();
         state.ResumeTiming();
     }
 }

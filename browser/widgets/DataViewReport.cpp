@@ -4,6 +4,7 @@
 #include "browser/widgets/DataViewStatsPanel.h"
 #include "browser/widgets/FormUnits.h"
 #include "chart/widgets/CTrendWave.h"
+#include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 #include "report/ChartImage.h"
 #include "report/ReportPdf.h"
@@ -25,7 +26,7 @@ namespace {
 // list's title for a record that came straight from the instrument.
 QString RecordFileName(const QString& path)
 {
-    return path.isEmpty() ? QString() : QFileInfo(path).fileName();
+    return path.isEmpty() ? QString() : DisplayPath(QFileInfo(path).fileName());
 }
 
 } // namespace
@@ -74,8 +75,7 @@ ReportRequest CDataView::MakeReportRequest() const
     request.stats = m_statsPanel->Stats();
     const QString path = m_host.recordPath ? m_host.recordPath() : QString();
     request.source.fileName = RecordFileName(path).toStdString();
-    request.source.sha256 =
-        path.isEmpty() ? std::string() : FileSha256(QFile::encodeName(path).toStdString());
+    request.source.sha256 = path.isEmpty() ? std::string() : FileSha256(FsPathFromPath(path));
     request.source.madeAt = Now();
     request.paper = DefaultPaper(CurrentEdition(), QLocale::system());
     request.boxes = m_boxOn;
@@ -112,11 +112,11 @@ void CDataView::SaveChartAs()
     const QString proposal = QDir(folder).filePath(
         (record.isEmpty() ? QStringLiteral("chart") : QFileInfo(record).completeBaseName()) +
         QStringLiteral(".png"));
-    const QString path =
-        m_chooseSaveFile
-            ? m_chooseSaveFile(proposal)
-            : QFileDialog::getSaveFileName(this, QText(TextId::DataViewSaveChart).remove('.'),
-                                           proposal, QText(TextId::DataViewSaveChartFilter));
+    const QString path = m_chooseSaveFile
+                             ? m_chooseSaveFile(proposal)
+                             : ResolveLossyPath(QFileDialog::getSaveFileName(
+                                   this, QText(TextId::DataViewSaveChart).remove('.'),
+                                   DisplayPath(proposal), QText(TextId::DataViewSaveChartFilter)));
     if (path.isEmpty()) {
         return;
     }
@@ -131,7 +131,7 @@ void CDataView::SaveChartAs()
 
 WriteResult CDataView::SaveChartTo(const QString& path)
 {
-    const std::filesystem::path target = QFile::encodeName(path).toStdString();
+    const std::filesystem::path target = FsPathFromPath(path);
     const ChartImageKind kind = ChartImageKindOf(target);
     if (!HasRecord() || kind == ChartImageKind::None || IsShownRecordFile(path)) {
         return {WriteError::NotAFile};

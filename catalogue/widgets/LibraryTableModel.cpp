@@ -1,28 +1,93 @@
 #include "catalogue/widgets/LibraryTableModel.h"
 
+#include "catalogue/Catalogue.h"
 #include "model/TimeText.h"
+#include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
 #include <QBrush>
 #include <QColor>
-#include <QFile>
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 QString PathToOpen(const CatalogueEntry& entry)
 {
     for (const RecordPath& p : entry.paths) {
         if (!p.missing) {
-            return QFile::decodeName(p.path.c_str());
+            return PathFromNative(p.path);
         }
     }
-    return entry.paths.empty() ? QString() : QFile::decodeName(entry.paths.front().path.c_str());
+    return entry.paths.empty() ? QString() : PathFromNative(entry.paths.front().path);
 }
 
-void LibraryTableModel::SetEntries(std::vector<CatalogueEntry> entries)
+namespace {
+
+// A page is a few screenfuls: small enough to read in a few milliseconds.
+constexpr int kPageRows = 200;
+
+} // namespace
+
+void LibraryTableModel::SetSource(Catalogue* catalogue, const CatalogueFilter& filter)
+{
+    m_catalogue = catalogue;
+    m_filter = filter;
+    ReadFirstPage();
+}
+
+void LibraryTableModel::ReadFirstPage()
 {
     beginResetModel();
-    m_entries = std::move(entries);
+    m_entries.clear();
+    m_total = 0;
+    if (m_catalogue != nullptr) {
+        m_entries = m_catalogue->Page(m_filter, m_order, 0, kPageRows);
+        m_total = m_entries.size() < static_cast<std::size_t>(kPageRows)
+                      ? static_cast<int>(m_entries.size())
+                      : std::max(m_catalogue->Count(m_filter), static_cast<int>(m_entries.size()));
+    }
     endResetModel();
+}
+
+bool LibraryTableModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_catalogue != nullptr &&
+           static_cast<int>(m_entries.size()) < m_total;
+}
+
+void LibraryTableModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent)) {
+        return;
+    }
+    std::vector<CatalogueEntry> more =
+        m_catalogue->Page(m_filter, m_order, static_cast<int>(m_entries.size()), kPageRows);
+    if (more.empty()) {
+        m_total = static_cast<int>(m_entries.size()); // the catalogue shrank meanwhile
+        return;
+    }
+    const int first = static_cast<int>(m_entries.size());
+    beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
+    std::move(more.begin(), more.end(), std::back_inserter(m_entries));
+    endInsertRows();
+}
+
+void LibraryTableModel::sort(int column, Qt::SortOrder order)
+{
+    static constexpr std::array<CatalogueOrder::Key, ColumnCount> kKeys{
+        CatalogueOrder::Key::Model,      CatalogueOrder::Key::Serial, CatalogueOrder::Key::TestName,
+        CatalogueOrder::Key::RunStart,   CatalogueOrder::Key::RunEnd, CatalogueOrder::Key::Samples,
+        CatalogueOrder::Key::Excursions, CatalogueOrder::Key::Path};
+    if (column < 0 || column >= ColumnCount) {
+        return;
+    }
+    const CatalogueOrder wanted{kKeys[static_cast<std::size_t>(column)],
+                                order == Qt::DescendingOrder};
+    if (wanted.key == m_order.key && wanted.descending == m_order.descending) {
+        return;
+    }
+    m_order = wanted;
+    ReadFirstPage();
 }
 
 const CatalogueEntry* LibraryTableModel::Entry(int row) const
@@ -56,15 +121,14 @@ QVariant LibraryTableModel::data(const QModelIndex& index, int role) const
     if (role == Qt::ToolTipRole && index.column() == ColumnPath) {
         QStringList lines;
         for (const RecordPath& p : e->paths) {
-            lines << QFile::decodeName(p.path.c_str()) +
+            lines << DisplayPath(PathFromNative(p.path)) +
                          (p.missing ? " (" + QText(TextId::CatMissing) + ")" : QString());
         }
         return lines.join('\n');
     }
-    if (role != Qt::DisplayRole && role != kSortRole) {
+    if (role != Qt::DisplayRole) {
         return {};
     }
-    const bool sort = role == kSortRole;
     const std::string_view format = Text(TextId::ListTimeFormat);
     switch (index.column()) {
     case ColumnModel:
@@ -74,9 +138,9 @@ QVariant LibraryTableModel::data(const QModelIndex& index, int role) const
     case ColumnTestName:
         return ToQString(r.testName);
     case ColumnStart:
-        return sort ? QVariant(qint64(r.runStart)) : ToQString(FormatLocalTime(r.runStart, format));
+        return ToQString(FormatLocalTime(r.runStart, format));
     case ColumnEnd:
-        return sort ? QVariant(qint64(r.runEnd)) : ToQString(FormatLocalTime(r.runEnd, format));
+        return ToQString(FormatLocalTime(r.runEnd, format));
     case ColumnSamples:
         return r.samples;
     case ColumnExcursions:
@@ -85,7 +149,7 @@ QVariant LibraryTableModel::data(const QModelIndex& index, int role) const
         QString path = PathToOpen(*e);
         if (missing) {
             path += " (" + QText(TextId::CatMissing) + ")";
-        } else if (e->paths.size() > 1 && !sort) {
+        } else if (e->paths.size() > 1) {
             path += QStringLiteral(" (+%1)").arg(e->paths.size() - 1);
         }
         return path;

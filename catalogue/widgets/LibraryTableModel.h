@@ -2,12 +2,15 @@
 
 #include "catalogue/CatalogueTypes.h"
 
+class Catalogue;
+
 #include <QAbstractTableModel>
 #include <vector>
 
 // The Library view's table: one row per catalogued record. Display texts come
-// from the current edition; Qt::UserRole gives the value to sort by (numbers
-// and times as numbers). GUI thread only.
+// from the current edition. Rows are read from the catalogue a page at a time as
+// the view scrolls (canFetchMore/fetchMore) and sorted by the database, so
+// opening on many records reads only the first screenful. GUI thread only.
 class LibraryTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -24,12 +27,20 @@ public:
         ColumnPath,
         ColumnCount
     };
-    static constexpr int kSortRole = Qt::UserRole;
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void SetEntries(std::vector<CatalogueEntry> entries);
+    // Reads the first page of what `filter` finds in `catalogue` (not owned;
+    // null empties the table). The caller keeps the catalogue alive until it
+    // sets another one or null.
+    void SetSource(Catalogue* catalogue, const CatalogueFilter& filter);
+    // Rows read so far; Total() is how many the filter finds.
     const CatalogueEntry* Entry(int row) const;
+    int Total() const { return m_total; }
+
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    void sort(int column, Qt::SortOrder order) override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -38,6 +49,12 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    void ReadFirstPage();
+
+    Catalogue* m_catalogue = nullptr;
+    CatalogueFilter m_filter;
+    CatalogueOrder m_order;
+    int m_total = 0;
     std::vector<CatalogueEntry> m_entries;
 };
 

@@ -1,9 +1,11 @@
 #include "catalogue/widgets/LibraryView.h"
 
+#include "catalogue/widgets/CatalogueSettingsDialog.h"
 #include "catalogue/widgets/LibraryTableModel.h"
 #include "catalogue/widgets/LibraryWorker.h"
 #include "model/DeviceModel.h"
 #include "model/TimeText.h"
+#include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
 #include <QCheckBox>
@@ -18,7 +20,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,20 +37,47 @@ LibraryView::LibraryView(const QString& setting, QWidget* parent)
     : QWidget(parent), m_setting(setting)
 {
     BuildLayout();
+    Open();
+}
+
+LibraryView::~LibraryView()
+{
+    Close();
+}
+
+void LibraryView::Open()
+{
     std::string error;
-    m_catalogue = Catalogue::Open(setting.toStdString(), &error);
+    m_catalogue = Catalogue::Open(m_setting.toStdString(), &error);
     if (!m_catalogue) {
         ShowUnavailable(QString::fromStdString(error));
         return;
     }
-    m_worker = new LibraryWorker(setting, &m_cancel);
-    m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    connect(m_worker, &LibraryWorker::Progress, this, &LibraryView::OnProgress);
-    connect(m_worker, &LibraryWorker::PassFinished, this, &LibraryView::OnPassFinished);
+    m_unavailable->setVisible(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_addFolder, m_rebuild, m_search,
+                                                      m_modelFilter, m_dates, m_excursions}) {
+        w->setEnabled(true);
+    }
+    m_cancel.store(false);
+    m_thread = std::make_unique<QThread>();
+    m_worker = new LibraryWorker(m_setting, &m_cancel);
+    m_worker->moveToThread(m_thread.get());
+    connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
+    const int generation = ++m_generation;
+    connect(m_worker, &LibraryWorker::Progress, this, [this, generation](int done, int total) {
+        if (generation == m_generation) {
+            OnProgress(done, total);
+        }
+    });
+    connect(m_worker, &LibraryWorker::PassFinished, this,
+            [this, generation](bool cancelled, const QString& why) {
+                if (generation == m_generation) {
+                    OnPassFinished(cancelled, why);
+                }
+            });
     connect(m_worker, &LibraryWorker::RecordChecked, this, &LibraryView::RecordChecked);
-    m_thread.setObjectName(QStringLiteral("library indexer"));
-    m_thread.start();
+    m_thread->setObjectName(QStringLiteral("library indexer"));
+    m_thread->start();
     for (const std::string& folder : m_catalogue->Folders()) {
         WatchTree(QString::fromStdString(folder));
     }
@@ -57,11 +85,47 @@ LibraryView::LibraryView(const QString& setting, QWidget* parent)
     StartPass([this] { QMetaObject::invokeMethod(m_worker, &LibraryWorker::Refresh); });
 }
 
-LibraryView::~LibraryView()
+void LibraryView::Close()
 {
-    m_cancel.store(true);
-    m_thread.quit();
-    m_thread.wait();
+    ++m_generation;
+    if (m_thread) {
+        m_cancel.store(true);
+        m_thread->quit();
+        m_thread->wait(); // the worker is deleted as the thread ends
+        m_thread.reset();
+    }
+    m_worker = nullptr;
+    m_model->SetSource(nullptr, {});
+    m_catalogue.reset();
+    m_passes = 0;
+    m_busy = false;
+    m_refreshPending = false;
+    m_progress->setVisible(false);
+    m_cancelButton->setEnabled(false);
+}
+
+bool LibraryView::Reopen(const QString& setting)
+{
+    Close();
+    if (const QStringList watched = m_watcher->directories(); !watched.isEmpty()) {
+        m_watcher->removePaths(watched);
+    }
+    m_status->clear();
+    m_setting = setting;
+    Open();
+    WatchFolder(m_dataFolder);
+    return Available();
+}
+
+void LibraryView::ShowSettings()
+{
+    CatalogueSettingsDialog dialog(m_setting, this);
+    if (dialog.exec() != QDialog::Accepted || (dialog.Setting() == m_setting && Available())) {
+        return;
+    }
+    const QString setting = dialog.Setting();
+    emit SettingChosen(setting);
+    Reopen(setting);
 }
 
 void LibraryView::BuildLayout()
@@ -87,6 +151,7 @@ void LibraryView::BuildLayout()
     m_rebuild = new QPushButton(QText(TextId::CatRebuild), this);
     m_cancelButton = new QPushButton(QText(TextId::CatCancel), this);
     m_cancelButton->setEnabled(false);
+    m_settings = new QPushButton(QText(TextId::CatSettings), this);
     m_progress = new QProgressBar(this);
     m_progress->setVisible(false);
     m_status = new QLabel(this);
@@ -96,11 +161,8 @@ void LibraryView::BuildLayout()
     m_unavailable->setStyleSheet(QStringLiteral("color: #a00000;"));
 
     m_model = new LibraryTableModel(this);
-    m_sorter = new QSortFilterProxyModel(this);
-    m_sorter->setSourceModel(m_model);
-    m_sorter->setSortRole(LibraryTableModel::kSortRole);
     m_table = new QTableView(this);
-    m_table->setModel(m_sorter);
+    m_table->setModel(m_model); // sorted by the database, read as it scrolls
     m_table->setSortingEnabled(true);
     m_table->sortByColumn(LibraryTableModel::ColumnStart, Qt::DescendingOrder);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -134,6 +196,7 @@ void LibraryView::BuildLayout()
     actions->addWidget(m_cancelButton);
     actions->addStretch();
     actions->addWidget(m_status);
+    actions->addWidget(m_settings);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
     layout->addLayout(actions);
@@ -157,8 +220,9 @@ void LibraryView::BuildLayout()
     connect(m_addFolder, &QPushButton::clicked, this, &LibraryView::OnAddFolder);
     connect(m_rebuild, &QPushButton::clicked, this, &LibraryView::Rebuild);
     connect(m_cancelButton, &QPushButton::clicked, this, &LibraryView::CancelIndexing);
+    connect(m_settings, &QPushButton::clicked, this, &LibraryView::ShowSettings);
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (const CatalogueEntry* e = m_model->Entry(m_sorter->mapToSource(index).row())) {
+        if (const CatalogueEntry* e = m_model->Entry(index.row())) {
             emit OpenRequested(PathToOpen(*e));
         }
     });
@@ -180,7 +244,8 @@ void LibraryView::BuildLayout()
 
 void LibraryView::ShowUnavailable(const QString& reason)
 {
-    m_unavailable->setText(QTextArgs(TextId::CatUnavailable, {reason}));
+    // A server's message comes in lines indented for a terminal.
+    m_unavailable->setText(QTextArgs(TextId::CatUnavailable, {reason.simplified()}));
     m_unavailable->setVisible(true);
     for (QWidget* w : std::initializer_list<QWidget*>{m_addFolder, m_rebuild, m_search,
                                                       m_modelFilter, m_dates, m_excursions}) {
@@ -203,8 +268,10 @@ void LibraryView::Reload()
         filter.to = m_to->date().addDays(1).startOfDay().toSecsSinceEpoch();
     }
     filter.excursionsOnly = m_excursions->isChecked();
-    m_model->SetEntries(m_catalogue->List(filter));
-    QString status = QTextArgs(TextId::CatRecordCount, {QString::number(m_model->rowCount())});
+    m_model->SetSource(m_catalogue.get(), filter);
+    QString status = m_model->Total() == 1
+                         ? QText(TextId::CatRecordCountOne)
+                         : QTextArgs(TextId::CatRecordCount, {QString::number(m_model->Total())});
     const std::vector<RefusedFile> refused = m_catalogue->Refused();
     QStringList why;
     for (const RefusedFile& file : refused) {
@@ -282,6 +349,7 @@ void LibraryView::WatchTree(const QString& folder)
 
 void LibraryView::WatchFolder(const QString& folder)
 {
+    m_dataFolder = folder;
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
         AddFolders({folder});
     }
@@ -321,7 +389,9 @@ void LibraryView::CatalogueRecord(const QString& path, bool saved)
 
 void LibraryView::OnAddFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QText(TextId::CatChooseFolder));
+    // Qt's dialog shows a name that is not UTF-8 with U+FFFD and returns it so.
+    const QString folder =
+        ResolveLossyPath(QFileDialog::getExistingDirectory(this, QText(TextId::CatChooseFolder)));
     if (!folder.isEmpty()) {
         AddFolders({folder});
     }

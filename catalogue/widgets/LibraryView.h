@@ -17,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QSortFilterProxyModel;
 class QTableView;
 class QTimer;
 
@@ -27,7 +26,8 @@ class QTimer;
 // on the GUI thread through a connection of its own. Watched folders (the
 // added ones and the data folder) are indexed again a moment after they
 // change. A catalogue that cannot be opened leaves the page saying why and
-// the rest of the program working. GUI thread only.
+// the rest of the program working. "Settings..." chooses another catalogue,
+// which the page opens at once. GUI thread only.
 class LibraryView : public QWidget
 {
     Q_OBJECT
@@ -37,6 +37,14 @@ public:
     ~LibraryView() override;
 
     bool Available() const { return m_catalogue != nullptr; }
+    const QString& Setting() const { return m_setting; }
+    // Closes the catalogue (ending its indexing) and opens the one `setting`
+    // names, watching its folders and the data folder again. One that cannot
+    // be opened leaves the page saying why; false then.
+    bool Reopen(const QString& setting);
+    // Opens the settings dialog; a choice made there is announced with
+    // SettingChosen and opened.
+    void ShowSettings();
     // Indexes and watches a folder; the data folder is given at start.
     void WatchFolder(const QString& folder);
     void AddFolders(const QStringList& folders);
@@ -50,6 +58,8 @@ public:
 
     QLineEdit* SearchBox() const { return m_search; }
     QTableView* Table() const { return m_table; }
+    QPushButton* SettingsButton() const { return m_settings; }
+    QLabel* UnavailableNote() const { return m_unavailable; }
     LibraryTableModel* Model() const { return m_model; }
 
 signals:
@@ -57,9 +67,14 @@ signals:
     void RecordChecked(const QString& path, bool modified);
     // Every indexing pass ended and the table shows the result.
     void Idle();
+    // The user chose another catalogue in the settings dialog; the owner
+    // stores it.
+    void SettingChosen(const QString& setting);
 
 private:
     void BuildLayout();
+    void Open();
+    void Close();
     void StartPass(const std::function<void()>& job);
     void OnPassFinished(bool cancelled, const QString& error);
     void OnProgress(int done, int total);
@@ -68,10 +83,12 @@ private:
     void ShowUnavailable(const QString& reason);
 
     QString m_setting;
+    QString m_dataFolder;
     std::unique_ptr<Catalogue> m_catalogue; // the GUI thread's, for reading
     std::atomic<bool> m_cancel{false};
-    QThread m_thread;
+    std::unique_ptr<QThread> m_thread; // one per opened catalogue
     LibraryWorker* m_worker = nullptr; // lives on m_thread, deleted when it ends
+    int m_generation = 0;              // a closed catalogue's late signals are dropped
     int m_passes = 0;                  // queued or running jobs
     bool m_busy = false;
     bool m_refreshPending = false;
@@ -85,12 +102,12 @@ private:
     QPushButton* m_addFolder = nullptr;
     QPushButton* m_rebuild = nullptr;
     QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_settings = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_unavailable = nullptr;
     QTableView* m_table = nullptr;
     LibraryTableModel* m_model = nullptr;
-    QSortFilterProxyModel* m_sorter = nullptr;
     QTimer* m_searchTimer = nullptr;
     QTimer* m_watchTimer = nullptr;
     QFileSystemWatcher* m_watcher = nullptr;

@@ -1,6 +1,6 @@
 #include "catalogue/widgets/LibraryWorker.h"
 
-#include <QFile>
+#include "qtcommon/NativePath.h"
 
 LibraryWorker::LibraryWorker(QString setting, std::atomic<bool>* cancel)
     : m_setting(std::move(setting)), m_cancel(cancel)
@@ -37,7 +37,7 @@ void LibraryWorker::AddFolders(const QStringList& folders)
     }
     std::vector<std::filesystem::path> paths;
     for (const QString& folder : folders) {
-        paths.emplace_back(QFile::encodeName(folder).toStdString());
+        paths.push_back(FsPathFromPath(folder));
     }
     m_cancel->store(false);
     Finish(catalogue->AddFolders(
@@ -76,7 +76,7 @@ void LibraryWorker::CatalogueRecord(const QString& path, bool saved)
     if (catalogue == nullptr) {
         return; // the view already says the library is unavailable
     }
-    const std::filesystem::path file = QFile::encodeName(path).toStdString();
+    const std::filesystem::path file = FsPathFromPath(path);
     if (!saved) {
         emit RecordChecked(path, catalogue->Verify(file).state == VerifyState::Modified);
     }

@@ -37,6 +37,8 @@ void AppFixture::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
     QDir(m_dir.path()).mkpath(QStringLiteral("bin"));
+    // The program catalogues what it opens and saves: into this test's folder, never the user's.
+    qputenv("QUORVEL_CATALOGUE", QFile::encodeName(Path(QStringLiteral("catalogue.sqlite"))));
 }
 
 void AppFixture::TearDown()

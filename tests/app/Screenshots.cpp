@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTableView>
@@ -135,6 +136,9 @@ int main(int argc, char** argv)
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
     QTemporaryDir work;
+    // The pictures show the records this run makes, never the user's library.
+    qputenv("QUORVEL_CATALOGUE",
+            QFile::encodeName(work.filePath(QStringLiteral("library.sqlite"))));
 
     CLQ310App::Options options;
     options.settingsFile = work.filePath(QStringLiteral("settings.ini"));

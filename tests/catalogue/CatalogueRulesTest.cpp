@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -180,6 +181,66 @@ TEST_F(CatalogueRulesTest, SameContentIsOneRecordWithEveryPath)
     }
     EXPECT_EQ(paths, (std::vector<std::string>{a.string(), (m_dir / "copies/deep/b.LQRec").string(),
                                                (m_dir / "copies/renamed.bin").string()}));
+}
+
+// The Library view reads the table a page at a time in the order the user
+// clicked; pages must add up to the whole, in that order, with every record's
+// paths together.
+TEST_F(CatalogueRulesTest, PagesFollowTheChosenOrderAndAddUpToTheWhole)
+{
+    const char* serials[] = {"D4", "A1", "G7", "C3", "F6", "B2", "E5"};
+    for (int i = 0; i < 7; ++i) {
+        WriteRecord(m_dir / ("r" + std::to_string(i) + ".LQRec"),
+                    {.samples = 20 + 10 * ((i * 3) % 7),
+                     .seed = i,
+                     .serial = serials[i],
+                     .start = 1500000000u + static_cast<std::uint32_t>(i) * 3600u});
+    }
+    fs::copy_file(m_dir / "r2.LQRec", m_dir / "r2-copy.LQRec");
+    m_catalogue->AddFolders({m_dir});
+    ASSERT_EQ(m_catalogue->Count({}), 7);
+    EXPECT_EQ(m_catalogue->Count({.text = "r2-copy"}), 1);
+
+    using Key = CatalogueOrder::Key;
+    struct Case
+    {
+        CatalogueOrder order;
+        std::function<bool(const CatalogueEntry&, const CatalogueEntry&)> before;
+    };
+    const Case cases[] = {
+        {{Key::RunStart, true},
+         [](const auto& a, const auto& b) { return a.record.runStart > b.record.runStart; }},
+        {{Key::Serial, false},
+         [](const auto& a, const auto& b) { return a.record.serial < b.record.serial; }},
+        {{Key::Samples, true},
+         [](const auto& a, const auto& b) { return a.record.samples >= b.record.samples; }},
+        {{Key::Path, false},
+         [](const auto& a, const auto& b) { return a.paths.front().path < b.paths.front().path; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.order.key));
+        const std::vector<CatalogueEntry> whole = m_catalogue->Page({}, c.order, 0, 100);
+        ASSERT_EQ(whole.size(), 7u);
+        for (std::size_t i = 1; i < whole.size(); ++i) {
+            EXPECT_TRUE(c.before(whole[i - 1], whole[i])) << i;
+        }
+        std::vector<std::string> paged;
+        for (int offset = 0;; offset += 3) {
+            const std::vector<CatalogueEntry> page = m_catalogue->Page({}, c.order, offset, 3);
+            if (page.empty()) {
+                break;
+            }
+            for (const CatalogueEntry& e : page) {
+                paged.push_back(e.record.sha256);
+                EXPECT_EQ(e.paths.size(), e.record.serial == "G7" ? 2u : 1u);
+            }
+        }
+        std::vector<std::string> expected;
+        for (const CatalogueEntry& e : whole) {
+            expected.push_back(e.record.sha256);
+        }
+        EXPECT_EQ(paged, expected);
+    }
 }
 
 TEST_F(CatalogueRulesTest, VanishedFileIsMarkedMissingNotDropped)

@@ -1,5 +1,6 @@
 // Renders the Library view over a small catalogue to PNG files, for a look by
 // eye: library_view_render_demo <folder> [zh]
+#include "catalogue/widgets/CatalogueSettingsDialog.h"
 #include "catalogue/widgets/LibraryView.h"
 #include "model/Texts.h"
 #include "tests/catalogue/RecordFixtures.h"
@@ -47,5 +48,26 @@ int main(int argc, char** argv)
     view.SearchBox()->setText("K10");
     QTest::qWait(400);
     view.grab().save(prefix + "-search.png");
+
+    // The settings dialog: this computer, then a shared server that refuses.
+    CatalogueSettingsDialog local(view.Setting());
+    local.show();
+    local.TestConnection();
+    timer.restart();
+    while (local.Testing() && timer.elapsed() < 10000) {
+        QTest::qWait(20);
+    }
+    local.grab().save(prefix + "-settings-local.png");
+    CatalogueSettingsDialog shared("postgresql://lab:secret@127.0.0.1:1/records");
+    shared.show();
+    shared.TestConnection();
+    timer.restart();
+    while (shared.Testing() && timer.elapsed() < 10000) {
+        QTest::qWait(20);
+    }
+    shared.grab().save(prefix + "-settings-shared.png");
+    view.Reopen(QStringLiteral("postgresql://lab:secret@127.0.0.1:1/records"));
+    QTest::qWait(50);
+    view.grab().save(prefix + "-unavailable.png");
     return 0;
 }

@@ -2,6 +2,7 @@
 // record, watched folders and a catalogue that cannot be used.
 #include "catalogue/widgets/LibraryView.h"
 
+#include "catalogue/widgets/CatalogueSettingsDialog.h"
 #include "catalogue/widgets/LibraryTableModel.h"
 #include "tests/catalogue/RecordFixtures.h"
 #include "tests/common/TestFolder.h"
@@ -10,9 +11,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <cstdio>
 
 namespace fs = std::filesystem;
 
@@ -134,6 +139,114 @@ TEST_F(LibraryViewTest, DamagedCatalogueSaysWhyAndStaysOutOfTheWay)
     EXPECT_TRUE(said);
     view.CatalogueRecord("/nowhere.LQRec", false); // ignored, no crash
     EXPECT_FALSE(view.Busy());
+}
+
+// Many records are read a screenful at a time, in the order the user clicked,
+// and the count still says how many there are.
+TEST_F(LibraryViewTest, ManyRecordsAreReadAsTheTableScrollsInTheClickedOrder)
+{
+    constexpr int kRecords = 250;
+    for (int i = 0; i < kRecords; ++i) {
+        char serial[8];
+        std::snprintf(serial, sizeof serial, "S%03d", i);
+        WriteRecord(m_dir / "many" / ("r" + std::to_string(i) + ".LQRec"),
+                    {.seed = i,
+                     .serial = serial,
+                     .start = 1500000000u + static_cast<std::uint32_t>(i) * 60u});
+    }
+    LibraryView view(Setting());
+    view.AddFolders({QString::fromStdString((m_dir / "many").string())});
+    ASSERT_TRUE(WaitIdle(view, 30000));
+    LibraryTableModel& model = *view.Model();
+    EXPECT_EQ(model.Total(), kRecords);
+    EXPECT_LT(model.rowCount(), kRecords) << "only the first page is read";
+    const QList<QLabel*> labels = view.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](const QLabel* l) { return l->text().startsWith("250 records"); }));
+
+    while (model.canFetchMore({})) {
+        model.fetchMore({});
+    }
+    const QStringList all = Serials(view);
+    ASSERT_EQ(all.size(), kRecords);
+    EXPECT_EQ(all.front(), "S249") << "newest run first";
+    EXPECT_EQ(all.back(), "S000");
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), kRecords) << "no page overlaps";
+
+    view.Table()->sortByColumn(LibraryTableModel::ColumnSerial, Qt::AscendingOrder);
+    EXPECT_EQ(model.Entry(0)->record.serial, "S000");
+    EXPECT_LT(model.rowCount(), kRecords) << "read again from the first page";
+}
+
+// Choosing another catalogue takes effect at once; one that cannot be reached
+// says so and leaves the way back open.
+TEST_F(LibraryViewTest, ReopenShowsTheChosenCatalogueAndSurvivesAnUnreachableOne)
+{
+    WriteRecord(m_dir / "a" / "a.LQRec", {.seed = 1, .serial = "AAA"});
+    WriteRecord(m_dir / "b" / "b.LQRec", {.seed = 2, .serial = "BBB"});
+    const QString first = Setting();
+    const QString second = QString::fromStdString((m_dir / "second.sqlite").string());
+    {
+        LibraryView other(second);
+        other.AddFolders({QString::fromStdString((m_dir / "b").string())});
+        ASSERT_TRUE(WaitIdle(other));
+    }
+    LibraryView view(first);
+    view.AddFolders({QString::fromStdString((m_dir / "a").string())});
+    ASSERT_TRUE(WaitIdle(view));
+    ASSERT_EQ(Serials(view), QStringList{"AAA"});
+
+    ASSERT_TRUE(view.Reopen(second));
+    ASSERT_TRUE(WaitIdle(view));
+    EXPECT_EQ(Serials(view), QStringList{"BBB"});
+    EXPECT_EQ(view.Setting(), second);
+
+    EXPECT_FALSE(view.Reopen("postgresql://quorvel@127.0.0.1:1/none"));
+    EXPECT_FALSE(view.Available());
+    EXPECT_TRUE(Serials(view).isEmpty());
+    EXPECT_TRUE(view.UnavailableNote()->isVisibleTo(&view));
+    EXPECT_TRUE(view.UnavailableNote()->text().contains("not available"));
+    EXPECT_TRUE(view.SettingsButton()->isEnabled());
+    view.CatalogueRecord(QString::fromStdString((m_dir / "a" / "a.LQRec").string()), true);
+    EXPECT_FALSE(view.Busy()) << "no catalogue, no indexing";
+
+    ASSERT_TRUE(view.Reopen(first));
+    ASSERT_TRUE(WaitIdle(view));
+    EXPECT_EQ(Serials(view), QStringList{"AAA"});
+    EXPECT_FALSE(view.UnavailableNote()->isVisibleTo(&view));
+    EXPECT_TRUE(view.SearchBox()->isEnabled());
+}
+
+TEST_F(LibraryViewTest, SettingsDialogKeepsTheSharedFieldsAndTestsOffTheGuiThread)
+{
+    const QString url = "postgresql://lab:p%40ss@db.example:6543/records?sslmode=require";
+    CatalogueSettingsDialog shared(url);
+    EXPECT_EQ(shared.Setting(), url);
+    auto* local = shared.findChildren<QRadioButton*>().at(0);
+    local->setChecked(true);
+    EXPECT_EQ(shared.Setting(), "") << "this computer's default file";
+
+    CatalogueSettingsDialog dialog(Setting());
+    EXPECT_EQ(dialog.Setting(), Setting());
+    QSignalSpy tested(&dialog, &CatalogueSettingsDialog::Tested);
+    dialog.TestConnection();
+    EXPECT_TRUE(dialog.Testing());
+    ASSERT_TRUE(tested.wait(10000));
+    EXPECT_TRUE(tested.at(0).at(0).toBool());
+    EXPECT_TRUE(dialog.Answer()->text().startsWith("Connected: SQLite 3."))
+        << dialog.Answer()->text().toStdString();
+    EXPECT_TRUE(dialog.Answer()->text().endsWith(", 0 records."));
+
+    CatalogueSettingsDialog unreachable("postgresql://quorvel@127.0.0.1:1/none");
+    QSignalSpy failed(&unreachable, &CatalogueSettingsDialog::Tested);
+    unreachable.TestConnection();
+    ASSERT_TRUE(failed.wait(10000));
+    EXPECT_FALSE(failed.at(0).at(0).toBool());
+    EXPECT_TRUE(unreachable.Answer()->text().startsWith("Cannot connect: "));
+
+    const QList<QLineEdit*> fields = unreachable.findChildren<QLineEdit*>();
+    fields.at(0)->clear(); // the host
+    EXPECT_FALSE(unreachable.Complete());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "tests/common/FileContents.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
@@ -28,9 +29,22 @@ CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::st
     }
     argv.push_back(nullptr);
 
+    // A variable given in `env` replaces the inherited one of that name: the
+    // child would otherwise see whichever copy its C library finds first.
+    auto overridden = [&env](const char* inherited) {
+        for (const std::string& e : env) {
+            const std::size_t name = e.find('=') + 1;
+            if (name > 0 && std::strncmp(inherited, e.c_str(), name) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
     std::vector<std::string> envStorage;
     for (char** e = environ; *e != nullptr; ++e) {
-        envStorage.emplace_back(*e);
+        if (!overridden(*e)) {
+            envStorage.emplace_back(*e);
+        }
     }
     envStorage.insert(envStorage.end(), env.begin(), env.end());
     std::vector<char*> envp;

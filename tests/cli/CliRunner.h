@@ -4,6 +4,7 @@
 #include <vector>
 
 // Runs the built quorvel-cli with arguments and collects what it printed.
+// `env` holds "NAME=value" entries added to (or replacing) the inherited ones.
 struct CliResult
 {
     int exitCode = -1;

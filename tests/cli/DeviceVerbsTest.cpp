@@ -3,6 +3,7 @@
 #include "model/RecordFile.h"
 #include "tests/cli/CliRunner.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,8 @@ protected:
     {
         m_dir = fs::temp_directory_path() / ("quorvel-cli-device-" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
+        // A download is catalogued: into this test's folder, never the user's library.
+        ::setenv("QUORVEL_CATALOGUE", (m_dir / "catalogue.sqlite").c_str(), 1);
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
@@ -86,6 +89,50 @@ TEST_F(DeviceVerbsTest, DownloadWritesARecordThatInfoReadsBack)
     EXPECT_TRUE(Has(info.out, "Samples: 500\n"));
     EXPECT_TRUE(Has(info.out, "Test Name: Simulated run\n")) << info.out;
     EXPECT_TRUE(Has(info.out, "Total Records: 2000\n"));
+}
+
+// The record library a download goes into is the one --catalogue names, never
+// the default; the library and verify verbs honour the option before or after
+// the verb, and the one after the verb wins.
+TEST_F(DeviceVerbsTest, CatalogueOptionChoosesTheLibraryADownloadGoesInto)
+{
+    const std::string chosen = (m_dir / "chosen.sqlite").string();
+    const fs::path fallback = m_dir / "default.sqlite";
+    const std::vector<std::string> env{"QUORVEL_CATALOGUE=" + fallback.string()};
+    const std::string file = (m_dir / "run.LQRec").string();
+    const CliResult r = RunCli(
+        {"--catalogue", chosen, "--simulate", "LQ310", "download", "-o", file, "--yes"}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(chosen));
+    EXPECT_FALSE(fs::exists(fallback));
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{"--catalogue", chosen, "verify", file}, 0, file + ": unchanged"},
+        {{"verify", "--catalogue", chosen, file}, 0, file + ": unchanged"},
+        {{"--catalogue", fallback.string(), "verify", "--catalogue", chosen, file},
+         0,
+         file + ": unchanged"},
+        {{"verify", file}, 5, file + ": not in the record library"},
+        {{"--catalogue", chosen, "library", "list"}, 0, file},
+        {{"library", "--catalogue", chosen, "list"}, 0, file},
+        {{"library", "list", "--catalogue", chosen}, 0, file},
+        {{"library", "list"}, 0, "No records."},
+    };
+    for (const Case& c : cases) {
+        const CliResult run = RunCli(c.args, env);
+        std::string line;
+        for (const std::string& arg : c.args) {
+            line += arg + " ";
+        }
+        EXPECT_EQ(run.exitCode, c.exitCode) << line << ": " << run.err;
+        EXPECT_TRUE(Has(run.out, c.shown)) << line << ": " << run.out;
+    }
 }
 
 // -o DIR names the file after the run, never reusing an existing name.
