@@ -1,6 +1,7 @@
 // The x axis with its grid, limit lines and axis titles.
 #include "canvas/ChartCanvas.h"
 #include "chart/ChartText.h"
+#include "chart/GridSteps.h"
 #include "chart/TrendChart.h"
 #include "model/TextFormat.h"
 
@@ -9,15 +10,6 @@
 #include <vector>
 
 namespace {
-
-// Grid loops stop when a step no longer moves the value (a step too small
-// for a float at that magnitude) and never run away on absurd steps.
-constexpr int MaxGridSteps = 100000;
-
-bool Advances(float v, float next)
-{
-    return next > v;
-}
 
 void DottedVertical(ChartCanvas& canvas, int x, int top, int height,
                     std::vector<ChartPoint>& buffer)

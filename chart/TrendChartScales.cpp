@@ -1,6 +1,7 @@
 // The vertical scales: where each column goes, its labels, grid lines and colour keys.
 #include "canvas/ChartCanvas.h"
 #include "chart/ChartText.h"
+#include "chart/GridSteps.h"
 #include "chart/TrendChart.h"
 #include "model/TextFormat.h"
 
@@ -11,18 +12,9 @@
 
 namespace {
 
-// Grid loops stop when a step no longer moves the value (a step too small
-// for a float at that magnitude) and never run away on absurd steps.
-constexpr int MaxGridSteps = 100000;
-
 // A colour key is a stripe per curve along the scale, beside the plot's frame.
 constexpr int StripeWidth = 3;
 constexpr int StripePitch = StripeWidth + 1;
-
-bool Advances(float v, float next)
-{
-    return next > v;
-}
 
 void DottedHorizontal(ChartCanvas& canvas, int y, int left, int width,
                       std::vector<ChartPoint>& buffer)
