@@ -15,7 +15,21 @@ QRect ToQRect(const ChartRect& r)
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
-Qt::PenStyle ToQtStyle(ChartPenStyle style)
+int ToQtAlign(unsigned align)
+{
+    int flags = Qt::TextSingleLine | Qt::TextDontClip;
+    flags |= (align & AlignHCenter) ? Qt::AlignHCenter
+             : (align & AlignRight) ? Qt::AlignRight
+                                    : Qt::AlignLeft;
+    flags |= (align & AlignVCenter)  ? Qt::AlignVCenter
+             : (align & AlignBottom) ? Qt::AlignBottom
+                                     : Qt::AlignTop;
+    return flags;
+}
+
+} // namespace
+
+Qt::PenStyle QtPenStyleOf(ChartPenStyle style)
 {
     switch (style) {
     case ChartPenStyle::Dash:
@@ -33,24 +47,10 @@ Qt::PenStyle ToQtStyle(ChartPenStyle style)
     }
 }
 
-int ToQtAlign(unsigned align)
-{
-    int flags = Qt::TextSingleLine | Qt::TextDontClip;
-    flags |= (align & AlignHCenter) ? Qt::AlignHCenter
-             : (align & AlignRight) ? Qt::AlignRight
-                                    : Qt::AlignLeft;
-    flags |= (align & AlignVCenter)  ? Qt::AlignVCenter
-             : (align & AlignBottom) ? Qt::AlignBottom
-                                     : Qt::AlignTop;
-    return flags;
-}
-
-QColor ToQColor(ChartColor color)
+QColor QtColorOf(ChartColor color)
 {
     return QColor(ChartRed(color), ChartGreen(color), ChartBlue(color));
 }
-
-} // namespace
 
 QFont CellQFont(const ChartFont& font)
 {
@@ -132,9 +132,9 @@ void QtCanvas::ApplyPen(const ChartPen& pen)
         return;
     }
     m_pen = pen;
-    QPen qpen(ToQColor(pen.color));
+    QPen qpen(QtColorOf(pen.color));
     qpen.setWidth(pen.width <= 1 ? 0 : pen.width);
-    qpen.setStyle(ToQtStyle(pen.style));
+    qpen.setStyle(QtPenStyleOf(pen.style));
     // Flat caps leave out a 1-pixel line's end point, as the chart's paths expect.
     qpen.setCapStyle(Qt::FlatCap);
     qpen.setJoinStyle(Qt::MiterJoin);
@@ -144,7 +144,7 @@ void QtCanvas::ApplyPen(const ChartPen& pen)
 void QtCanvas::FillRect(const ChartRect& rect, ChartColor color)
 {
     if (rect.Width() > 0 && rect.Height() > 0) {
-        m_painter.fillRect(ToQRect(rect), ToQColor(color));
+        m_painter.fillRect(ToQRect(rect), QtColorOf(color));
     }
 }
 
@@ -153,7 +153,7 @@ void QtCanvas::OutlineRect(const ChartRect& rect, ChartColor color)
     if (rect.Width() <= 0 || rect.Height() <= 0) {
         return;
     }
-    const QColor c = ToQColor(color);
+    const QColor c = QtColorOf(color);
     m_painter.fillRect(QRect(rect.left, rect.top, rect.Width(), 1), c);
     m_painter.fillRect(QRect(rect.left, rect.bottom - 1, rect.Width(), 1), c);
     m_painter.fillRect(QRect(rect.left, rect.top, 1, rect.Height()), c);
@@ -202,13 +202,13 @@ void QtCanvas::SetFont(const ChartFont& font)
 
 void QtCanvas::SetTextColor(ChartColor color)
 {
-    m_textColor = ToQColor(color);
+    m_textColor = QtColorOf(color);
 }
 
 void QtCanvas::SetTextBackground(bool opaque, ChartColor color)
 {
     m_opaqueText = opaque;
-    m_textBk = ToQColor(color);
+    m_textBk = QtColorOf(color);
 }
 
 void QtCanvas::Text(const ChartRect& rect, std::string_view text, unsigned align)
@@ -273,7 +273,7 @@ void QtCanvas::XorLine(ChartPoint from, ChartPoint to, ChartColor color)
     if (m_target == nullptr && m_painter.device() != &m_image) {
         return;
     }
-    const QRgb mask = ToQColor(color).rgb() & 0x00FFFFFFu;
+    const QRgb mask = QtColorOf(color).rgb() & 0x00FFFFFFu;
     QImage& image = m_target != nullptr ? *m_target : m_image;
     const int w = image.width();
     const int h = image.height();

@@ -10,6 +10,11 @@
 // the cell height and the given weight.
 QFont CellQFont(const ChartFont& font);
 
+// The Qt forms of the drawing interface's colour and pen style, for code that
+// paints with QPainter beside the canvas (report legends).
+QColor QtColorOf(ChartColor color);
+Qt::PenStyle QtPenStyleOf(ChartPenStyle style);
+
 // Draws through QPainter into a QImage: the chart into the canvas's own
 // image, the reading display into the caller's. Lines leave out their end
 // pixel (flat caps), as ChartCanvas requires. GUI thread only (fonts); one

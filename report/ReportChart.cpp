@@ -22,27 +22,6 @@ ChartColor ToChart(const Rgb& c)
     return ChartRgb(c.r, c.g, c.b);
 }
 
-QColor ToQColor(ChartColor c)
-{
-    return QColor(ChartRed(c), ChartGreen(c), ChartBlue(c));
-}
-
-Qt::PenStyle ToQtStyle(ChartPenStyle style)
-{
-    switch (style) {
-    case ChartPenStyle::Dash:
-        return Qt::DashLine;
-    case ChartPenStyle::Dot:
-        return Qt::DotLine;
-    case ChartPenStyle::DashDot:
-        return Qt::DashDotLine;
-    case ChartPenStyle::DashDotDot:
-        return Qt::DashDotDotLine;
-    default:
-        return Qt::SolidLine;
-    }
-}
-
 } // namespace
 
 TrendBands BandsOf(const RunStats& stats)
@@ -163,13 +142,13 @@ qreal PaintLegend(QPainter* painter, const QFont& font, const QRectF& area,
         }
         if (painter != nullptr) {
             const qreal mid = y + lineHeight / 2;
-            const QColor color = ToQColor(entry.color);
+            const QColor color = QtColorOf(entry.color);
             if (entry.kind == LegendEntry::Kind::Band) {
                 painter->fillRect(QRectF(x, y + lineHeight * 0.15, swatch, lineHeight * 0.7),
                                   color);
             } else {
                 QPen pen(color, entry.kind == LegendEntry::Kind::Curve ? 1.5 : 1.0);
-                pen.setStyle(ToQtStyle(entry.style));
+                pen.setStyle(QtPenStyleOf(entry.style));
                 pen.setCapStyle(Qt::FlatCap);
                 painter->setPen(pen);
                 painter->drawLine(QPointF(x, mid), QPointF(x + swatch, mid));

@@ -29,35 +29,31 @@ void LibraryWorker::Finish(const IndexReport& report)
 
 void LibraryWorker::AddFolders(const QStringList& folders)
 {
-    QString error;
-    Catalogue* catalogue = Get(&error);
-    if (catalogue == nullptr) {
-        emit PassFinished(false, error);
-        return;
-    }
     std::vector<std::filesystem::path> paths;
     for (const QString& folder : folders) {
         paths.push_back(FsPathFromPath(folder));
     }
-    m_cancel->store(false);
-    Finish(catalogue->AddFolders(
-        paths, [this](int done, int total) { emit Progress(done, total); }, m_cancel));
+    RunPass([&paths](Catalogue& c, const Catalogue::Progress& progress,
+                     const std::atomic<bool>* cancel) {
+        return c.AddFolders(paths, progress, cancel);
+    });
 }
 
 void LibraryWorker::Refresh()
 {
-    QString error;
-    Catalogue* catalogue = Get(&error);
-    if (catalogue == nullptr) {
-        emit PassFinished(false, error);
-        return;
-    }
-    m_cancel->store(false);
-    Finish(
-        catalogue->Refresh([this](int done, int total) { emit Progress(done, total); }, m_cancel));
+    RunPass([](Catalogue& c, const Catalogue::Progress& progress, const std::atomic<bool>* cancel) {
+        return c.Refresh(progress, cancel);
+    });
 }
 
 void LibraryWorker::Rebuild()
+{
+    RunPass([](Catalogue& c, const Catalogue::Progress& progress, const std::atomic<bool>* cancel) {
+        return c.Rebuild(progress, cancel);
+    });
+}
+
+void LibraryWorker::RunPass(const Pass& pass)
 {
     QString error;
     Catalogue* catalogue = Get(&error);
@@ -66,8 +62,8 @@ void LibraryWorker::Rebuild()
         return;
     }
     m_cancel->store(false);
-    Finish(
-        catalogue->Rebuild([this](int done, int total) { emit Progress(done, total); }, m_cancel));
+    Finish(pass(
+        *catalogue, [this](int done, int total) { emit Progress(done, total); }, m_cancel));
 }
 
 void LibraryWorker::CatalogueRecord(const QString& path, bool saved)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // The Library view's indexing, on a thread of its own: it opens its own
@@ -36,6 +37,11 @@ signals:
     void RecordChecked(const QString& path, bool modified);
 
 private:
+    // One indexing pass over the open catalogue: opens it if needed, clears
+    // Cancel, reports progress and ends with PassFinished.
+    using Pass = std::function<IndexReport(Catalogue&, const Catalogue::Progress&,
+                                           const std::atomic<bool>*)>;
+    void RunPass(const Pass& pass);
     Catalogue* Get(QString* error);
     void Finish(const IndexReport& report);
 

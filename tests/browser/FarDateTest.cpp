@@ -33,16 +33,6 @@ bool AnyContains(const std::vector<std::string>& texts, const std::string& part)
                        [&](const std::string& t) { return t.find(part) != std::string::npos; });
 }
 
-std::string Utf16Le(const std::string& utf8)
-{
-    std::string out;
-    for (const char16_t unit : Utf8ToUtf16(utf8)) {
-        out += static_cast<char>(unit & 0xFF);
-        out += static_cast<char>(unit >> 8);
-    }
-    return out;
-}
-
 class FarDateTest : public TestFolderFixture
 {
 protected:

@@ -18,16 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Utf16Le(const std::string& utf8)
-{
-    std::string out;
-    for (const char16_t unit : Utf8ToUtf16(utf8)) {
-        out += static_cast<char>(unit & 0xFF);
-        out += static_cast<char>(unit >> 8);
-    }
-    return out;
-}
-
 class ExportFileTest : public ::testing::Test
 {
 protected:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/TextFormat.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,16 +16,32 @@ inline std::string Slurp(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// One member of a zip archive (a workbook's sheet XML), read with unzip.
-inline std::string ZipMember(const std::filesystem::path& archive, const std::string& member)
+// Standard output of a shell command; the paths in it are the test's own.
+inline std::string CommandOutput(const std::string& command)
 {
-    const std::string command = "unzip -p '" + archive.string() + "' '" + member + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
     std::string out;
     char buffer[4096];
     std::size_t n = 0;
     while (pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
         out.append(buffer, n);
+    }
+    return out;
+}
+
+// One member of a zip archive (a workbook's sheet XML), read with unzip.
+inline std::string ZipMember(const std::filesystem::path& archive, const std::string& member)
+{
+    return CommandOutput("unzip -p '" + archive.string() + "' '" + member + "'");
+}
+
+// A text as the UTF-16 LE bytes the text export writes.
+inline std::string Utf16Le(const std::string& utf8)
+{
+    std::string out;
+    for (const char16_t unit : Utf8ToUtf16(utf8)) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include "chart/widgets/CTrendWave.h"
 #include "report/ReportPdf.h"
 #include "tests/browser/widgets/PageRecords.h"
+#include "tests/common/FileContents.h"
 #include "tests/common/TestFolder.h"
 #include "tests/common/UtcQtApplication.h"
 
@@ -21,20 +22,6 @@ namespace {
 
 [[maybe_unused]] const ::testing::Environment* const qtEnvironment =
     ::testing::AddGlobalTestEnvironment(new UtcQtApplicationEnvironment);
-
-std::string Output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer{};
-        std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-            out.append(buffer.data(), n);
-        }
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 class DataViewReportTest : public TestFolderFixture
 {
@@ -116,7 +103,7 @@ TEST_F(DataViewReportTest, SaveChartWritesEachFormatWithTitleLegendAndUnits)
     EXPECT_TRUE(svgText.contains(QStringLiteral("A1308"))) << "the title";
     EXPECT_TRUE(svgText.contains(QStringLiteral("Temp(℃)"))) << "legend and axis title";
 
-    const std::string text = Output("pdftotext '" + pdf.string() + "' - 2>/dev/null");
+    const std::string text = CommandOutput("pdftotext '" + pdf.string() + "' - 2>/dev/null");
     EXPECT_NE(text.find("A1308"), std::string::npos);
     EXPECT_NE(text.find("Temp(℃)"), std::string::npos);
     EXPECT_NE(text.find("high limit"), std::string::npos);
@@ -146,7 +133,8 @@ TEST_F(DataViewReportTest, ThePreviewPaintsTheRecordAndRangeOnShow)
     const ReportResult painted = PaintReport(printer, request);
     EXPECT_TRUE(painted.painted);
     EXPECT_GE(painted.pages, 1);
-    const std::string text = Output("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+    const std::string text =
+        CommandOutput("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
     EXPECT_NE(text.find("model7.LQRec"), std::string::npos);
     EXPECT_NE(text.find(request.source.sha256), std::string::npos);
     EXPECT_NE(text.find("(" + std::to_string(request.stats.samples) + " of 200 samples)"),

@@ -3,6 +3,7 @@
 #include "model/TestRecord.h"
 #include "report/RunReport.h"
 #include "tests/cli/CliRunner.h"
+#include "tests/common/FileContents.h"
 #include "tests/common/TestFolder.h"
 
 #include <array>
@@ -18,21 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Standard output of a shell command; the paths are the test's own.
-std::string Output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer{};
-        std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-            out.append(buffer.data(), n);
-        }
-        ::pclose(pipe);
-    }
-    return out;
-}
-
 std::string Quoted(const fs::path& path)
 {
     std::string q = "'";
@@ -46,12 +32,12 @@ std::string PdfText(const fs::path& pdf, int page = 0)
 {
     const std::string pages =
         page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
-    return Output("pdftotext -layout" + pages + " " + Quoted(pdf) + " - 2>/dev/null");
+    return CommandOutput("pdftotext -layout" + pages + " " + Quoted(pdf) + " - 2>/dev/null");
 }
 
 std::string PdfInfo(const fs::path& pdf)
 {
-    return Output("pdfinfo " + Quoted(pdf) + " 2>/dev/null");
+    return CommandOutput("pdfinfo " + Quoted(pdf) + " 2>/dev/null");
 }
 
 int PageCount(const fs::path& pdf)
@@ -139,7 +125,7 @@ TEST_F(ReportCliTest, EveryModelsReportCarriesEveryHeaderFieldAndTheFilesHash)
         const CliResult r = Report({"report", record.string(), "-o", pdf.string()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const std::string text = PdfText(pdf);
-        const std::string sha = Output("sha256sum " + Quoted(record)).substr(0, 64);
+        const std::string sha = CommandOutput("sha256sum " + Quoted(record)).substr(0, 64);
         ASSERT_EQ(sha.size(), 64u);
         EXPECT_NE(text.find("SHA-256"), std::string::npos);
         EXPECT_NE(text.find(sha), std::string::npos) << "hash of the file itself";
@@ -273,7 +259,7 @@ TEST_F(ReportCliTest, TheChineseReportHasChineseHeadingsInAnEmbeddedFont)
                                 "超限情况", "记录参数", "审核人", "签名", "第1页"}) {
         EXPECT_NE(text.find(heading), std::string::npos) << heading;
     }
-    const std::string fonts = Output("pdffonts " + Quoted(pdf) + " 2>/dev/null");
+    const std::string fonts = CommandOutput("pdffonts " + Quoted(pdf) + " 2>/dev/null");
     const std::regex embeddedCjk(R"(WenQuanYi\S*\s+CID TrueType\s+Identity-H\s+yes)");
     EXPECT_TRUE(std::regex_search(fonts, embeddedCjk)) << fonts;
 }
