@@ -1,6 +1,6 @@
 #include "analysis/LimitMarks.h"
 
-#include "browser/ColourContrast.h"
+#include "display/ColourContrast.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 

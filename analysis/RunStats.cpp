@@ -1,7 +1,7 @@
 #include "analysis/RunStats.h"
 
-#include "browser/DisplayValues.h"
-#include "browser/TrendFeed.h"
+#include "display/DisplayValues.h"
+#include "display/TrendFeed.h"
 #include "model/DeviceModel.h"
 
 #include <algorithm>

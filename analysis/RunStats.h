@@ -1,8 +1,8 @@
 #pragma once
 
 #include "analysis/SeriesStats.h"
-#include "browser/DisplayChannels.h"
-#include "browser/RecordTable.h"
+#include "display/DisplayChannels.h"
+#include "display/RecordTable.h"
 #include "model/TestRecord.h"
 
 #include <cstdint>

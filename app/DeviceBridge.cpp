@@ -356,7 +356,5 @@ void DeviceBridge::RecordSaved(const std::filesystem::path& path)
 
 void DeviceBridge::LoadRecord(const TestRecord& record)
 {
-    if (m_records != nullptr) {
-        m_records->LoadRecord(record);
-    }
+    m_shell.RecordDownloaded(record, PathFromNative(m_state.RecordPath));
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class CDlgWaitInfo;
+struct TestRecord;
 class QWidget;
 
 // The main window as the device bridge drives it: the parent of its boxes,
@@ -27,6 +28,9 @@ public:
     // A downloaded record was saved to `path`: it becomes the record file
     // and the newest recent file.
     virtual void RecordSaved(const QString& path) = 0;
+    // A downloaded record, saved to `path`, is to be shown; the window keeps
+    // its own copy.
+    virtual void RecordDownloaded(const TestRecord& record, const QString& path) = 0;
     // A passing word about the instrument in the status bar's message pane
     // (it stopped answering, it was unplugged); empty clears it. No box.
     virtual void ShowDeviceNotice(const QString& text) { static_cast<void>(text); }

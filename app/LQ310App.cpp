@@ -8,7 +8,7 @@
 #include "app/LibraryHookup.h"
 #include "app/MainFrame.h"
 #include "app/RecordBrowserPage.h"
-#include "browser/widgets/CDataView.h"
+#include "dataview/CDataView.h"
 #include "live/CLQ310View.h"
 #include "live/CSetParamDlg.h"
 #include "qtcommon/NativePath.h"

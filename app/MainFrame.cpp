@@ -287,6 +287,16 @@ void CMainFrame::RecordSaved(const QString& path)
     emit RecordFileSaved(path);
 }
 
+void CMainFrame::RecordDownloaded(const TestRecord& record, const QString& path)
+{
+    static_cast<void>(path);
+    m_services.state.CurrentRecord = record;
+    m_services.state.RecordLoaded = true;
+    if (m_recordPage != nullptr) {
+        m_recordPage->LoadRecord(m_services.state.CurrentRecord);
+    }
+}
+
 void CMainFrame::ShowDeviceNotice(const QString& text)
 {
     if (text.isEmpty()) {

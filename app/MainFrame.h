@@ -69,6 +69,7 @@ public:
     void UpdateDevicePane() override;
     void UpdateCaption() override;
     void RecordSaved(const QString& path) override;
+    void RecordDownloaded(const TestRecord& record, const QString& path) override;
     void ShowDeviceNotice(const QString& text) override;
 
     QAction* Action(int commandId) const { return m_actions.value(commandId); }

@@ -1,6 +1,6 @@
 #include "app/RecordBrowserPage.h"
 
-#include "browser/widgets/CDataView.h"
+#include "dataview/CDataView.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

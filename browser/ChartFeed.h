@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browser/DisplayChannels.h"
-#include "browser/TrendFeed.h"
+#include "display/DisplayChannels.h"
+#include "display/TrendFeed.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browser/ListSource.h"
-#include "browser/RecordTable.h"
+#include "display/ListSource.h"
+#include "display/RecordTable.h"
 #include "model/AtomicFile.h"
 
 #include <filesystem>

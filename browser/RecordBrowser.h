@@ -1,9 +1,9 @@
 #pragma once
 
-#include "browser/BrowseRange.h"
-#include "browser/DisplayChannels.h"
-#include "browser/RecordTable.h"
-#include "browser/TrendFeed.h"
+#include "display/BrowseRange.h"
+#include "display/DisplayChannels.h"
+#include "display/RecordTable.h"
+#include "display/TrendFeed.h"
 #include "model/ParamTexts.h"
 #include "model/TestRecord.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/ListSource.h"
+#include "display/ListSource.h"
 #include "model/AtomicFile.h"
 
 #include <filesystem>

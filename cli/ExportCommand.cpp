@@ -1,4 +1,4 @@
-#include "browser/BrowseRange.h"
+#include "display/BrowseRange.h"
 #include "browser/Export.h"
 #include "browser/RecordBrowser.h"
 #include "cli/CliText.h"

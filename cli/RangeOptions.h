@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/BrowseRange.h"
+#include "display/BrowseRange.h"
 #include "browser/RecordBrowser.h"
 
 #include <CLI/CLI.hpp>

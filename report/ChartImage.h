@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/RunStats.h"
-#include "browser/DisplayChannels.h"
+#include "display/DisplayChannels.h"
 #include "model/AtomicFile.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 // The "Data View" page: opening the largest record file until list and chart
 // are painted, a page of list scrolling, and one cursor move over the chart.
-#include "browser/widgets/CDataView.h"
+#include "dataview/CDataView.h"
 #include "chart/widgets/CTrendWave.h"
 #include "device/SimulatedInstrument.h"
 #include "model/DeviceModel.h"

@@ -1,7 +1,7 @@
 // The Statistics panel's update after a change of range: the statistics and
 // list marks of the new range, the table refilled and painted. Target: 20 ms.
 #include "browser/RecordBrowser.h"
-#include "browser/widgets/DataViewStatsPanel.h"
+#include "dataview/DataViewStatsPanel.h"
 #include "device/SimulatedInstrument.h"
 #include "model/DeviceModel.h"
 #include "model/RecordFile.h"

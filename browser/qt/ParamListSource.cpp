@@ -1,7 +1,7 @@
 #include "browser/qt/ParamListSource.h"
 
-#include "browser/ListSource.h"
-#include "browser/RecordTable.h"
+#include "display/ListSource.h"
+#include "display/RecordTable.h"
 #include "qtcommon/ParamListModel.h"
 
 void SetParamList(ParamListModel& model, const ListSource& list)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/RecordTable.h"
+#include "display/RecordTable.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

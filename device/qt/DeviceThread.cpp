@@ -312,10 +312,7 @@ private:
     // RecordBrowserPort
     void LoadRecord(const TestRecord& record) override
     {
-        ToGui([this, owner = &m_owner, copy = record] {
-            owner->m_guiState.CurrentRecord = copy;
-            m_gui.browser.LoadRecord(owner->m_guiState.CurrentRecord);
-        });
+        ToGui([this, copy = record] { m_gui.browser.LoadRecord(copy); });
     }
 
     DeviceThread& m_owner;

@@ -1,8 +1,8 @@
 #include "analysis/LimitMarks.h"
 
-#include "browser/ColourContrast.h"
+#include "display/ColourContrast.h"
 #include "model/RecordFile.h"
-#include "tests/browser/RecordFixture.h"
+#include "tests/common/RecordFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "analysis/StatsTable.h"
 #include "model/RecordFile.h"
-#include "tests/browser/RecordFixture.h"
+#include "tests/common/RecordFixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

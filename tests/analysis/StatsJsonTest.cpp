@@ -1,6 +1,6 @@
 #include "analysis/StatsJson.h"
 
-#include "tests/browser/RecordFixture.h"
+#include "tests/common/RecordFixture.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -2,9 +2,9 @@
 #include "app/CaptionBar.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
-#include "browser/widgets/CDataView.h"
+#include "dataview/CDataView.h"
 #include "tests/app/AppFixture.h"
-#include "tests/browser/widgets/PageRecords.h"
+#include "tests/dataview/PageRecords.h"
 #include "tests/common/ScopedEnvironment.h"
 
 #include <QAbstractButton>

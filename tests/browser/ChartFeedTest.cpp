@@ -2,7 +2,7 @@
 
 #include "browser/RecordBrowser.h"
 #include "chart/TrendChart.h"
-#include "tests/browser/RecordFixture.h"
+#include "tests/common/RecordFixture.h"
 #include "tests/chart/RecordingCanvas.h"
 
 #include <algorithm>

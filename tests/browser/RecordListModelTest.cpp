@@ -3,7 +3,7 @@
 #include "browser/RecordBrowser.h"
 #include "browser/qt/ParamListSource.h"
 #include "qtcommon/ParamListModel.h"
-#include "tests/browser/RecordFixture.h"
+#include "tests/common/RecordFixture.h"
 
 #include <QPersistentModelIndex>
 #include <gtest/gtest.h>

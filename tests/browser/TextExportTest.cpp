@@ -5,7 +5,7 @@
 #include "browser/RecordBrowser.h"
 #include "model/ParamRows.h"
 #include "model/TextFormat.h"
-#include "tests/browser/RecordFixture.h"
+#include "tests/common/RecordFixture.h"
 #include "tests/common/FileContents.h"
 
 #include <cstring>

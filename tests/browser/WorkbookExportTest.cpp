@@ -2,7 +2,7 @@
 #include "browser/Export.h"
 #include "browser/RecordBrowser.h"
 #include "browser/WorkbookNumbers.h"
-#include "tests/browser/RecordFixture.h"
+#include "tests/common/RecordFixture.h"
 #include "tests/common/FileContents.h"
 
 #include <cstdio>

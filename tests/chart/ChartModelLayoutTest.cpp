@@ -6,7 +6,7 @@
 #include "chart/TrendChart.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
-#include "tests/browser/RecordFixture.h"
+#include "tests/common/RecordFixture.h"
 #include "tests/chart/RecordingCanvas.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "browser/RecordBrowser.h"
 #include "chart/widgets/CTrendWave.h"
 #include "model/Texts.h"
-#include "tests/browser/widgets/PageRecords.h"
+#include "tests/dataview/PageRecords.h"
 
 #include <QApplication>
 #include <QDir>

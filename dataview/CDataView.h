@@ -1,0 +1,239 @@
+#pragma once
+
+#include "browser/RecordBrowser.h"
+#include "dataview/DataViewLayout.h"
+#include "model/AtomicFile.h"
+#include "report/RunReport.h"
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class CTrendWave;
+class DataViewStatsPanel;
+class ListColumnFit;
+class ParamListModel;
+class RecordListModel;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QPainter;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTableView;
+struct TestRecord;
+
+// What the page needs of the window that holds it. Every member may be left
+// empty: the page then keeps the arrangement to itself, proposes exports in
+// the working folder and uses the system clock.
+struct DataViewHost
+{
+    std::function<int()> trendPos;        // stored arrangement (0 horizontal, 1 vertical)
+    std::function<void(int)> setTrendPos; // the user picked another arrangement
+    std::function<QString()> dataFolder;  // where the first export of a record is proposed
+    std::function<QString()> recordPath;  // the file the shown record came from
+    std::function<std::int64_t()> now;    // seconds since 1970, for "Forward" browsing
+};
+
+// The "Data View" page: one record as a list and a trend over a chosen time
+// range, with its parameters, legend, channel boxes, zoom and exports. The
+// record stays its owner's; the page keeps a pointer to it until the next
+// LoadRecord. Control ids are the widgets' object names.
+class CDataView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum ControlId : int
+    {
+        IdDataList = 1000,
+        IdChart = 1001,
+        IdParamList = 1002,
+        IdBrowseGroup = 1010,
+        IdBrowse = 1011,
+        IdRangeEnd = 1015,
+        IdXZoom = 1027,
+        IdYZoom = 1028,
+        IdNodeTag = 1029,
+        IdFrom = 1034,
+        IdAll = 1038,
+        IdDaysBack = 1041,   // the number box with its up-down arrows (1040)
+        IdMonthsBack = 1042, // likewise with 1043
+        IdHorizontal = 1044,
+        IdVertical = 1045,
+        IdShowList = 1049,
+        IdShowTrend = 1050,
+        IdLegend = 1051,
+        IdFirstChannelBox = 1071, // 1071..1078
+        IdListTrendGroup = 1212,
+        IdRangeStart = 1213,
+        IdAnchor = 1220,
+        IdForwardDays = 1235,
+        IdForwardMonths = 1236,
+    };
+    static constexpr int kChannelBoxes = 8;
+
+    explicit CDataView(QWidget* parent = nullptr);
+    ~CDataView() override;
+
+    // Reads the stored arrangement at once.
+    void SetHost(DataViewHost host);
+
+    // Shows a record (null is ignored). Called after a download and after a
+    // record file was opened.
+    void LoadRecord(const TestRecord* record);
+    void LoadRecord(const TestRecord& record) { LoadRecord(&record); }
+    // The document changed: a named file is handed to the window to open.
+    void OnUpdate(const QString& documentPath);
+
+    // Export and Copy Trend are enabled exactly while a record is shown.
+    bool CanExport() const { return m_browser.Record() != nullptr; }
+    bool HasRecord() const { return CanExport(); }
+    const QString& StatusText() const { return m_statusText; }
+
+    // Operations of the page, public for the window and for tests.
+    void FillRecords(std::int64_t fromTime, std::int64_t toTime);
+    void Browse();
+    void UpdateLayout();
+    void DrawLegend(QPainter* painter = nullptr);
+    void ShowChannelBoxes();
+    void ApplyChannelBoxes();
+    void ApplyYScales(int divisions);
+    void UpdateStatusText();
+    // The smallest size at which no control, legend row or button is cut,
+    // for a record of any model; also the page's minimum size.
+    QSize LeastSize() const;
+    // Writes the shown lists to `path` by its extension; false with the
+    // reason when nothing was written (also for a name without a usable
+    // extension, and for the shown record's own file under any name).
+    WriteResult ExportTo(const QString& path);
+
+    // Replaces the save dialog (tests); it gets the proposal and returns the
+    // chosen path, empty for Cancel.
+    void SetSaveFileChooser(std::function<QString(const QString& proposed)> chooser);
+
+    const RecordBrowser& Browser() const { return m_browser; }
+    CTrendWave* Chart() const { return m_chart; }
+    QTableView* DataList() const { return m_dataList; }
+    QTableView* ParamList() const { return m_paramList; }
+    DataViewStatsPanel* StatsPanel() const { return m_statsPanel; }
+    QCheckBox* ChannelBox(int k) const { return m_channelBoxes[static_cast<std::size_t>(k)]; }
+    QFrame* LegendFrame() const { return m_legend; }
+    int Arrangement() const { return m_arrangement; }
+    std::array<bool, kChannelBoxes> ChannelBoxFlags() const { return m_boxOn; }
+    // The legend rows drawn by the last paint, in order.
+    const std::vector<int>& DrawnLegendRows() const { return m_drawnLegendRows; }
+
+public slots:
+    // Command 32795: save dialog, export, result message.
+    void Export();
+    // Command 32796: the chart's picture onto the clipboard.
+    bool CopyTrendToClipboard();
+    void CopyTrend() { CopyTrendToClipboard(); }
+    // Report...: the print preview of the report of the record and range shown.
+    void ShowReport();
+    // Save Chart As...: save dialog, then SaveChartTo and a message on failure.
+    void SaveChartAs();
+
+public:
+    // The chart with title, legend and units as PNG, SVG or PDF by the name's
+    // extension; refused (NotAFile) for another extension or the record's own file.
+    WriteResult SaveChartTo(const QString& path);
+    // What the report and the preview show: range, statistics and boxes as on screen.
+    ReportRequest MakeReportRequest() const;
+
+signals:
+    // The status text (also the page's window title) changed; the window
+    // redraws its caption.
+    void StatusTextChanged(const QString& text);
+    // The document names a record file the window should open.
+    void OpenRecordRequested(const QString& path);
+    // A record was shown: the window re-reads CanExport.
+    void EnablingChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class DataViewLegendFrame;
+
+    void CreateBrowsePanel();
+    void CreateListTrendPanel();
+    void CreateLegendPanel();
+    void CreateListsAndChart();
+    void CreateReportButtons();
+    int PlaceReportButtons(int top); // below the legend; returns their bottom
+    static int ReportButtonsBottom(int top);
+    // Bottom of the form's panels with a model's legend, in page pixels.
+    int FormBottom(int deviceType) const;
+    void SetUpDataList();
+    void SetUpParamList();
+
+    void ShowFill();
+    void ApplyRadioEnabling();
+    void ApplyFillEnabling();
+    BrowseMode SelectedMode() const;
+    void OnArrangementClicked();
+    void OnShowClicked();
+    void OnNodeTagClicked();
+    void OnXZoom(int entry);
+    void OnYZoom(int entry);
+    void OnDataListDoubleClicked(int viewRow);
+    void OnChartNotify(int channel, int sample, int code);
+    void OnHeaderClicked(int column);
+    void PlaceListsAndChart();
+    void PlaceStatsPanel(DataViewRects& rects);
+    void SetListMarks();
+    void PaintLegend(QPainter& painter);
+    int ChannelBoxPitch() const;
+    std::int64_t Now() const;
+    QString ProposedExportPath() const;
+    void ShowResult(WriteResult result, const QString& path);
+    bool IsShownRecordFile(const QString& path) const;
+
+    DataViewHost m_host;
+    RecordBrowser m_browser;
+    std::function<QString(const QString&)> m_chooseSaveFile;
+
+    QTableView* m_dataList = nullptr;
+    QTableView* m_paramList = nullptr;
+    CTrendWave* m_chart = nullptr;
+    DataViewStatsPanel* m_statsPanel = nullptr;
+    RecordListModel* m_dataModel = nullptr;
+    ParamListModel* m_paramModel = nullptr;
+    ListColumnFit* m_dataFit = nullptr;
+    ListColumnFit* m_paramFit = nullptr;
+
+    QButtonGroup* m_browseModes = nullptr;
+    QSpinBox* m_daysBack = nullptr;
+    QSpinBox* m_monthsBack = nullptr;
+    QDateEdit* m_rangeStart = nullptr;
+    QDateEdit* m_rangeEnd = nullptr;
+    QPushButton* m_browseButton = nullptr;
+    QRadioButton* m_horizontal = nullptr;
+    QRadioButton* m_vertical = nullptr;
+    QCheckBox* m_showList = nullptr;
+    QCheckBox* m_showTrend = nullptr;
+    QComboBox* m_xZoom = nullptr;
+    QComboBox* m_yZoom = nullptr;
+    QCheckBox* m_nodeTag = nullptr;
+    QFrame* m_legend = nullptr;
+    QWidget* m_anchor = nullptr;
+    std::array<QCheckBox*, kChannelBoxes> m_channelBoxes{};
+    std::vector<QWidget*> m_groups; // the panels' group boxes, which hold the legend
+
+    int m_arrangement = ArrangeHorizontal;
+    QPushButton* m_reportButton = nullptr;
+    QPushButton* m_saveChartButton = nullptr;
+    std::array<bool, kChannelBoxes> m_boxOn{true, false, false, false, false, false, false, false};
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QString m_statusText;
+    std::vector<int> m_drawnLegendRows;
+};

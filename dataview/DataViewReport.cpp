@@ -1,0 +1,145 @@
+// Report... and Save Chart As...: the report's print preview and the chart
+// as an image file, both of the record and range on show.
+#include "dataview/CDataView.h"
+#include "dataview/DataViewStatsPanel.h"
+#include "dataview/FormUnits.h"
+#include "chart/widgets/CTrendWave.h"
+#include "qtcommon/NativePath.h"
+#include "qtcommon/QtText.h"
+#include "report/ChartImage.h"
+#include "report/ReportPdf.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <ctime>
+
+namespace {
+
+// The record's file as the report names it: its own name, or the record
+// list's title for a record that came straight from the instrument.
+QString RecordFileName(const QString& path)
+{
+    return path.isEmpty() ? QString() : DisplayPath(QFileInfo(path).fileName());
+}
+
+} // namespace
+
+void CDataView::CreateReportButtons()
+{
+    m_reportButton = new QPushButton(QText(TextId::DataViewReport), this);
+    m_reportButton->setObjectName(QStringLiteral("ReportButton"));
+    m_saveChartButton = new QPushButton(QText(TextId::DataViewSaveChart), this);
+    m_saveChartButton->setObjectName(QStringLiteral("SaveChartButton"));
+    PlaceReportButtons(DuY(272));
+    connect(m_reportButton, &QPushButton::clicked, this, &CDataView::ShowReport);
+    connect(m_saveChartButton, &QPushButton::clicked, this, &CDataView::SaveChartAs);
+    auto enable = [this] {
+        m_reportButton->setEnabled(HasRecord());
+        m_saveChartButton->setEnabled(HasRecord());
+    };
+    connect(this, &CDataView::EnablingChanged, this, enable);
+    enable();
+}
+
+namespace {
+const QRect kReportButton = DuRect(6, 0, 33, 14);
+const QRect kSaveChartButton = DuRect(41, 0, 52, 14);
+} // namespace
+
+int CDataView::ReportButtonsBottom(int top)
+{
+    return top + DuY(4) + kReportButton.height();
+}
+
+int CDataView::PlaceReportButtons(int top)
+{
+    const int y = top + DuY(4);
+    m_reportButton->setGeometry(kReportButton.left(), y, kReportButton.width(),
+                                kReportButton.height());
+    m_saveChartButton->setGeometry(kSaveChartButton.left(), y, kSaveChartButton.width(),
+                                   kSaveChartButton.height());
+    return ReportButtonsBottom(top);
+}
+
+ReportRequest CDataView::MakeReportRequest() const
+{
+    ReportRequest request;
+    request.browser = &m_browser;
+    request.stats = m_statsPanel->Stats();
+    const QString path = m_host.recordPath ? m_host.recordPath() : QString();
+    request.source.fileName = RecordFileName(path).toStdString();
+    request.source.sha256 = path.isEmpty() ? std::string() : FileSha256(FsPathFromPath(path));
+    request.source.madeAt = Now();
+    request.paper = DefaultPaper(CurrentEdition(), QLocale::system());
+    request.boxes = m_boxOn;
+    return request;
+}
+
+void CDataView::ShowReport()
+{
+    if (!HasRecord()) {
+        return;
+    }
+    const ReportRequest request = MakeReportRequest();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(ToQString(request.source.fileName));
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(QText(TextId::ReportTitle));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&request](QPrinter* target) {
+        // The preview repaints on every zoom; each pass lets the window breathe.
+        PaintReport(*target, request, [](int, int) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return true;
+        });
+    });
+    preview.exec();
+}
+
+void CDataView::SaveChartAs()
+{
+    if (!HasRecord()) {
+        return;
+    }
+    const QString record = m_host.recordPath ? m_host.recordPath() : QString();
+    const QString folder = m_host.dataFolder ? m_host.dataFolder() : QDir::currentPath();
+    const QString proposal = QDir(folder).filePath(
+        (record.isEmpty() ? QStringLiteral("chart") : QFileInfo(record).completeBaseName()) +
+        QStringLiteral(".png"));
+    const QString path = m_chooseSaveFile
+                             ? m_chooseSaveFile(proposal)
+                             : ResolveLossyPath(QFileDialog::getSaveFileName(
+                                   this, QText(TextId::DataViewSaveChart).remove('.'),
+                                   DisplayPath(proposal), QText(TextId::DataViewSaveChartFilter)));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (const WriteResult result = SaveChartTo(path); !result) {
+        const QString why = QString::fromUtf8(WriteErrorReason(result.error));
+        QMessageBox box(QMessageBox::Warning, QText(TextId::AppTitle),
+                        QTextArgs(TextId::DataViewSaveChartFailed, {path, why}), QMessageBox::Ok,
+                        this);
+        box.exec();
+    }
+}
+
+WriteResult CDataView::SaveChartTo(const QString& path)
+{
+    const std::filesystem::path target = FsPathFromPath(path);
+    const ChartImageKind kind = ChartImageKindOf(target);
+    if (!HasRecord() || kind == ChartImageKind::None || IsShownRecordFile(path)) {
+        return {WriteError::NotAFile};
+    }
+    ChartImageRequest request;
+    request.browser = &m_browser;
+    request.stats = m_statsPanel->Stats();
+    request.boxes = m_boxOn;
+    request.title = m_statusText.toStdString();
+    return SaveChartImage(target, kind, request);
+}

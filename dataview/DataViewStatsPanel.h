@@ -1,0 +1,68 @@
+#pragma once
+
+#include "analysis/LimitMarks.h"
+#include "analysis/RunStats.h"
+#include "analysis/StatsTable.h"
+#include "display/DisplayChannels.h"
+#include "display/RecordTable.h"
+
+#include <QString>
+#include <QWidget>
+#include <array>
+
+class QTableWidget;
+class QToolButton;
+
+// The Data View's Statistics panel: one row per channel whose box is checked,
+// over the samples the list shows, with the out-of-limit cells the list marks.
+// A title strip with a toggle hides and shows the table. GUI thread only.
+class DataViewStatsPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DataViewStatsPanel(QWidget* parent = nullptr);
+
+    // Recomputes for the list's range and columns (after a load or a Browse).
+    // The record is only read during the call; null clears the panel.
+    void SetRange(const TestRecord* record, const RecordTable& table);
+    // Which channels get a row: box k stands for channels.channel[k].
+    void SetChannelBoxes(const ChannelList& channels,
+                         const std::array<bool, kDisplayChannels>& boxes);
+
+    const RunStats& Stats() const { return m_stats; }
+    const LimitMarks& Marks() const { return m_marks; }
+    // The rows on show, as the table and the clipboard have them.
+    const StatsTable& ShownTable() const { return m_shown; }
+    // Tab-separated header and rows: what Ctrl+C puts on the clipboard.
+    QString CopyText() const;
+    void CopyToClipboard() const;
+
+    bool Expanded() const { return m_expanded; }
+    void SetExpanded(bool expanded);
+    // Height that shows the title strip and, when expanded, every row at this width (with
+    // room for the horizontal scroll bar when the columns are wider).
+    int PreferredHeight(int width) const;
+
+    QTableWidget* Table() const { return m_table; }
+    QToolButton* Toggle() const { return m_toggle; }
+
+signals:
+    // The table was shown or hidden: the page lays itself out again.
+    void ExpandedChanged(bool expanded);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Refill();
+
+    QToolButton* m_toggle = nullptr;
+    QTableWidget* m_table = nullptr;
+    bool m_expanded = true;
+    RunStats m_stats;
+    LimitMarks m_marks;
+    ChannelList m_channels;
+    std::array<bool, kDisplayChannels> m_boxes{};
+    StatsTable m_shown;
+};

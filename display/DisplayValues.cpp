@@ -1,0 +1,120 @@
+#include "display/DisplayValues.h"
+
+#include "model/DeviceModel.h"
+#include "model/TextFormat.h"
+#include "model/Units.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr unsigned kAllButCo2 = 0x3F;
+
+float ToFahrenheit(float c)
+{
+    return c * 1.8f + 32.0f;
+}
+
+} // namespace
+
+DisplayContext DisplayContext::Of(const TestRecord& record)
+{
+    DisplayContext context;
+    context.deviceType = record.DeviceType;
+    context.mask = ChannelMaskOf(record.DeviceType);
+    context.units = UnitsOf(record.Header.Param, record.DeviceType);
+    return context;
+}
+
+float DewPoint(float rh, float t)
+{
+    const float e = static_cast<float>(std::log10(static_cast<double>(rh)) - 2.0 +
+                                       7.5 * t / (t + 237.3) + 0.66077);
+    return static_cast<float>(237.3 * (e - 0.66077) / (8.16077 - e));
+}
+
+DisplayValues ComputeDisplayValues(const DisplayContext& context, const TestSample& sample)
+{
+    const auto& s = sample.Value;
+    const unsigned mask = context.mask;
+    const bool model5 = context.deviceType == DeviceLQ4720;
+    DisplayValues v{};
+    if (mask & (1u << ChannelTemp)) {
+        v[DisplayTemp] = s[ChannelTemp];
+    }
+    if (mask & (1u << ChannelHumi)) {
+        v[DisplayHumi] = s[ChannelHumi];
+        if (!model5) {
+            v[DisplayDewPoint] = DewPoint(s[ChannelHumi], s[ChannelTemp]);
+        }
+    }
+    if (context.units.fahrenheit) {
+        v[DisplayTemp] = ToFahrenheit(v[DisplayTemp]);
+        if (!model5 && (mask & (1u << ChannelHumi))) {
+            v[DisplayDewPoint] = ToFahrenheit(v[DisplayDewPoint]);
+        }
+    }
+    if (mask & (1u << ChannelPress)) {
+        v[DisplayPressure] = ConvertPressure(context.units.pressureCode, s[ChannelPress]);
+    }
+    if (mask & (1u << ChannelCo2)) {
+        v[DisplayCo2] = s[ChannelCo2];
+    }
+    if ((mask & kAllButCo2) == kAllButCo2) {
+        v[DisplayDiffP] = ConvertPressure(context.units.pressureCode, s[ChannelDiffP] * 10.0f);
+        v[DisplayNoise] = s[ChannelNoise];
+        v[DisplayFlow] = s[ChannelFlow];
+    } else if (mask & (1u << ChannelNoise)) {
+        v[DisplayNoise] = s[ChannelNoise];
+    }
+    if (model5) {
+        v[DisplayDewPoint] = AirDensity(s[ChannelPress] / 10.0f, s[ChannelTemp], s[ChannelHumi]);
+    }
+    return v;
+}
+
+DisplayValues ComputeDisplayValues(const TestRecord& record, int sample)
+{
+    if (sample < 0 || sample >= record.SampleCount()) {
+        return {};
+    }
+    return ComputeDisplayValues(DisplayContext::Of(record),
+                                record.Samples[static_cast<std::size_t>(sample)]);
+}
+
+std::string FormatCell(int channel, const DisplayValues& values, const DisplayContext& context)
+{
+    const float v = values[static_cast<std::size_t>(channel) % values.size()];
+    if (!std::isfinite(v)) {
+        return {};
+    }
+    if (channel == DisplayCo2) {
+        return FormatGeneral(v);
+    }
+    return FormatFixed(v, CellDecimals(channel, context));
+}
+
+int CellDecimals(int channel, const DisplayContext& context)
+{
+    const bool model5 = context.deviceType == DeviceLQ4720;
+    const int pressureDecimals = std::clamp(context.units.pressureDecimals, 0, 9);
+    switch (channel) {
+    case DisplayPressure:
+        return pressureDecimals;
+    case DisplayCo2:
+        return 0;
+    case DisplayDiffP:
+        return model5 ? pressureDecimals : 1;
+    case DisplayDewPoint:
+    case DisplayFlow:
+        return model5 ? 3 : 1;
+    default:
+        return 1;
+    }
+}
+
+std::string FormatCell(int channel, const DisplayValues& values, const TestRecord& record)
+{
+    return FormatCell(channel, values, DisplayContext::Of(record));
+}
