@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 #include <QSocketNotifier>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
@@ -50,8 +52,7 @@ DeviceBridge::DeviceBridge(DeviceState& state, DeviceShell& shell, AppPrompts& p
     if (!m_state.DataFolder.empty()) {
         setup.savedRunsFile = m_state.DataFolder / "SavedRuns.txt";
     }
-    m_device =
-        std::make_unique<DeviceThread>(m_state, DeviceUi{*this, *this, *this, *this, *this}, setup);
+    m_device = std::make_unique<DeviceThread>(m_state, static_cast<DeviceUi&>(*this), setup);
     connect(m_device.get(), &DeviceThread::Settled, this, &DeviceBridge::OnSettled);
     connect(&m_shell.WaitWindow(), &CDlgWaitInfo::CancelClicked, this,
             [this] { m_device->RequestCancel(); });
@@ -218,143 +219,137 @@ void DeviceBridge::RecordOpened()
         [model = m_state.DevType, path = m_state.RecordPath](DeviceController& c) {
             c.State().DevType = model;
             c.State().RecordPath = path;
-            c.State().RecordLoaded = true;
         },
         false);
 }
 
-// --- Prompts ---------------------------------------------------------------
+// --- What the device logic shows --------------------------------------------
 
-bool DeviceBridge::ShowMessage(MessageKind kind, std::string_view text)
+// Each event to the part of the window it belongs to.
+struct DeviceBridge::Shower
 {
-    return m_prompts.Message(m_shell.DialogParent(), BoxKindOf(kind), ToQString(text));
-}
+    DeviceBridge& b;
 
-std::optional<int> DeviceBridge::SelectDevice(const std::vector<std::string>& names)
-{
-    QStringList list;
-    for (const std::string& name : names) {
-        list.append(QString::fromStdString(name));
+    void operator()(const DeviceShow::Message& m) const
+    {
+        b.m_prompts.Message(b.m_shell.DialogParent(), BoxKindOf(m.kind), ToQString(m.text));
     }
-    return m_prompts.SelectDevice(m_shell.DialogParent(), list);
-}
-
-std::optional<std::filesystem::path>
-DeviceBridge::AskSavePath(const std::filesystem::path& proposed, std::string_view title,
-                          std::string_view filter, std::string_view extension)
-{
-    const QString path =
-        m_prompts.SaveFileName(m_shell.DialogParent(), ToQString(title), PathFromFs(proposed),
-                               ToQString(filter), ToQString(extension));
-    if (path.isEmpty()) {
-        return std::nullopt;
+    void operator()(const DeviceShow::UpdataControl& e) const
+    {
+        if (b.m_live != nullptr) {
+            ShowOnLiveView(e, *b.m_live);
+        }
+        b.m_shell.UpdateCommandStates();
     }
-    return FsPathFromPath(path);
-}
-
-NewRunChoice DeviceBridge::AskNewRun(std::string_view text)
-{
-    return m_prompts.AskNewRun(m_shell.DialogParent(), ToQString(text));
-}
-
-std::optional<TestParam> DeviceBridge::EditSettingParams(const TestParam& block, int model)
-{
-    return m_paramEditor ? m_paramEditor(block, model) : std::nullopt;
-}
-
-// --- Live view ---------------------------------------------------------------
-
-void DeviceBridge::UpdataControl()
-{
-    if (m_live != nullptr) {
-        m_live->UpdataControl();
+    template <class LiveOnly>
+        requires std::is_same_v<LiveOnly, DeviceShow::RefreshDisp> ||
+                 std::is_same_v<LiveOnly, DeviceShow::Repaint> ||
+                 std::is_same_v<LiveOnly, DeviceShow::FillParamList>
+    void operator()(const LiveOnly& e) const
+    {
+        if (b.m_live != nullptr) {
+            ShowOnLiveView(e, *b.m_live);
+        }
     }
-    m_shell.UpdateCommandStates();
-}
-
-void DeviceBridge::RefreshDisp()
-{
-    if (m_live != nullptr) {
-        m_live->RefreshDisp();
+    void operator()(const DeviceShow::WaitPrepare& e) const
+    {
+        CDlgWaitInfo& wait = b.m_shell.WaitWindow();
+        wait.CenterOnWindow(b.m_shell.DialogParent());
+        wait.LineCount = e.lineCount;
+        wait.Lines[0] = ToQString(e.firstLine);
+        wait.Lines[1] = ToQString(e.secondLine);
     }
-}
-
-void DeviceBridge::Repaint()
-{
-    if (m_live != nullptr) {
-        m_live->Repaint();
+    void operator()(const DeviceShow::WaitBegin& e) const
+    {
+        CDlgWaitInfo& wait = b.m_shell.WaitWindow();
+        wait.BeginWait(e.total);
+        wait.show();
+        wait.raise();
+        wait.repaint();
     }
-}
-
-void DeviceBridge::FillParamList(ParamList list, const ParamTexts& texts, int model)
-{
-    if (m_live != nullptr) {
-        m_live->FillParamList(list, texts, model);
+    void operator()(const DeviceShow::WaitStep& e) const
+    {
+        CDlgWaitInfo& wait = b.m_shell.WaitWindow();
+        wait.Lines[1] = ToQString(e.secondLine);
+        wait.SetProgress(e.position);
+        wait.DrawInfo();
     }
-}
-
-// --- Wait window -------------------------------------------------------------
-
-void DeviceBridge::Prepare(std::string_view firstLine, std::string_view secondLine, int lineCount)
-{
-    CDlgWaitInfo& wait = m_shell.WaitWindow();
-    wait.CenterOnWindow(m_shell.DialogParent());
-    wait.LineCount = lineCount;
-    wait.Lines[0] = ToQString(firstLine);
-    wait.Lines[1] = ToQString(secondLine);
-}
-
-void DeviceBridge::BeginWait(int total)
-{
-    CDlgWaitInfo& wait = m_shell.WaitWindow();
-    wait.BeginWait(total);
-    wait.show();
-    wait.raise();
-    wait.repaint();
-}
-
-void DeviceBridge::Step(int position, std::string_view secondLine)
-{
-    CDlgWaitInfo& wait = m_shell.WaitWindow();
-    wait.Lines[1] = ToQString(secondLine);
-    wait.SetProgress(position);
-    wait.DrawInfo();
-}
-
-void DeviceBridge::Finish()
-{
-    m_shell.WaitWindow().Finishing = 1;
-}
-
-// --- Frame -------------------------------------------------------------------
-
-bool DeviceBridge::IsLiveViewShown() const
-{
-    return m_shell.IsLiveViewShown();
-}
-
-void DeviceBridge::ShowLiveView()
-{
-    m_shell.ShowLiveView();
-}
-
-void DeviceBridge::ShowRecordBrowser()
-{
-    m_shell.ShowRecordBrowser();
-}
-
-void DeviceBridge::SetLampImage(int k, bool /*captionToo*/)
-{
+    void operator()(const DeviceShow::WaitFinish&) const { b.m_shell.WaitWindow().Finishing = 1; }
+    void operator()(const DeviceShow::ShowLiveView&) const
+    {
+        if (!b.m_shell.IsLiveViewShown()) {
+            b.m_shell.ShowLiveView();
+        }
+    }
+    void operator()(const DeviceShow::ShowRecordBrowser&) const
+    {
+        if (b.m_shell.IsLiveViewShown()) {
+            b.m_shell.ShowRecordBrowser();
+        }
+    }
     // The frame puts the lamp into the caption bar while the live view is shown.
-    m_shell.ShowLamp(k);
+    void operator()(const DeviceShow::Lamp& e) const { b.m_shell.ShowLamp(e.k); }
+    // Timer 3 and the posted worker never leave the device thread.
+    void operator()(const DeviceShow::StartTimer&) const {}
+    void operator()(const DeviceShow::KillTimer&) const {}
+    void operator()(const DeviceShow::PostRecvTestData&) const {}
+    void operator()(const DeviceShow::RecordSaved& e) const
+    {
+        b.m_shell.RecordSaved(PathFromFs(e.path));
+    }
+    void operator()(const DeviceShow::RecordDownloaded& e) const
+    {
+        b.m_shell.RecordDownloaded(e.record, PathFromFs(e.path));
+    }
+};
+
+void DeviceBridge::Show(const DeviceEvent& event)
+{
+    std::visit(Shower{*this}, event);
 }
 
-void DeviceBridge::RecordSaved(const std::filesystem::path& path)
-{
-    m_shell.RecordSaved(PathFromFs(path));
-}
+// --- What the device logic asks ----------------------------------------------
 
-void DeviceBridge::LoadRecord(const TestRecord& record)
+// The modal box or dialog of each question; the device thread goes on while
+// it is open.
+struct DeviceBridge::Asker
 {
-    m_shell.RecordDownloaded(record, PathFromNative(m_state.RecordPath));
+    DeviceBridge& b;
+
+    DeviceAnswer operator()(const DeviceAsk::Confirm& q) const
+    {
+        return AnswerTo(q, b.m_prompts.Message(b.m_shell.DialogParent(), BoxKind::Question,
+                                               ToQString(q.text)));
+    }
+    DeviceAnswer operator()(const DeviceAsk::SelectDevice& q) const
+    {
+        QStringList list;
+        for (const std::string& name : q.names) {
+            list.append(QString::fromStdString(name));
+        }
+        return AnswerTo(q, b.m_prompts.SelectDevice(b.m_shell.DialogParent(), list));
+    }
+    DeviceAnswer operator()(const DeviceAsk::SavePath& q) const
+    {
+        const QString path = b.m_prompts.SaveFileName(
+            b.m_shell.DialogParent(), ToQString(q.title), PathFromFs(q.proposed),
+            ToQString(q.filter), ToQString(q.extension));
+        if (path.isEmpty()) {
+            return AnswerTo(q, std::nullopt);
+        }
+        return AnswerTo(q, FsPathFromPath(path));
+    }
+    DeviceAnswer operator()(const DeviceAsk::EditParams& q) const
+    {
+        return AnswerTo(q, b.m_paramEditor ? b.m_paramEditor(q.block, q.model) : std::nullopt);
+    }
+    DeviceAnswer operator()(const DeviceAsk::NewRun& q) const
+    {
+        return AnswerTo(q, b.m_prompts.AskNewRun(b.m_shell.DialogParent(), ToQString(q.text)));
+    }
+};
+
+void DeviceBridge::Ask(const DeviceQuestion& question, Reply reply)
+{
+    reply(std::visit(Asker{*this}, question));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FrameDevice.h"
+#include "live/LiveViewPort.h"
 #include "device/DeviceController.h"
 #include "device/qt/DeviceThread.h"
 
@@ -20,13 +21,7 @@ class UdevMonitor;
 // notices reach it through a socket notifier. The logic itself runs on the
 // device thread (DeviceThread); this side only answers and shows. It knows
 // the window only through its ports. GUI thread only.
-class DeviceBridge final : public QObject,
-                           public FrameDevice,
-                           private DevicePrompts,
-                           private LiveViewPort,
-                           private WaitWindowPort,
-                           private FramePort,
-                           private RecordBrowserPort
+class DeviceBridge final : public QObject, public FrameDevice, private DeviceUi
 {
     Q_OBJECT
 public:
@@ -72,33 +67,12 @@ public:
     void SetParamEditor(ParamEditor editor) { m_paramEditor = std::move(editor); }
 
 private:
-    // DevicePrompts
-    bool ShowMessage(MessageKind kind, std::string_view text) override;
-    std::optional<int> SelectDevice(const std::vector<std::string>& names) override;
-    std::optional<std::filesystem::path> AskSavePath(const std::filesystem::path& proposed,
-                                                     std::string_view title,
-                                                     std::string_view filter,
-                                                     std::string_view extension) override;
-    std::optional<TestParam> EditSettingParams(const TestParam& block, int model) override;
-    NewRunChoice AskNewRun(std::string_view text) override;
-    // LiveViewPort
-    void UpdataControl() override;
-    void RefreshDisp() override;
-    void Repaint() override;
-    void FillParamList(ParamList list, const ParamTexts& texts, int model) override;
-    // WaitWindowPort
-    void Prepare(std::string_view firstLine, std::string_view secondLine, int lineCount) override;
-    void BeginWait(int total) override;
-    void Step(int position, std::string_view secondLine) override;
-    void Finish() override;
-    // FramePort (the download's timer and its posted step stay on the device thread)
-    bool IsLiveViewShown() const override;
-    void ShowLiveView() override;
-    void ShowRecordBrowser() override;
-    void SetLampImage(int k, bool captionToo) override;
-    void RecordSaved(const std::filesystem::path& path) override;
-    // RecordBrowserPort
-    void LoadRecord(const TestRecord& record) override;
+    struct Shower;
+    struct Asker;
+
+    // DeviceUi, on the GUI thread (the device thread relays every call here).
+    void Show(const DeviceEvent& event) override;
+    void Ask(const DeviceQuestion& question, Reply reply) override;
 
     void ReadPlugNotices();
     void OnSettled();

@@ -19,19 +19,18 @@ std::string ModelNameOf(const std::string& product)
                                : std::string(ModelPrefix(model));
 }
 
-bool CliDeviceUi::ShowMessage(MessageKind kind, std::string_view text)
+void CliDeviceUi::Message(MessageKind kind, std::string_view text)
 {
-    switch (kind) {
-    case MessageKind::Warning:
+    if (kind == MessageKind::Warning) {
         ++warnings;
         PrintError(OneLineText(text));
-        return true;
-    case MessageKind::Information:
+    } else {
         std::cout << OneLineText(text) << '\n';
-        return true;
-    case MessageKind::Question:
-        break;
     }
+}
+
+bool CliDeviceUi::Confirm(std::string_view text)
+{
     if (m_context.yes) {
         return true;
     }
@@ -46,30 +45,62 @@ bool CliDeviceUi::ShowMessage(MessageKind kind, std::string_view text)
     return false;
 }
 
-std::optional<int> CliDeviceUi::SelectDevice(const std::vector<std::string>& names)
+void CliDeviceUi::Show(const DeviceEvent& event)
 {
-    // CliDeviceSession::Connect has checked --device against this list.
-    if (m_context.device >= 1 && static_cast<std::size_t>(m_context.device) <= names.size()) {
-        return m_context.device - 1;
+    if (const auto* message = std::get_if<DeviceShow::Message>(&event)) {
+        Message(message->kind, message->text);
+    } else if (const auto* fill = std::get_if<DeviceShow::FillParamList>(&event)) {
+        lists[static_cast<int>(fill->list)] = fill->texts;
+        listFilled[static_cast<int>(fill->list)] = true;
+    } else if (const auto* begin = std::get_if<DeviceShow::WaitBegin>(&event)) {
+        BeginWait(begin->total);
+    } else if (const auto* step = std::get_if<DeviceShow::WaitStep>(&event)) {
+        Step(step->position, step->secondLine);
+    } else if (std::holds_alternative<DeviceShow::WaitFinish>(event)) {
+        Finish();
+    } else if (std::holds_alternative<DeviceShow::PostRecvTestData>(event)) {
+        recvPosted = true;
+    } else if (const auto* record = std::get_if<DeviceShow::RecordDownloaded>(&event)) {
+        downloaded = record->record;
     }
-    return std::nullopt;
 }
 
-std::optional<std::filesystem::path> CliDeviceUi::AskSavePath(const std::filesystem::path& proposed,
-                                                              std::string_view, std::string_view,
-                                                              std::string_view)
+void CliDeviceUi::Ask(const DeviceQuestion& question, Reply reply)
 {
-    // An empty -o path takes the proposed name: download -o DIR, or no -o.
-    if (savePath && savePath->empty()) {
-        return proposed;
-    }
-    return savePath;
-}
-
-void CliDeviceUi::FillParamList(ParamList list, const ParamTexts& texts, int)
-{
-    lists[static_cast<int>(list)] = texts;
-    listFilled[static_cast<int>(list)] = true;
+    struct Answers
+    {
+        CliDeviceUi& ui;
+        DeviceAnswer operator()(const DeviceAsk::Confirm& q) const
+        {
+            return AnswerTo(q, ui.Confirm(q.text));
+        }
+        DeviceAnswer operator()(const DeviceAsk::SelectDevice& q) const
+        {
+            // CliDeviceSession::Connect has checked --device against this list.
+            const int device = ui.m_context.device;
+            if (device >= 1 && static_cast<std::size_t>(device) <= q.names.size()) {
+                return AnswerTo(q, device - 1);
+            }
+            return AnswerTo(q, std::nullopt);
+        }
+        DeviceAnswer operator()(const DeviceAsk::SavePath& q) const
+        {
+            // An empty -o path takes the proposed name: download -o DIR, or no -o.
+            if (ui.savePath && ui.savePath->empty()) {
+                return AnswerTo(q, q.proposed);
+            }
+            return AnswerTo(q, ui.savePath);
+        }
+        DeviceAnswer operator()(const DeviceAsk::EditParams& q) const
+        {
+            return AnswerTo(q, std::nullopt);
+        }
+        DeviceAnswer operator()(const DeviceAsk::NewRun& q) const
+        {
+            return AnswerTo(q, NewRunChoice::Cancel);
+        }
+    };
+    reply(std::visit(Answers{*this}, question));
 }
 
 void CliDeviceUi::BeginWait(int total)
@@ -120,7 +151,7 @@ std::optional<std::vector<std::string>> SimulatedProducts(const std::string& sim
 
 } // namespace
 
-CliDeviceSession::CliDeviceSession(const CliContext& context) : m_context(context), m_ui(context)
+CliDeviceSession::CliDeviceSession(const CliContext& context) : m_context(context)
 {
     const std::optional<std::vector<std::string>> products = SimulatedProducts(context.simulate);
     if (!products) {
@@ -128,8 +159,8 @@ CliDeviceSession::CliDeviceSession(const CliContext& context) : m_context(contex
     }
     m_backends = MakeBackend(BackendOptions{*products, true, context.simulateControl}, m_clock);
     m_link = std::make_unique<DeviceLink>(m_backends->Backend(), m_clock);
-    m_controller = std::make_unique<DeviceController>(*m_link, m_state, m_clock,
-                                                      DeviceUi{m_ui, m_ui, m_ui, m_ui, m_ui});
+    m_controller =
+        std::make_unique<DeviceController>(*m_link, m_state, m_clock, m_ui, m_ui.steps);
 }
 
 CliDeviceSession::~CliDeviceSession()

@@ -5,6 +5,7 @@
 #include "device/DeviceController.h"
 #include "device/DeviceLink.h"
 #include "device/DeviceState.h"
+#include "device/InlineSteps.h"
 #include "device/MakeBackend.h"
 
 #include <CLI/CLI.hpp>
@@ -15,15 +16,12 @@
 
 // The terminal's answers to the device logic: messages as lines, questions
 // answered by --yes (or asked on a terminal), the instrument chosen by
-// --device, the save path given by -o, a progress bar on stderr.
-class CliDeviceUi final : public DevicePrompts,
-                          public LiveViewPort,
-                          public WaitWindowPort,
-                          public FramePort,
-                          public RecordBrowserPort
+// --device, the save path given by -o, a progress bar on stderr. Timer 3
+// and the posted worker are noted for the verb to run in turn.
+class CliDeviceUi final : public DeviceUi
 {
 public:
-    explicit CliDeviceUi(const CliContext& context) : m_context(context) {}
+    CliDeviceUi(const CliContext& context, Clock& clock) : steps(clock), m_context(context) {}
 
     // Where to save a download; an empty path takes the proposed name.
     std::optional<std::filesystem::path> savePath;
@@ -31,27 +29,21 @@ public:
     bool recvPosted = false;
     ParamTexts lists[2];
     bool listFilled[2]{};
+    // The record a download saved, decoded.
+    std::optional<TestRecord> downloaded;
+    // The pauses of a download, slept for real.
+    InlineSteps steps;
 
-    bool ShowMessage(MessageKind kind, std::string_view text) override;
-    std::optional<int> SelectDevice(const std::vector<std::string>& names) override;
-    std::optional<std::filesystem::path> AskSavePath(const std::filesystem::path& proposed,
-                                                     std::string_view title,
-                                                     std::string_view filter,
-                                                     std::string_view extension) override;
-    std::optional<TestParam> EditSettingParams(const TestParam&, int) override
-    {
-        return std::nullopt;
-    }
-
-    void FillParamList(ParamList list, const ParamTexts& texts, int model) override;
-
-    void BeginWait(int total) override;
-    void Step(int position, std::string_view secondLine) override;
-    void Finish() override;
-
-    void PostRecvTestData() override { recvPosted = true; }
+    void Show(const DeviceEvent& event) override;
+    void Ask(const DeviceQuestion& question, Reply reply) override;
 
 private:
+    void Message(MessageKind kind, std::string_view text);
+    bool Confirm(std::string_view text);
+    void BeginWait(int total);
+    void Step(int position, std::string_view secondLine);
+    void Finish();
+
     const CliContext& m_context;
     int m_total = 0;
     bool m_bar = false;
@@ -81,7 +73,7 @@ private:
     std::unique_ptr<HidBackends> m_backends;
     std::unique_ptr<DeviceLink> m_link;
     DeviceState m_state;
-    CliDeviceUi m_ui;
+    CliDeviceUi m_ui{m_context, m_clock};
     std::unique_ptr<DeviceController> m_controller;
 };
 

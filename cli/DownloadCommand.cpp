@@ -61,7 +61,7 @@ int RunDownload(const CliContext& context, const std::string& output)
     switch (result) {
     case CommandResult::Done:
         std::cout << FormatPrintf(Text(TextId::DeviceCliSaved).data(),
-                                  session.State().CurrentRecord.SampleCount(),
+                                  ui.downloaded ? ui.downloaded->SampleCount() : 0,
                                   session.State().RecordPath.c_str())
                   << '\n';
         CatalogueRecordFile(session.State().RecordPath, Catalogue::Origin::Saved,

@@ -4,33 +4,73 @@
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 
-DeviceController::DeviceController(DeviceLink& link, DeviceState& state, Clock& clock, DeviceUi ui)
-    : m_link(link), m_state(state), m_clock(clock), m_ui(ui)
+#include <memory>
+
+DeviceController::DeviceController(DeviceLink& link, DeviceState& state, Clock& clock,
+                                   DeviceUi& ui, DeviceSteps& steps)
+    : m_link(link), m_state(state), m_clock(clock), m_ui(ui), m_steps(steps)
 {
 }
 
-bool DeviceController::Warn(std::string_view text)
+CommandResult DeviceController::Track(CommandDone done, const std::function<void(Finish)>& body)
 {
-    return m_ui.prompts.ShowMessage(MessageKind::Warning, text);
+    auto result = std::make_shared<std::optional<CommandResult>>();
+    body([result, done = std::move(done)](CommandResult r) {
+        *result = r;
+        if (done) {
+            done(r);
+        }
+    });
+    return result->value_or(CommandResult::Pending);
 }
 
-bool DeviceController::Inform(std::string_view text)
+template <class Question>
+void DeviceController::AskUser(Question question,
+                               std::function<void(typename Question::Answer)> then)
 {
-    return m_ui.prompts.ShowMessage(MessageKind::Information, text);
+    m_ui.Ask(DeviceQuestion{std::move(question)}, [then = std::move(then)](const DeviceAnswer& a) {
+        const auto* answer = std::get_if<typename Question::Answer>(&a);
+        then(answer != nullptr ? *answer : Question::Cancelled());
+    });
 }
 
-bool DeviceController::Ask(std::string_view text)
+template void DeviceController::AskUser(DeviceAsk::Confirm, std::function<void(bool)>);
+template void DeviceController::AskUser(DeviceAsk::SelectDevice,
+                                        std::function<void(std::optional<int>)>);
+template void DeviceController::AskUser(DeviceAsk::SavePath,
+                                        std::function<void(std::optional<std::filesystem::path>)>);
+template void DeviceController::AskUser(DeviceAsk::EditParams,
+                                        std::function<void(std::optional<TestParam>)>);
+template void DeviceController::AskUser(DeviceAsk::NewRun, std::function<void(NewRunChoice)>);
+
+void DeviceController::Warn(std::string_view text)
 {
-    return m_ui.prompts.ShowMessage(MessageKind::Question, text);
+    m_ui.Show(DeviceShow::Message{MessageKind::Warning, std::string(text)});
+}
+
+void DeviceController::Inform(std::string_view text)
+{
+    m_ui.Show(DeviceShow::Message{MessageKind::Information, std::string(text)});
+}
+
+void DeviceController::Confirm(std::string_view text, std::function<void(bool)> then)
+{
+    AskUser(DeviceAsk::Confirm{std::string(text)}, std::move(then));
 }
 
 void DeviceController::FillList(ParamList list, const TestParam* block)
 {
-    m_ui.live.FillParamList(list, FormatParams(block, m_state.DevType), m_state.DevType);
+    m_ui.Show(DeviceShow::FillParamList{list, FormatParams(block, m_state.DevType), m_state.DevType});
 }
 
-bool DeviceController::Connect()
+bool DeviceController::Connect(std::function<void(bool)> then)
 {
+    const auto answer = [&then](bool connected) {
+        if (then) {
+            then(connected);
+        }
+        return connected;
+    };
     m_link.ClearChoice();
     m_link.Connected = false;
     m_state.Unplugged = false;
@@ -39,25 +79,35 @@ bool DeviceController::Connect()
     m_link.Scan();
     const auto& list = m_link.DeviceList;
     if (list.empty()) {
-        return false;
+        return answer(false);
     }
-    std::size_t chosen = 0;
-    if (list.size() > 1) {
-        std::vector<std::string> names;
-        for (const DeviceEntry& e : list) {
-            // Two of one model differ only in their serial number and path.
-            names.push_back(FormatPrintf(Text(TextId::DeviceSelectEntry).data(), e.product.c_str(),
-                                         e.serial.empty() ? "-" : e.serial.c_str(),
-                                         e.path.c_str()));
-        }
-        const std::optional<int> pick = m_ui.prompts.SelectDevice(names);
-        if (!pick || *pick < 0 || static_cast<std::size_t>(*pick) >= list.size()) {
-            return false;
-        }
-        chosen = static_cast<std::size_t>(*pick);
+    if (list.size() == 1) {
+        Adopt(list.front());
+        return answer(true);
     }
-    Adopt(list[chosen]);
-    return true;
+    std::vector<std::string> names;
+    for (const DeviceEntry& e : list) {
+        // Two of one model differ only in their serial number and path.
+        names.push_back(FormatPrintf(Text(TextId::DeviceSelectEntry).data(), e.product.c_str(),
+                                     e.serial.empty() ? "-" : e.serial.c_str(), e.path.c_str()));
+    }
+    auto taken = std::make_shared<std::optional<bool>>();
+    AskUser(DeviceAsk::SelectDevice{std::move(names)},
+            [this, taken, then = std::move(then)](std::optional<int> pick) {
+                // The list is the scan's: a rescan meanwhile would have
+                // cleared the choice, so an index past it counts as none.
+                const auto& entries = m_link.DeviceList;
+                const bool ok =
+                    pick && *pick >= 0 && static_cast<std::size_t>(*pick) < entries.size();
+                if (ok) {
+                    Adopt(entries[static_cast<std::size_t>(*pick)]);
+                }
+                *taken = ok;
+                if (then) {
+                    then(ok);
+                }
+            });
+    return taken->value_or(false);
 }
 
 bool DeviceController::ConnectTo(const DeviceEntry& wanted)
@@ -83,34 +133,44 @@ void DeviceController::Adopt(const DeviceEntry& entry)
     m_link.Connected = true;
 }
 
-CommandResult DeviceController::OnConnect()
+CommandResult DeviceController::OnConnect(CommandDone done)
 {
-    const bool connected = Connect();
+    return Track(std::move(done), [this](Finish finish) {
+        Connect([this, finish](bool connected) { FinishConnect(connected, finish); });
+    });
+}
+
+// The Connect command after its choice: the same for a user's Connect and for
+// the chosen instrument coming back.
+void DeviceController::FinishConnect(bool connected, const Finish& finish)
+{
     if (connected) {
         OnReadParameters();
     }
-    m_ui.live.UpdataControl();
+    m_ui.Show(DeviceShow::UpdataControl{});
     if (!connected) {
         Warn(Text(TextId::DeviceNotFound));
-        return CommandResult::Failed;
+        finish(CommandResult::Failed);
+        return;
     }
-    if (!m_ui.frame.IsLiveViewShown()) {
-        m_ui.frame.ShowLiveView();
-    }
+    m_ui.Show(DeviceShow::ShowLiveView{});
     Inform(Text(TextId::DeviceConnected));
-    return CommandResult::Done;
+    finish(CommandResult::Done);
 }
 
 void DeviceController::OnChosenReturned()
 {
     // Same path, product and serial number: the same instrument, so no new
     // choice is asked for, and none of the others can be picked up instead.
+    const DeviceEntry chosen = m_link.Chosen();
     m_link.Close();
-    OnReadParameters();
-    m_ui.live.UpdataControl();
-    if (m_link.IsOpen()) {
-        Inform(Text(TextId::DeviceConnected));
+    if (!ConnectTo(chosen)) {
+        // Not listed yet although the system said it came: stay with it, so
+        // the poll finds it when it answers, as after a removal.
+        Adopt(chosen);
+        return;
     }
+    FinishConnect(true, [](CommandResult) {});
 }
 
 void DeviceController::OnDisconnect()
@@ -118,8 +178,8 @@ void DeviceController::OnDisconnect()
     m_link.ClearChoice();
     m_link.Connected = false;
     m_state.StatusValid = false;
-    m_ui.live.UpdataControl();
-    m_ui.live.Repaint();
+    m_ui.Show(DeviceShow::UpdataControl{});
+    m_ui.Show(DeviceShow::Repaint{});
 }
 
 bool DeviceController::IsCommandEnabled(DeviceCommand command) const

@@ -21,186 +21,243 @@ bool DeviceController::ReadStatus()
     std::memcpy(&status, bytes.data(), bytes.size());
     StatusFromDevice(&status, m_state.DevType);
     m_state.TestCtrl.StoreStatus(status);
-    m_ui.live.RefreshDisp();
+    m_ui.Show(DeviceShow::RefreshDisp{});
     return true;
 }
 
-CommandResult DeviceController::OnRefresh()
+CommandResult DeviceController::OnRefresh(CommandDone done)
 {
-    if (!m_link.Connected) {
-        return CommandResult::NotConnected;
-    }
-    m_state.StatusValid = ReadStatus();
-    return m_state.StatusValid ? CommandResult::Done : CommandResult::Failed;
+    return Track(std::move(done), [this](const Finish& finish) {
+        if (!m_link.Connected) {
+            finish(CommandResult::NotConnected);
+            return;
+        }
+        m_state.StatusValid = ReadStatus();
+        finish(m_state.StatusValid ? CommandResult::Done : CommandResult::Failed);
+    });
 }
 
-CommandResult DeviceController::OnReadParameters()
+CommandResult DeviceController::OnReadParameters(CommandDone done)
 {
-    if (!m_link.Connected) {
-        return CommandResult::NotConnected;
-    }
-    m_state.StatusValid = ReadStatus();
-    if (!m_state.StatusValid) {
-        return CommandResult::Failed;
-    }
-    const std::uint8_t flags = m_state.TestCtrl.Status.ParamFlags;
-    switch (flags) {
-    case kParamFlagSetting:
-        FillList(ParamList::Record, nullptr);
-        break;
-    case kParamFlagRecord:
-        FillList(ParamList::Setting, nullptr);
-        break;
-    case 0:
-        Warn(Text(TextId::DeviceNoParameters));
-        return CommandResult::Refused;
-    default:
-        break;
-    }
-    CTestCtrl& ctrl = m_state.TestCtrl;
-    if (flags & kParamFlagSetting) {
-        // Read into a scratch block so a failed read keeps the previous one.
-        TestParam block{};
-        if (!m_link.ReadParams(ParamBlock::Setting, false, m_state.DevType, block)) {
-            return CommandResult::Failed;
+    return Track(std::move(done), [this](const Finish& finish) {
+        if (!m_link.Connected) {
+            finish(CommandResult::NotConnected);
+            return;
         }
-        ctrl.SettingParam = block;
-        FillList(ParamList::Setting, &ctrl.SettingParam);
-    }
-    if (flags & kParamFlagRecord) {
-        TestParam block{};
-        if (!m_link.ReadParams(ParamBlock::Record, false, m_state.DevType, block)) {
-            return CommandResult::Failed;
+        m_state.StatusValid = ReadStatus();
+        if (!m_state.StatusValid) {
+            finish(CommandResult::Failed);
+            return;
         }
-        ctrl.RecordParam = block;
-        FillList(ParamList::Record, &ctrl.RecordParam);
-    }
-    return CommandResult::Done;
+        const std::uint8_t flags = m_state.TestCtrl.Status.ParamFlags;
+        switch (flags) {
+        case kParamFlagSetting:
+            FillList(ParamList::Record, nullptr);
+            break;
+        case kParamFlagRecord:
+            FillList(ParamList::Setting, nullptr);
+            break;
+        case 0:
+            Warn(Text(TextId::DeviceNoParameters));
+            finish(CommandResult::Refused);
+            return;
+        default:
+            break;
+        }
+        CTestCtrl& ctrl = m_state.TestCtrl;
+        if (flags & kParamFlagSetting) {
+            // Read into a scratch block so a failed read keeps the previous one.
+            TestParam block{};
+            if (!m_link.ReadParams(ParamBlock::Setting, false, m_state.DevType, block)) {
+                finish(CommandResult::Failed);
+                return;
+            }
+            ctrl.SettingParam = block;
+            FillList(ParamList::Setting, &ctrl.SettingParam);
+        }
+        if (flags & kParamFlagRecord) {
+            TestParam block{};
+            if (!m_link.ReadParams(ParamBlock::Record, false, m_state.DevType, block)) {
+                finish(CommandResult::Failed);
+                return;
+            }
+            ctrl.RecordParam = block;
+            FillList(ParamList::Record, &ctrl.RecordParam);
+        }
+        finish(CommandResult::Done);
+    });
 }
 
 // Writing new settings starts a new run, and the instrument drops the
-// records of the old one: ask first when nobody has saved them.
-std::optional<CommandResult> DeviceController::GuardUnsavedRun()
+// records of the old one: ask first when nobody has saved them. `then` gets
+// nothing to go on with the dialog, or how the command ended.
+void DeviceController::GuardUnsavedRun(std::function<void(std::optional<CommandResult>)> then)
 {
     m_state.StatusValid = ReadStatus();
     if (!m_state.StatusValid) {
-        return CommandResult::Failed;
+        then(CommandResult::Failed);
+        return;
     }
     const DeviceStatus& s = m_state.TestCtrl.Status;
     if ((s.ParamFlags & kParamFlagRecord) == 0 || s.RecCount == 0) {
-        return std::nullopt;
+        then(std::nullopt);
+        return;
     }
     TestParam run{};
     if (!m_link.ReadParams(ParamBlock::Record, false, m_state.DevType, run)) {
-        return CommandResult::Failed;
+        then(CommandResult::Failed);
+        return;
     }
     if (WasRunSaved(run)) {
-        return std::nullopt;
+        then(std::nullopt);
+        return;
     }
     const std::string start =
         run.StartTime != 0 ? FormatLocalTime(run.StartTime, Text(TextId::StatusTimeFormat)) : "?";
     const std::string text = FormatPrintf(Text(TextId::DeviceUnsavedRun).data(),
                                           static_cast<int>(s.RecCount), start.c_str());
-    switch (m_ui.prompts.AskNewRun(text)) {
-    case NewRunChoice::DownloadFirst:
-        return StartDownload();
-    case NewRunChoice::StartAnyway:
-        return std::nullopt;
-    case NewRunChoice::Cancel:
-        break;
-    }
-    return CommandResult::Cancelled;
-}
-
-CommandResult DeviceController::OnSetParameters()
-{
-    if (!m_link.Connected) {
-        return CommandResult::NotConnected;
-    }
-    if (const std::optional<CommandResult> guard = GuardUnsavedRun()) {
-        m_state.PollingAllowed = true;
-        return *guard;
-    }
-    CommandResult result = CommandResult::Cancelled;
-    std::optional<TestParam> edited =
-        m_ui.prompts.EditSettingParams(m_state.TestCtrl.SettingParam, m_state.DevType);
-    // An instrument that does not answer must not cost the user what they
-    // typed: say so, and offer the dialog again with their values.
-    while (edited && !m_link.WriteParams(*edited, m_state.DevType)) {
-        result = CommandResult::Failed;
-        if (!Ask(Text(TextId::DeviceSetParamsRetry))) {
-            edited.reset();
+    AskUser(DeviceAsk::NewRun{text}, [this, then = std::move(then)](NewRunChoice choice) {
+        switch (choice) {
+        case NewRunChoice::DownloadFirst:
+            // Connected may have changed while the question was open.
+            then(m_link.Connected ? StartDownload() : CommandResult::NotConnected);
+            return;
+        case NewRunChoice::StartAnyway:
+            then(std::nullopt);
+            return;
+        case NewRunChoice::Cancel:
             break;
         }
-        edited = m_ui.prompts.EditSettingParams(*edited, m_state.DevType);
-        result = CommandResult::Cancelled;
-    }
-    if (edited) {
-        CTestCtrl& ctrl = m_state.TestCtrl;
-        ctrl.SettingParam = *edited;
-        FillList(ParamList::Setting, &ctrl.SettingParam);
-        if (ctrl.SettingParam.StartMode != 0) {
-            ctrl.RecordParam = ctrl.SettingParam;
-            FillList(ParamList::Record, &ctrl.RecordParam);
-            Inform(Text(TextId::DeviceMeterRecording));
-        } else {
-            Inform(Text(TextId::DevicePressMeterButton));
+        then(CommandResult::Cancelled);
+    });
+}
+
+CommandResult DeviceController::OnSetParameters(CommandDone done)
+{
+    return Track(std::move(done), [this](Finish finish) {
+        if (!m_link.Connected) {
+            finish(CommandResult::NotConnected);
+            return;
         }
-        result = CommandResult::Done;
-    }
-    m_state.PollingAllowed = true;
-    return result;
-}
-
-CommandResult DeviceController::OnSetTime()
-{
-    if (!m_link.Connected) {
-        return CommandResult::NotConnected;
-    }
-    if (!ReadStatus()) {
-        return CommandResult::Failed;
-    }
-    if (m_state.TestCtrl.Status.Recording != 0) {
-        Warn(Text(TextId::DeviceSamplingNoSetTime));
-        return CommandResult::Refused;
-    }
-    if (m_link.SendTime(m_state.DevType, m_state.TzBiasMinutes)) {
-        Inform(Text(TextId::DeviceSetTimeOk));
-        return CommandResult::Done;
-    }
-    Warn(Text(TextId::DeviceSetTimeFailed));
-    return CommandResult::Failed;
-}
-
-CommandResult DeviceController::OnStopRecording()
-{
-    if (!m_link.Connected) {
-        return CommandResult::NotConnected;
-    }
-    CommandResult result = CommandResult::Done;
-    m_state.StatusValid = ReadStatus();
-    if (!m_state.StatusValid) {
-        result = CommandResult::Failed;
-    } else {
-        const DeviceStatus& s = m_state.TestCtrl.Status;
-        if ((s.ParamFlags & kParamFlagRecord) && s.Recording != 0) {
-            if (Ask(Text(TextId::DeviceConfirmStop))) {
-                // The block is read after the stop: the list shows the final count.
-                TestParam stopped{};
-                if (m_link.ReadParams(ParamBlock::Record, true, m_state.DevType, stopped)) {
-                    m_state.TestCtrl.RecordParam = stopped;
-                    FillList(ParamList::Record, &m_state.TestCtrl.RecordParam);
-                } else {
-                    result = CommandResult::Failed;
-                }
-            } else {
-                result = CommandResult::Cancelled;
+        GuardUnsavedRun([this, finish](std::optional<CommandResult> guard) {
+            if (guard) {
+                m_state.PollingAllowed = true;
+                finish(*guard);
+                return;
             }
-        } else {
-            Warn(Text(TextId::DeviceNotRecording));
-            result = CommandResult::Refused;
-        }
+            EditAndWrite(m_state.TestCtrl.SettingParam, finish);
+        });
+    });
+}
+
+// The dialog, then the write. An instrument that does not answer must not
+// cost the user what they typed: say so, and offer the dialog again with
+// their values.
+void DeviceController::EditAndWrite(const TestParam& block, Finish finish)
+{
+    AskUser(DeviceAsk::EditParams{block, m_state.DevType},
+            [this, finish = std::move(finish)](std::optional<TestParam> edited) {
+                if (!edited) {
+                    m_state.PollingAllowed = true;
+                    finish(CommandResult::Cancelled);
+                    return;
+                }
+                if (m_link.Connected && m_link.WriteParams(*edited, m_state.DevType)) {
+                    AfterWrite(*edited, finish);
+                    return;
+                }
+                Confirm(Text(TextId::DeviceSetParamsRetry),
+                        [this, finish, typed = *edited](bool again) {
+                            if (!again) {
+                                m_state.PollingAllowed = true;
+                                finish(CommandResult::Failed);
+                                return;
+                            }
+                            EditAndWrite(typed, finish);
+                        });
+            });
+}
+
+void DeviceController::AfterWrite(const TestParam& written, const Finish& finish)
+{
+    CTestCtrl& ctrl = m_state.TestCtrl;
+    ctrl.SettingParam = written;
+    FillList(ParamList::Setting, &ctrl.SettingParam);
+    if (ctrl.SettingParam.StartMode != 0) {
+        ctrl.RecordParam = ctrl.SettingParam;
+        FillList(ParamList::Record, &ctrl.RecordParam);
+        Inform(Text(TextId::DeviceMeterRecording));
+    } else {
+        Inform(Text(TextId::DevicePressMeterButton));
     }
     m_state.PollingAllowed = true;
-    return result;
+    finish(CommandResult::Done);
+}
+
+CommandResult DeviceController::OnSetTime(CommandDone done)
+{
+    return Track(std::move(done), [this](const Finish& finish) {
+        if (!m_link.Connected) {
+            finish(CommandResult::NotConnected);
+            return;
+        }
+        if (!ReadStatus()) {
+            finish(CommandResult::Failed);
+            return;
+        }
+        if (m_state.TestCtrl.Status.Recording != 0) {
+            Warn(Text(TextId::DeviceSamplingNoSetTime));
+            finish(CommandResult::Refused);
+            return;
+        }
+        if (m_link.SendTime(m_state.DevType, m_state.TzBiasMinutes)) {
+            Inform(Text(TextId::DeviceSetTimeOk));
+            finish(CommandResult::Done);
+            return;
+        }
+        Warn(Text(TextId::DeviceSetTimeFailed));
+        finish(CommandResult::Failed);
+    });
+}
+
+CommandResult DeviceController::OnStopRecording(CommandDone done)
+{
+    return Track(std::move(done), [this](Finish finish) {
+        if (!m_link.Connected) {
+            finish(CommandResult::NotConnected);
+            return;
+        }
+        m_state.StatusValid = ReadStatus();
+        if (!m_state.StatusValid) {
+            m_state.PollingAllowed = true;
+            finish(CommandResult::Failed);
+            return;
+        }
+        const DeviceStatus& s = m_state.TestCtrl.Status;
+        if ((s.ParamFlags & kParamFlagRecord) == 0 || s.Recording == 0) {
+            Warn(Text(TextId::DeviceNotRecording));
+            m_state.PollingAllowed = true;
+            finish(CommandResult::Refused);
+            return;
+        }
+        Confirm(Text(TextId::DeviceConfirmStop), [this, finish](bool ok) {
+            if (ok) {
+                StopConfirmed(finish);
+                return;
+            }
+            m_state.PollingAllowed = true;
+            finish(CommandResult::Cancelled);
+        });
+    });
+}
+
+void DeviceController::StopConfirmed(const Finish& finish)
+{
+    // The stop goes out with a read of the record block, which is thrown
+    // away: the Record Parameters list keeps what it showed.
+    TestParam scratch{};
+    const bool stopped = m_link.Connected &&
+                         m_link.ReadParams(ParamBlock::Record, true, m_state.DevType, scratch);
+    m_state.PollingAllowed = true;
+    finish(stopped ? CommandResult::Done : CommandResult::Failed);
 }

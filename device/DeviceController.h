@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -21,7 +22,11 @@ enum class CommandResult
     Cancelled, // the user said no, or cancelled a dialog
     Refused,   // the instrument's state forbids it; a warning said why
     Failed,    // an exchange or a file failed
+    Pending,   // still waiting for an answer or a step; its CommandDone tells the end
 };
+
+// Called once when a command has ended, on the device logic's thread.
+using CommandDone = std::function<void(CommandResult)>;
 
 // The name a downloaded run is offered under, in `folder`:
 // <model>_<serial>_<run start, local, as YYYYMMDD-HHMM>.LQRec, with -2, -3...
@@ -34,21 +39,35 @@ std::filesystem::path FreshRecordPath(const std::filesystem::path& folder, int m
 
 // The main frame's device commands, its timers and its device-change
 // handling, free of any toolkit. The frame forwards its commands, timer ticks
-// and device notices here; the ports carry the results back to the screen.
+// and device notices here; the results reach the screen through DeviceUi.
+//
+// No command waits for a person. A command that asks a question returns
+// CommandResult::Pending and goes on when the answer arrives; meanwhile the
+// timers and plug notices keep being handled. Every command calls its
+// `done` exactly once, at its end (before returning when nothing had to be
+// waited for, and then it also returns the result).
+//
+// One thread at a time: every call, answer and step on the same thread.
+// `link`, `state`, `clock`, `ui` and `steps` must outlive the controller, and
+// no answer or step may be run after it is destroyed.
 class DeviceController
 {
 public:
-    DeviceController(DeviceLink& link, DeviceState& state, Clock& clock, DeviceUi ui);
+    DeviceController(DeviceLink& link, DeviceState& state, Clock& clock, DeviceUi& ui,
+                     DeviceSteps& steps);
 
-    // Connection.
-    bool Connect();
+    // Connection. Connect scans and, with several instruments, asks which;
+    // `then` gets whether one was taken. Returns true when it was taken
+    // before returning.
+    bool Connect(std::function<void(bool)> then = {});
     // Connects to the instrument a caller chose from an earlier scan, and only
     // to it: false when it is no longer in the list under its path, product
     // and serial number.
     bool ConnectTo(const DeviceEntry& wanted);
-    CommandResult OnConnect();
+    CommandResult OnConnect(CommandDone done = {});
     void OnDisconnect();
-    // The chosen instrument's path was plugged in again: resume with it.
+    // The chosen instrument's path was plugged in again: the Connect command
+    // runs again for it, and only for it.
     void OnChosenReturned();
     bool IsCommandEnabled(DeviceCommand command) const;
     // The same rule from a copy of the state (the window's, on its thread).
@@ -56,15 +75,19 @@ public:
 
     // Commands.
     bool ReadStatus();
-    CommandResult OnRefresh();
-    CommandResult OnReadParameters();
-    CommandResult OnSetParameters();
-    CommandResult OnSetTime();
-    CommandResult OnStopRecording();
+    CommandResult OnRefresh(CommandDone done = {});
+    CommandResult OnReadParameters(CommandDone done = {});
+    CommandResult OnSetParameters(CommandDone done = {});
+    CommandResult OnSetTime(CommandDone done = {});
+    CommandResult OnStopRecording(CommandDone done = {});
 
-    // Download: the confirmation, then the worker that timer 3 posts.
-    CommandResult OnDataDownload();
-    CommandResult OnRecvTestData();
+    // Download: the confirmation (ends when timer 3 is started), then the
+    // worker that timer 3 posts (ends when the record is saved or not).
+    CommandResult OnDataDownload(CommandDone done = {});
+    CommandResult OnRecvTestData(CommandDone done = {});
+    // The wait window's Cancel: the transfer ends after its current page and
+    // nothing is saved; the instrument keeps its run.
+    void CancelDownload();
 
     // Timers 1 to 3, the lamp and plug notices.
     void OnTimer(int timerId);
@@ -88,21 +111,38 @@ public:
     DeviceState& State() { return m_state; }
 
 private:
+    struct Transfer;
+    using Finish = std::function<void(CommandResult)>;
+
+    // Runs `body` with a Finish that calls `done`; returns the result when
+    // `body` finished before returning, Pending otherwise.
+    static CommandResult Track(CommandDone done, const std::function<void(Finish)>& body);
+    // Asks `question`; `then` gets its answer (Cancel for a wrong type).
+    template <class Question>
+    void AskUser(Question question, std::function<void(typename Question::Answer)> then);
+
     void Adopt(const DeviceEntry& entry);
+    void FinishConnect(bool connected, const Finish& finish);
     void FillList(ParamList list, const TestParam* block);
-    bool Warn(std::string_view text);
-    bool Inform(std::string_view text);
-    bool Ask(std::string_view text);
-    CommandResult TransferPages(const TestParam& run);
-    CommandResult SaveRecord(const TestParam& run);
-    void RememberSavedRun(const TestParam& run);
+    void Warn(std::string_view text);
+    void Inform(std::string_view text);
+    void Confirm(std::string_view text, std::function<void(bool)> then);
+    void EditAndWrite(const TestParam& block, Finish finish);
+    void AfterWrite(const TestParam& written, const Finish& finish);
+    void GuardUnsavedRun(std::function<void(std::optional<CommandResult>)> then);
+    void StopConfirmed(const Finish& finish);
     CommandResult StartDownload();
-    std::optional<CommandResult> GuardUnsavedRun();
-    void PublishRecord(const TestParam& run);
+    void NextPage(const std::shared_ptr<Transfer>& transfer);
+    void EndTransfer(const std::shared_ptr<Transfer>& transfer, CommandResult result);
+    void SaveRecord(const std::shared_ptr<Transfer>& transfer);
+    void RememberSavedRun(const TestParam& run);
+    void PublishRecord(const Transfer& transfer, const std::filesystem::path& path);
 
     DeviceLink& m_link;
     DeviceState& m_state;
     Clock& m_clock;
-    DeviceUi m_ui;
+    DeviceUi& m_ui;
+    DeviceSteps& m_steps;
     std::filesystem::path m_savedRunsFile;
+    std::shared_ptr<Transfer> m_transfer; // the download being fetched, if any
 };

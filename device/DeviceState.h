@@ -11,7 +11,10 @@
 
 // What the program knows and decides about the connected instrument beyond
 // the link itself. The main window owns one and hands it to DeviceController;
-// its settings members keep the names of their stored values.
+// its settings members keep the names of their stored values. A plain value:
+// the device thread hands the window a whole copy, so a new member reaches
+// the window without further code. The shown record is not kept here (see
+// RecordSession).
 struct DeviceState
 {
     // Application members and settings.
@@ -26,9 +29,11 @@ struct DeviceState
     // Main-frame members.
     bool PollingAllowed = true;
     bool DownloadPending = false;
+    // The record file last saved or opened (the "DatRecFile" setting at
+    // start): the next download is proposed in its folder.
+    std::string RecordPath;
     RawRecord Raw = RawRecord(kRawRecordCapacity, 0);
     TestRecord CurrentRecord;
-    std::string RecordPath; // from the "DatRecFile" setting at start
     bool RecordLoaded = false;
 
     // When the instrument last answered a status request, and since when it

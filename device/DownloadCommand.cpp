@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -72,133 +73,195 @@ std::filesystem::path FreshRecordPath(const std::filesystem::path& folder, int m
     return candidate;
 }
 
-CommandResult DeviceController::OnDataDownload()
+// A download in flight: the run's block, the file image being filled and
+// where the pages stand. Lives from the worker's start to the save.
+struct DeviceController::Transfer
 {
-    if (!m_link.Connected) {
-        return CommandResult::NotConnected;
-    }
-    m_state.StatusValid = ReadStatus();
-    if (!m_state.StatusValid) {
-        return CommandResult::Failed;
-    }
-    const DeviceStatus& s = m_state.TestCtrl.Status;
-    if ((s.ParamFlags & kParamFlagRecord) && s.RecCount > 0) {
-        if (!Ask(Text(TextId::DeviceConfirmDownload))) {
-            return CommandResult::Cancelled;
+    TestParam run{};
+    RawRecord raw;
+    int model = 0;
+    int bytesPerSample = 3;
+    int perPage = 20;
+    int samples = 0;
+    int pages = 0;
+    int next = 0; // the page to fetch next
+    bool cancelled = false;
+    Finish finish;
+};
+
+CommandResult DeviceController::OnDataDownload(CommandDone done)
+{
+    return Track(std::move(done), [this](Finish finish) {
+        if (!m_link.Connected) {
+            finish(CommandResult::NotConnected);
+            return;
         }
-        return StartDownload();
-    }
-    Warn(Text(TextId::DeviceNoDataRecord));
-    return CommandResult::Refused;
+        m_state.StatusValid = ReadStatus();
+        if (!m_state.StatusValid) {
+            finish(CommandResult::Failed);
+            return;
+        }
+        const DeviceStatus& s = m_state.TestCtrl.Status;
+        if ((s.ParamFlags & kParamFlagRecord) == 0 || s.RecCount == 0) {
+            Warn(Text(TextId::DeviceNoDataRecord));
+            finish(CommandResult::Refused);
+            return;
+        }
+        Confirm(Text(TextId::DeviceConfirmDownload), [this, finish](bool ok) {
+            if (!ok) {
+                finish(CommandResult::Cancelled);
+                return;
+            }
+            finish(m_link.Connected ? StartDownload() : CommandResult::NotConnected);
+        });
+    });
 }
 
 CommandResult DeviceController::StartDownload()
 {
     m_state.DownloadPending = true;
-    m_ui.frame.StartTimer(TimerDownload, kDownloadTimerMs);
+    m_ui.Show(DeviceShow::StartTimer{TimerDownload, kDownloadTimerMs});
     return CommandResult::Done;
 }
 
-CommandResult DeviceController::OnRecvTestData()
+CommandResult DeviceController::OnRecvTestData(CommandDone done)
 {
-    m_state.DownloadPending = false;
-    if (!m_link.Connected) {
-        m_state.PollingAllowed = true;
-        return CommandResult::NotConnected;
-    }
-    TestParam run{};
-    if (!m_link.ReadParams(ParamBlock::Record, true, m_state.DevType, run)) {
-        m_state.PollingAllowed = true;
-        return CommandResult::Failed;
-    }
-    m_state.PollingAllowed = false;
-    const CommandResult transfer = TransferPages(run);
-    if (transfer != CommandResult::Done) {
-        return transfer;
-    }
-    const CommandResult saved = SaveRecord(run);
-    if (saved == CommandResult::Done) {
-        PublishRecord(run);
-    }
-    return saved;
+    return Track(std::move(done), [this](Finish finish) {
+        m_state.DownloadPending = false;
+        if (!m_link.Connected || m_transfer) {
+            m_state.PollingAllowed = m_transfer == nullptr;
+            finish(m_transfer ? CommandResult::Refused : CommandResult::NotConnected);
+            return;
+        }
+        auto transfer = std::make_shared<Transfer>();
+        if (!m_link.ReadParams(ParamBlock::Record, true, m_state.DevType, transfer->run)) {
+            m_state.PollingAllowed = true;
+            finish(CommandResult::Failed);
+            return;
+        }
+        m_state.PollingAllowed = false;
+        m_ui.Show(DeviceShow::WaitPrepare{std::string(Text(TextId::DeviceDownloading)), "", 2});
+
+        Transfer& t = *transfer;
+        t.finish = std::move(finish);
+        t.raw.assign(kRawRecordCapacity, 0);
+        RecordHeader header = HeaderOf(t.raw);
+        header.DownloadTime = static_cast<std::uint32_t>(m_clock.UtcSeconds());
+        header.Param = t.run;
+        StoreHeader(t.raw, header);
+        t.model = m_state.DevType;
+        t.bytesPerSample = static_cast<int>(BytesPerSample(t.model));
+        t.perPage = static_cast<int>(kPageDataBytes) / t.bytesPerSample;
+        t.samples = std::min<int>(t.run.TestRec, MaxTestRec(t.model));
+        t.pages = (t.samples + t.perPage - 1) / t.perPage;
+        m_ui.Show(DeviceShow::WaitBegin{t.pages});
+        m_transfer = transfer;
+        NextPage(transfer);
+    });
 }
 
-CommandResult DeviceController::TransferPages(const TestParam& run)
+void DeviceController::CancelDownload()
 {
-    WaitWindowPort& wait = m_ui.wait;
-    wait.Prepare(Text(TextId::DeviceDownloading), "", 2);
-
-    RawRecord& raw = m_state.Raw;
-    if (raw.size() < kRawRecordCapacity) {
-        raw.resize(kRawRecordCapacity, 0);
+    if (m_transfer) {
+        m_transfer->cancelled = true;
     }
-    RecordHeader header = HeaderOf(raw);
-    header.DownloadTime = static_cast<std::uint32_t>(m_clock.UtcSeconds());
-    header.Param = run;
-    StoreHeader(raw, header);
+}
 
-    const int model = m_state.DevType;
-    const int b = static_cast<int>(BytesPerSample(model));
-    const int per = static_cast<int>(kPageDataBytes) / b;
-    const int n = std::min<int>(run.TestRec, MaxTestRec(model));
-    const int pages = (n + per - 1) / per;
-
-    wait.BeginWait(pages);
+// One page, then a pause as a step of its own, so that timer ticks and plug
+// notices are handled between pages.
+void DeviceController::NextPage(const std::shared_ptr<Transfer>& transfer)
+{
+    Transfer& t = *transfer;
+    if (t.next >= t.pages) {
+        EndTransfer(transfer, CommandResult::Done);
+        return;
+    }
+    const int i = t.next;
+    int k = t.perPage;
+    if (i == t.pages - 1 && t.samples % t.perPage != 0) {
+        k = t.samples % t.perPage;
+    }
+    const int pct = ProgressPercent(i, t.pages);
+    m_ui.Show(DeviceShow::WaitStep{
+        i + 1, FormatPrintf(Text(TextId::DeviceDownloadProgress).data(), pct, i * t.perPage + k,
+                            t.samples)});
     std::uint8_t page[kPageDataBytes];
-    for (int i = 0; i < pages; ++i) {
-        int k = per;
-        if (i == pages - 1 && n % per != 0) {
-            k = n % per;
-        }
-        const int pct = ProgressPercent(i, pages);
-        wait.Step(i + 1,
-                  FormatPrintf(Text(TextId::DeviceDownloadProgress).data(), pct, i * per + k, n));
-        if (!m_link.ReadPage(i, model, page)) {
-            wait.Finish();
-            m_link.Close();
-            Warn(Text(TextId::DeviceDownloadError));
-            m_state.PollingAllowed = true;
-            return CommandResult::Failed;
-        }
-        const std::size_t offset = kRecordHeaderSize + static_cast<std::size_t>(i) * per * b;
-        std::memcpy(raw.data() + offset, page, static_cast<std::size_t>(k) * b);
-        if (wait.CancelRequested()) {
-            // The instrument keeps its run; only this copy is dropped.
-            wait.Finish();
-            m_state.PollingAllowed = true;
-            Inform(Text(TextId::DeviceDownloadCancelled));
-            return CommandResult::Cancelled;
-        }
-        m_clock.SleepMs(kPauseBudgetMs / pages);
+    if (!m_link.ReadPage(i, t.model, page)) {
+        m_link.Close();
+        EndTransfer(transfer, CommandResult::Failed);
+        return;
     }
-    wait.Finish();
-    m_state.PollingAllowed = true;
-    return CommandResult::Done;
+    const std::size_t offset =
+        kRecordHeaderSize + static_cast<std::size_t>(i) * t.perPage * t.bytesPerSample;
+    std::memcpy(t.raw.data() + offset, page, static_cast<std::size_t>(k) * t.bytesPerSample);
+    if (t.cancelled) {
+        EndTransfer(transfer, CommandResult::Cancelled);
+        return;
+    }
+    ++t.next;
+    m_steps.After(kPauseBudgetMs / t.pages, [this, transfer] {
+        // Cancel may have come during the pause.
+        if (transfer->cancelled) {
+            EndTransfer(transfer, CommandResult::Cancelled);
+            return;
+        }
+        NextPage(transfer);
+    });
 }
 
-CommandResult DeviceController::SaveRecord(const TestParam& run)
+void DeviceController::EndTransfer(const std::shared_ptr<Transfer>& transfer,
+                                   CommandResult result)
+{
+    m_transfer.reset();
+    m_ui.Show(DeviceShow::WaitFinish{});
+    m_state.PollingAllowed = true;
+    switch (result) {
+    case CommandResult::Done:
+        SaveRecord(transfer);
+        return;
+    case CommandResult::Cancelled:
+        // The instrument keeps its run; only this copy is dropped.
+        Inform(Text(TextId::DeviceDownloadCancelled));
+        break;
+    default:
+        Warn(Text(TextId::DeviceDownloadError));
+        break;
+    }
+    transfer->finish(result);
+}
+
+void DeviceController::SaveRecord(const std::shared_ptr<Transfer>& transfer)
 {
     // Never the last record's own path: Enter would overwrite another run.
     std::filesystem::path folder = m_state.DataFolder;
     if (!m_state.RecordPath.empty()) {
         folder = std::filesystem::path(m_state.RecordPath).parent_path();
     }
-    const std::filesystem::path proposed =
-        FreshRecordPath(folder, m_state.DevType, run, m_clock.UtcSeconds());
-    const std::optional<std::filesystem::path> path = m_ui.prompts.AskSavePath(
-        proposed, Text(TextId::DeviceSaveRecordTitle), Text(TextId::DeviceRecordFilter),
-        Text(TextId::DeviceRecordExtension));
-    if (!path) {
-        return CommandResult::Cancelled;
-    }
-    if (!WriteRecordFile(m_state.DevType, m_state.Raw, *path)) {
-        Warn(FormatPrintf(Text(TextId::FileCannotBeSaved).data(), path->string().c_str()));
-        return CommandResult::Failed;
-    }
-    m_state.RecordPath = path->string();
-    RememberSavedRun(run);
-    m_ui.frame.RecordSaved(*path);
-    return CommandResult::Done;
+    DeviceAsk::SavePath ask{
+        FreshRecordPath(folder, transfer->model, transfer->run, m_clock.UtcSeconds()),
+        std::string(Text(TextId::DeviceSaveRecordTitle)),
+        std::string(Text(TextId::DeviceRecordFilter)),
+        std::string(Text(TextId::DeviceRecordExtension))};
+    AskUser(std::move(ask), [this, transfer](std::optional<std::filesystem::path> path) {
+        if (!path) {
+            transfer->finish(CommandResult::Cancelled);
+            return;
+        }
+        const WriteResult written = WriteRecordFile(transfer->model, transfer->raw, *path);
+        if (!written) {
+            // The system's own words under the usual message: a full disk and
+            // a read-only folder need different remedies.
+            Warn(FormatPrintf(Text(TextId::FileCannotBeSaved).data(), path->string().c_str()) +
+                 "\n(" + WriteFailureText(written) + ")");
+            transfer->finish(CommandResult::Failed);
+            return;
+        }
+        m_state.RecordPath = path->string();
+        RememberSavedRun(transfer->run);
+        m_ui.Show(DeviceShow::RecordSaved{*path});
+        PublishRecord(*transfer, *path);
+        transfer->finish(CommandResult::Done);
+    });
 }
 
 bool DeviceController::WasRunSaved(const TestParam& run) const
@@ -227,14 +290,13 @@ void DeviceController::RememberSavedRun(const TestParam& run)
     std::ofstream(m_savedRunsFile, std::ios::app) << SavedRunKey(run) << '\n';
 }
 
-void DeviceController::PublishRecord(const TestParam& run)
+void DeviceController::PublishRecord(const Transfer& transfer, const std::filesystem::path& path)
 {
-    DecodeRecord(m_state.Raw, m_state.DevType, m_state.CurrentRecord);
-    m_ui.browser.LoadRecord(m_state.CurrentRecord);
-    m_state.RecordLoaded = true;
-    if (m_ui.frame.IsLiveViewShown()) {
-        m_ui.frame.ShowRecordBrowser();
-    }
-    m_state.TestCtrl.RecordParam = run;
+    DeviceShow::RecordDownloaded downloaded;
+    DecodeRecord(transfer.raw, transfer.model, downloaded.record);
+    downloaded.path = path;
+    m_ui.Show(downloaded);
+    m_ui.Show(DeviceShow::ShowRecordBrowser{});
+    m_state.TestCtrl.RecordParam = transfer.run;
     FillList(ParamList::Record, &m_state.TestCtrl.RecordParam);
 }

@@ -21,10 +21,10 @@ void DeviceController::OnTimer(int timerId)
         return;
     }
     if (timerId == TimerDownload) {
-        m_ui.frame.KillTimer(TimerDownload);
+        m_ui.Show(DeviceShow::KillTimer{TimerDownload});
         if (m_state.DownloadPending) {
             m_state.PollingAllowed = false;
-            m_ui.frame.PostRecvTestData();
+            m_ui.Show(DeviceShow::PostRecvTestData{});
         }
         return;
     }
@@ -35,7 +35,7 @@ void DeviceController::OnTimer(int timerId)
         }
         m_state.LastPoll = now;
         m_state.StatusValid = ReadStatus();
-        m_ui.live.UpdataControl();
+        m_ui.Show(DeviceShow::UpdataControl{});
     }
 }
 
@@ -71,7 +71,7 @@ void DeviceController::ShowLamp(int k)
         return;
     }
     m_state.LampIndex = k;
-    m_ui.frame.SetLampImage(k, m_ui.frame.IsLiveViewShown());
+    m_ui.Show(DeviceShow::Lamp{k});
 }
 
 void DeviceController::OnDeviceChange(DeviceChangeKind kind, std::string_view path)

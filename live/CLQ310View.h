@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/DeviceUi.h"
+#include "live/LiveViewPort.h"
 #include "model/ParamTexts.h"
 #include "model/StatusTexts.h"
 

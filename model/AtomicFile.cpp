@@ -158,7 +158,8 @@ AtomicFile::AtomicFile(const fs::path& target)
         // The rename would replace a file the user may not write; refuse as an
         // in-place write would.
         if (::access(m_target.c_str(), W_OK) != 0) {
-            m_error = errno == EROFS ? WriteError::FolderNotWritable : WriteError::FileNotWritable;
+            m_errno = errno;
+            m_error = m_errno == EROFS ? WriteError::FolderNotWritable : WriteError::FileNotWritable;
             return;
         }
         m_hadOldFile = true;
@@ -166,7 +167,8 @@ AtomicFile::AtomicFile(const fs::path& target)
         m_oldUid = st.st_uid;
         m_oldGid = st.st_gid;
     } else if (errno != ENOENT) {
-        m_error = CreateError(errno);
+        m_errno = errno;
+        m_error = CreateError(m_errno);
         return;
     }
 
@@ -187,6 +189,7 @@ AtomicFile::AtomicFile(const fs::path& target)
         UnregisterTemporary(m_slot);
         m_slot = -1;
         if (error != EEXIST) {
+            m_errno = error;
             m_error = CreateError(error);
             break;
         }
@@ -204,6 +207,8 @@ AtomicFile::~AtomicFile()
 
 bool AtomicFile::Fail(WriteError error)
 {
+    // Taken first: Discard's own calls may change errno.
+    m_errno = errno;
     m_error = error;
     Discard();
     return false;
@@ -280,6 +285,18 @@ WriteError CheckWritable(const fs::path& target)
 {
     AtomicFile probe(target);
     return probe.Error(); // the destructor removes the temporary
+}
+
+std::string WriteFailureText(const WriteResult& result)
+{
+    if (result) {
+        return {};
+    }
+    std::string text(WriteErrorReason(result.error));
+    if (result.systemError != 0) {
+        text += " (" + std::string(std::strerror(result.systemError)) + ")";
+    }
+    return text;
 }
 
 std::string_view WriteErrorReason(WriteError error)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 // Why a file could not be replaced. The old file, if any, is then unchanged.
@@ -19,6 +20,8 @@ enum class WriteError
 struct WriteResult
 {
     WriteError error = WriteError::None;
+    // The system's error number behind `error` (errno), 0 when none was given.
+    int systemError = 0;
     // Implicit, so callers that only ask "did it work" stay plain bool tests.
     operator bool() const { return error == WriteError::None; }
 };
@@ -45,6 +48,9 @@ public:
     // says why.
     bool IsOpen() const { return m_fd >= 0; }
     WriteError Error() const { return m_error; }
+    // The system's error number of the failure (errno), 0 when it had none.
+    int SystemError() const { return m_errno; }
+    WriteResult Result() const { return {m_error, m_errno}; }
 
     // The temporary, for libraries that insist on writing to a file name. They
     // must write it in place (truncate, not delete and re-create).
@@ -73,6 +79,7 @@ private:
     unsigned m_oldUid = 0;
     unsigned m_oldGid = 0;
     WriteError m_error = WriteError::None;
+    int m_errno = 0;
 };
 
 // Writes `size` bytes as the whole new content of `target`.
@@ -94,6 +101,10 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 // Why a write failed, for a message: a phrase without final stop, in the
 // current edition. Empty for None.
 std::string_view WriteErrorReason(WriteError error);
+
+// The phrase for a failed write followed by the system's own words for it,
+// e.g. "the folder cannot be written (Permission denied)". Empty for success.
+std::string WriteFailureText(const WriteResult& result);
 
 // Unlinks every temporary an AtomicFile holds at this moment. Async-signal-
 // safe: meant for a SIGINT/SIGTERM handler that then re-raises the signal.

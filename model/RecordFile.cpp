@@ -28,14 +28,17 @@ void SetTestRec(RawRecord& image, std::uint16_t value)
 
 } // namespace
 
-bool WriteRecordFile(int model, RawRecord& image, const std::filesystem::path& path)
+WriteResult WriteRecordFile(int model, RawRecord& image, const std::filesystem::path& path)
 {
-    if (path.empty() || image.size() < kRecordHeaderSize) {
-        return false;
+    if (path.empty()) {
+        return {WriteError::NoFolder, 0};
+    }
+    if (image.size() < kRecordHeaderSize) {
+        return {WriteError::WriteFailed, 0};
     }
     AtomicFile file(path);
     if (!file.IsOpen()) {
-        return false;
+        return file.Result();
     }
     StoreLE32(image.data(), RecordMagic(model));
     const auto maxRec = static_cast<std::uint16_t>(MaxTestRec(model));
@@ -44,9 +47,12 @@ bool WriteRecordFile(int model, RawRecord& image, const std::filesystem::path& p
     }
     const std::size_t length = kRecordHeaderSize + TestRecOf(image) * BytesPerSample(model);
     if (image.size() < length) {
-        return false;
+        return {WriteError::WriteFailed, 0};
     }
-    return file.Write(image.data(), length) && file.Commit();
+    if (!file.Write(image.data(), length) || !file.Commit()) {
+        return file.Result();
+    }
+    return {};
 }
 
 namespace {

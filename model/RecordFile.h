@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/AtomicFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
@@ -30,8 +32,9 @@ struct RecordReadResult
 // Writes 96 + TestRec x b bytes of the image, first setting the model's magic
 // and lowering TestRec to the model's maximum in the image itself. The file is
 // written through AtomicFile: a failed write never destroys an existing file,
-// and a replaced file keeps its mode, a link stays a link.
-bool WriteRecordFile(int model, RawRecord& image, const std::filesystem::path& path);
+// and a replaced file keeps its mode, a link stays a link. The result says
+// why a write failed (WriteFailureText makes the message's words of it).
+WriteResult WriteRecordFile(int model, RawRecord& image, const std::filesystem::path& path);
 
 // Reads a record file into `image` (resized to the bytes read, at most the
 // model's maximum file length). TestRec is lowered to the model's maximum and

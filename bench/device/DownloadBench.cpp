@@ -53,9 +53,9 @@ template <typename ClockType> void RunDownloads(benchmark::State& st, int latenc
     SimulatedInstrument& sim = backend.Add("LQ310B");
     DeviceLink link(backend, clock);
     DeviceState state;
-    UnattendedUi ui;
+    UnattendedUi ui(clock);
     ui.file = BenchFile();
-    DeviceController controller(link, state, clock, ui.Ports());
+    DeviceController controller(link, state, clock, ui, ui.steps);
     controller.Connect();
     controller.ReadStatus(); // opened before the clock starts
     for (auto _ : st) {

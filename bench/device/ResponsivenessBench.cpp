@@ -25,14 +25,15 @@ void BM_DownloadWhileTheGuiTicks(benchmark::State& st)
     char name[] = "bench";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    UnattendedUi ui;
+    SystemClock clock; // the steps run on the device thread; this one is never used
+    UnattendedUi ui(clock);
     ui.file = std::filesystem::temp_directory_path() /
               ("quorvel-responsive-" + std::to_string(::getpid()) + ".LQRec");
     DeviceState guiState;
     DeviceThread::Setup setup;
     setup.backend.simulate = {"LQ310B"};
     setup.backend.realInstruments = false;
-    DeviceThread device(guiState, ui.Ports(), setup);
+    DeviceThread device(guiState, ui, setup);
     device.RunAndWait([](DeviceController&, HidBackends& b) {
         b.Simulated().SetLatencyMs(kLatencyMs);
         b.Simulated().Instrument(0).SetRecordedRun(kLargestRun);

@@ -6,87 +6,31 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
-#include <chrono>
-#include <future>
+#include <map>
 #include <memory>
 #include <optional>
 
-// What the device side decides, without the record image and the decoded
-// record: copied to the GUI before every call that may read it.
-struct DeviceFields
-{
-    int DevType = DeviceNone;
-    int ReadParamInterval = 5;
-    bool EnAutoReadParam = true;
-    bool StatusValid = false;
-    CTestCtrl TestCtrl;
-    bool PollingAllowed = true;
-    bool DownloadPending = false;
-    std::string RecordPath;
-    bool RecordLoaded = false;
-    std::int64_t LastPoll = -1;
-    int LampIndex = -1;
-    std::int64_t GreenSince = -1;
-    std::int64_t DarkSince = -1;
-    std::int64_t LastAnswerUtc = 0;
-    std::int64_t SilentSinceUtc = 0;
-    bool Unplugged = false;
-
-    static DeviceFields Of(const DeviceState& s)
-    {
-        return {s.DevType,      s.ReadParamInterval, s.EnAutoReadParam, s.StatusValid,
-                s.TestCtrl,     s.PollingAllowed,    s.DownloadPending, s.RecordPath,
-                s.RecordLoaded, s.LastPoll,          s.LampIndex,       s.GreenSince,
-                s.DarkSince,    s.LastAnswerUtc,     s.SilentSinceUtc,  s.Unplugged};
-    }
-    void Into(DeviceState& s) const
-    {
-        s.DevType = DevType;
-        s.ReadParamInterval = ReadParamInterval;
-        s.EnAutoReadParam = EnAutoReadParam;
-        s.StatusValid = StatusValid;
-        s.TestCtrl = TestCtrl;
-        s.PollingAllowed = PollingAllowed;
-        s.DownloadPending = DownloadPending;
-        s.RecordPath = RecordPath;
-        s.RecordLoaded = RecordLoaded;
-        s.LastPoll = LastPoll;
-        s.LampIndex = LampIndex;
-        s.GreenSince = GreenSince;
-        s.DarkSince = DarkSince;
-        s.LastAnswerUtc = LastAnswerUtc;
-        s.SilentSinceUtc = SilentSinceUtc;
-        s.Unplugged = Unplugged;
-    }
-};
-
 namespace {
-constexpr std::chrono::milliseconds kAnswerPoll{50};
 constexpr int kControlPollMs = 200;
 } // namespace
 
 // The device side: owns the backends, the link, the controller and their
-// state, and stands for every port the controller talks to, passing each
-// call on to the GUI's. Lives on the device thread.
-class DeviceWorker final : public QObject,
-                           private DevicePrompts,
-                           private LiveViewPort,
-                           private WaitWindowPort,
-                           private FramePort,
-                           private RecordBrowserPort
+// state, and stands for the GUI's DeviceUi on the device thread: what is
+// shown is queued to the GUI, questions are handed over and their answers
+// come back as jobs, and steps run on this thread's own timers. Lives on the
+// device thread.
+class DeviceWorker final : public QObject, private DeviceUi, private DeviceSteps
 {
 public:
-    DeviceWorker(DeviceThread& owner, DeviceUi gui, const DeviceState& initial,
+    DeviceWorker(DeviceThread& owner, DeviceUi& gui, const DeviceState& initial,
                  const DeviceThread::Setup& setup)
         : m_owner(owner), m_gui(gui), m_backends(MakeBackend(setup.backend, m_clock)),
-          m_link(m_backends->Backend(), m_clock), m_state(CopyOf(initial)),
-          m_controller(m_link, m_state, m_clock, DeviceUi{*this, *this, *this, *this, *this})
+          m_link(m_backends->Backend(), m_clock), m_state(initial),
+          m_controller(m_link, m_state, m_clock, *this, *this)
     {
         m_controller.SetSavedRunsFile(setup.savedRunsFile);
-        m_downloadTimer = new QTimer(this);
-        connect(m_downloadTimer, &QTimer::timeout, this,
-                [this] { Run([](DeviceController& c) { c.OnTimer(TimerDownload); }, false); });
         if (SimulationControl* control = m_backends->Control()) {
             // An unplug written to the file reaches the controller as the
             // system's notice would: after the exchange in progress.
@@ -108,7 +52,7 @@ public:
         }
     }
 
-    // Runs a job; `counted` when the GUI counted it in (Post, a download).
+    // Runs a job; `counted` when the GUI counted it in (Post, an answer).
     void Run(const DeviceThread::Job& job, bool userCommand, bool counted = false)
     {
         Visit([&job](DeviceController& c, HidBackends&) { job(c); }, userCommand, counted);
@@ -119,214 +63,165 @@ public:
         visit(m_controller, *m_backends);
         if (userCommand && !m_link.IsOpen() &&
             m_link.LastOpenError().find(kInUseByAnotherProgram) != std::string::npos) {
-            ShowMessage(MessageKind::Warning, Text(TextId::DeviceInUse));
+            Show(DeviceShow::Message{MessageKind::Warning, std::string(Text(TextId::DeviceInUse))});
         }
-        ToGui([this, userCommand, counted] {
+        ToGui([owner = &m_owner, userCommand, counted] {
             if (counted) {
-                --m_owner.m_jobs;
+                --owner->m_jobs;
                 if (userCommand) {
-                    --m_owner.m_userJobs;
+                    --owner->m_userJobs;
                 }
             }
-            emit m_owner.Settled();
+            emit owner->Settled();
         });
     }
 
-    // On the device thread, before it ends: nothing of it may outlive it.
+    // The GUI's answer to question `id`, on the device thread.
+    void Answer(int id, const DeviceAnswer& answer)
+    {
+        std::optional<Reply> reply;
+        if (const auto open = m_questions.find(id); open != m_questions.end()) {
+            reply = std::move(open->second);
+            m_questions.erase(open);
+        }
+        // Counted by the GUI even when the question was already closed.
+        Run(
+            [&reply, &answer](DeviceController&) {
+                if (reply) {
+                    (*reply)(answer);
+                }
+            },
+            false, true);
+    }
+
+    // On the device thread, before it ends: every open question is answered
+    // with Cancel, so each command ends as it would on the user's Cancel;
+    // nothing of it may outlive the thread.
     void Shutdown(QThread* guiThread)
     {
+        m_controller.CancelDownload();
+        while (!m_questions.empty()) {
+            auto open = m_questions.begin();
+            const DeviceAnswer cancel = open->second.cancel;
+            Reply reply = std::move(open->second);
+            m_questions.erase(open);
+            reply(cancel);
+        }
         m_link.Close();
-        delete m_downloadTimer;
-        m_downloadTimer = nullptr;
         delete m_controlTimer;
         m_controlTimer = nullptr;
+        m_stepTimers.clear();
         moveToThread(guiThread);
     }
 
 private:
-    static DeviceState CopyOf(const DeviceState& s)
+    // An open question's reply, with the answer that stands for Cancel.
+    struct Reply
     {
-        DeviceState copy;
-        copy.TzBiasMinutes = s.TzBiasMinutes;
-        copy.DataFolder = s.DataFolder;
-        DeviceFields::Of(s).Into(copy);
-        return copy;
-    }
+        DeviceUi::Reply reply;
+        DeviceAnswer cancel;
+        void operator()(const DeviceAnswer& answer) const { reply(answer); }
+    };
 
     LinkSnapshot Snapshot() const { return {m_link.Connected, m_link.LastOpenError()}; }
 
-    // Queues `call` for the GUI thread, after bringing its copies up to date.
+    // Queues `call` for the GUI thread, after handing it a whole copy of the
+    // state.
     void ToGui(std::function<void()> call)
     {
         QMetaObject::invokeMethod(
             &m_owner,
-            [owner = &m_owner, fields = DeviceFields::Of(m_state), link = Snapshot(),
-             call = std::move(call)] {
-                owner->Accept(fields, link);
+            [owner = &m_owner, state = m_state, link = Snapshot(), call = std::move(call)] {
+                owner->Accept(state, link);
                 call();
             },
             Qt::QueuedConnection);
     }
 
-    // Asks the GUI and waits for its answer; while the program is closing,
-    // the answer is `fallback` (Cancel), so a question never holds up the end.
-    template <class R> R AskGui(std::function<R()> ask, R fallback)
+    // Runs `step` on this thread after `ms`; open until it has run.
+    void Schedule(int ms, std::function<void()> step, bool userCommand)
     {
         if (m_owner.m_stopping) {
-            return fallback;
+            return;
         }
-        auto answer = std::make_shared<std::promise<R>>();
-        std::future<R> future = answer->get_future();
-        ToGui([answer, ask = std::move(ask), fallback, stopping = &m_owner.m_stopping] {
-            answer->set_value(*stopping ? fallback : ask());
+        ToGui([owner = &m_owner] { ++owner->m_open; });
+        auto timer = std::make_unique<QTimer>();
+        timer->setSingleShot(true);
+        QTimer* raw = timer.get();
+        connect(raw, &QTimer::timeout, this, [this, raw, step = std::move(step), userCommand] {
+            // The step's own timer goes when the step has run, not before: it
+            // still holds the step.
+            std::unique_ptr<QTimer> done = std::move(m_stepTimers[raw]);
+            m_stepTimers.erase(raw);
+            Run([&step](DeviceController&) { step(); }, userCommand);
+            ToGui([owner = &m_owner] { --owner->m_open; });
+            done.release()->deleteLater();
         });
-        while (future.wait_for(kAnswerPoll) != std::future_status::ready) {
-            if (m_owner.m_stopping) {
-                return fallback;
-            }
+        m_stepTimers.emplace(raw, std::move(timer));
+        raw->start(ms);
+    }
+
+    // DeviceUi
+    void Show(const DeviceEvent& event) override
+    {
+        // Timer 3 and the posted worker are this side's business.
+        if (const auto* start = std::get_if<DeviceShow::StartTimer>(&event)) {
+            Schedule(start->periodMs,
+                     [this] { m_controller.OnTimer(TimerDownload); }, false);
+            return;
         }
-        return future.get();
+        if (std::holds_alternative<DeviceShow::KillTimer>(event)) {
+            return; // the step above is a single shot
+        }
+        if (std::holds_alternative<DeviceShow::PostRecvTestData>(event)) {
+            // A job of the user's: the download is what they asked for.
+            Schedule(0, [this] { m_controller.OnRecvTestData(); }, true);
+            return;
+        }
+        ToGui([gui = &m_gui, event] { gui->Show(event); });
     }
 
-    // DevicePrompts
-    bool ShowMessage(MessageKind kind, std::string_view text) override
+    void Ask(const DeviceQuestion& question, DeviceUi::Reply reply) override
     {
-        return AskGui<bool>(
-            [this, kind, t = std::string(text)] { return m_gui.prompts.ShowMessage(kind, t); },
-            false);
-    }
-    std::optional<int> SelectDevice(const std::vector<std::string>& names) override
-    {
-        return AskGui<std::optional<int>>(
-            [this, names] { return m_gui.prompts.SelectDevice(names); }, std::nullopt);
-    }
-    std::optional<std::filesystem::path> AskSavePath(const std::filesystem::path& proposed,
-                                                     std::string_view title,
-                                                     std::string_view filter,
-                                                     std::string_view extension) override
-    {
-        return AskGui<std::optional<std::filesystem::path>>(
-            [this, proposed, t = std::string(title), f = std::string(filter),
-             e = std::string(extension)] { return m_gui.prompts.AskSavePath(proposed, t, f, e); },
-            std::nullopt);
-    }
-    std::optional<TestParam> EditSettingParams(const TestParam& block, int model) override
-    {
-        return AskGui<std::optional<TestParam>>(
-            [this, block, model] { return m_gui.prompts.EditSettingParams(block, model); },
-            std::nullopt);
-    }
-    NewRunChoice AskNewRun(std::string_view text) override
-    {
-        return AskGui<NewRunChoice>(
-            [this, t = std::string(text)] { return m_gui.prompts.AskNewRun(t); },
-            NewRunChoice::Cancel);
-    }
-
-    // LiveViewPort
-    void UpdataControl() override
-    {
-        ToGui([this] { m_gui.live.UpdataControl(); });
-    }
-    void RefreshDisp() override
-    {
-        ToGui([this] { m_gui.live.RefreshDisp(); });
-    }
-    void Repaint() override
-    {
-        ToGui([this] { m_gui.live.Repaint(); });
-    }
-    void FillParamList(ParamList list, const ParamTexts& texts, int model) override
-    {
-        ToGui([this, list, texts, model] { m_gui.live.FillParamList(list, texts, model); });
-    }
-
-    // WaitWindowPort
-    void Prepare(std::string_view first, std::string_view second, int lines) override
-    {
-        m_owner.m_cancel = false;
-        ToGui([this, f = std::string(first), s = std::string(second), lines] {
-            m_gui.wait.Prepare(f, s, lines);
+        const DeviceAnswer cancel = CancelAnswer(question);
+        if (m_owner.m_stopping) {
+            reply(cancel);
+            return;
+        }
+        const int id = ++m_lastQuestion;
+        m_questions.emplace(id, Reply{std::move(reply), cancel});
+        ToGui([owner = &m_owner, gui = &m_gui, question, id] {
+            ++owner->m_open;
+            QPointer<DeviceThread> alive(owner);
+            gui->Ask(question, [alive, id](const DeviceAnswer& answer) {
+                if (alive) {
+                    alive->Answer(id, answer);
+                }
+            });
         });
     }
-    void BeginWait(int total) override
-    {
-        ToGui([this, total] { m_gui.wait.BeginWait(total); });
-    }
-    void Step(int position, std::string_view second) override
-    {
-        ToGui([this, position, s = std::string(second)] { m_gui.wait.Step(position, s); });
-    }
-    void Finish() override
-    {
-        ToGui([this] { m_gui.wait.Finish(); });
-    }
-    bool CancelRequested() override { return m_owner.m_cancel || m_owner.m_stopping; }
 
-    // FramePort
-    void StartTimer(int id, int periodMs) override
+    // DeviceSteps
+    void After(int ms, std::function<void()> step) override
     {
-        if (id == TimerDownload && m_downloadTimer != nullptr) {
-            m_downloadTimer->start(periodMs);
-        }
-    }
-    void KillTimer(int id) override
-    {
-        if (id == TimerDownload && m_downloadTimer != nullptr) {
-            m_downloadTimer->stop();
-        }
-    }
-    void PostRecvTestData() override
-    {
-        // Counted as a job of the user's: the download is what they asked for.
-        ToGui([owner = &m_owner] {
-            ++owner->m_jobs;
-            ++owner->m_userJobs;
-        });
-        QMetaObject::invokeMethod(
-            this, [this] { Run([](DeviceController& c) { c.OnRecvTestData(); }, true, true); },
-            Qt::QueuedConnection);
-    }
-    bool IsLiveViewShown() const override
-    {
-        auto* self = const_cast<DeviceWorker*>(this);
-        return self->AskGui<bool>([self] { return self->m_gui.frame.IsLiveViewShown(); }, true);
-    }
-    void ShowLiveView() override
-    {
-        ToGui([this] { m_gui.frame.ShowLiveView(); });
-    }
-    void ShowRecordBrowser() override
-    {
-        ToGui([this] { m_gui.frame.ShowRecordBrowser(); });
-    }
-    void SetLampImage(int k, bool captionToo) override
-    {
-        ToGui([this, k, captionToo] { m_gui.frame.SetLampImage(k, captionToo); });
-    }
-    void RecordSaved(const std::filesystem::path& path) override
-    {
-        ToGui([this, path] { m_gui.frame.RecordSaved(path); });
-    }
-
-    // RecordBrowserPort
-    void LoadRecord(const TestRecord& record) override
-    {
-        ToGui([this, copy = record] { m_gui.browser.LoadRecord(copy); });
+        Schedule(ms, std::move(step), false);
     }
 
     DeviceThread& m_owner;
-    DeviceUi m_gui;
+    DeviceUi& m_gui;
     SystemClock m_clock;
     std::unique_ptr<HidBackends> m_backends;
     DeviceLink m_link;
     DeviceState m_state;
     DeviceController m_controller;
-    QTimer* m_downloadTimer = nullptr; // owned by this object
-    QTimer* m_controlTimer = nullptr;  // owned by this object; only with a control file
+    std::map<int, Reply> m_questions;
+    int m_lastQuestion = 0;
+    std::map<QTimer*, std::unique_ptr<QTimer>> m_stepTimers;
+    QTimer* m_controlTimer = nullptr; // owned by this object; only with a control file
 };
 
-DeviceThread::DeviceThread(DeviceState& guiState, DeviceUi gui, const Setup& setup, QObject* parent)
+DeviceThread::DeviceThread(DeviceState& guiState, DeviceUi& gui, const Setup& setup,
+                           QObject* parent)
     : QObject(parent), m_guiState(guiState)
 {
     m_thread.setObjectName(QStringLiteral("device"));
@@ -338,7 +233,6 @@ DeviceThread::DeviceThread(DeviceState& guiState, DeviceUi gui, const Setup& set
 DeviceThread::~DeviceThread()
 {
     m_stopping = true;
-    m_cancel = true;
     QThread* guiThread = thread();
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, guiThread] { worker->Shutdown(guiThread); },
@@ -362,6 +256,23 @@ void DeviceThread::Post(Job job, bool userCommand)
         Qt::QueuedConnection);
 }
 
+void DeviceThread::Answer(int id, const DeviceAnswer& answer)
+{
+    if (m_stopping) {
+        return;
+    }
+    --m_open;
+    ++m_jobs;
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, id, answer] { worker->Answer(id, answer); },
+        Qt::QueuedConnection);
+}
+
+void DeviceThread::RequestCancel()
+{
+    Post([](DeviceController& c) { c.CancelDownload(); }, false);
+}
+
 void DeviceThread::Tick(int timerId)
 {
     if (timerId < 0 || timerId >= 4 || m_tickQueued[timerId].exchange(true)) {
@@ -380,16 +291,15 @@ void DeviceThread::Notify(const DeviceChange& change)
     Post([change](DeviceController& c) { c.OnDeviceChange(change.kind, change.path); }, false);
 }
 
-void DeviceThread::Accept(const DeviceFields& fields, const LinkSnapshot& link)
+void DeviceThread::Accept(const DeviceState& state, const LinkSnapshot& link)
 {
-    fields.Into(m_guiState);
+    m_guiState = state;
     m_link = link;
 }
 
 bool DeviceThread::WaitIdle(int timeoutMs)
 {
-    // A confirmed download waits for its timer before it counts as a job.
-    const auto idle = [this] { return m_jobs == 0 && !m_guiState.DownloadPending; };
+    const auto idle = [this] { return m_jobs == 0 && m_open == 0 && !m_guiState.DownloadPending; };
     if (idle()) {
         return true;
     }

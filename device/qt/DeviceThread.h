@@ -12,7 +12,6 @@
 #include <string>
 
 class DeviceWorker;
-struct DeviceFields;
 
 // What the GUI thread knows of the link between two pieces of device work.
 struct LinkSnapshot
@@ -26,16 +25,18 @@ struct LinkSnapshot
 // so that no exchange with an instrument ever blocks the window.
 //
 // The GUI thread posts commands, timer ticks and plug notices; they run in
-// order on the device thread. What the controller tells the screen comes
-// back to `gui`'s ports on the GUI thread, queued and in order; its
-// questions (message boxes, dialogs) block the device thread until the GUI
-// answers them. Before each of those calls the GUI's copy of the device
-// state (`guiState`) is brought up to date, so views read it as before; the
-// record image and the decoded record travel only with LoadRecord.
+// order on the device thread. What the controller shows comes back to `gui`
+// on the GUI thread, queued and in order. A question goes to `gui` the same
+// way and its answer comes back as a job of its own: the device thread never
+// waits for a person, so the poll, the lamp and plug notices go on while a
+// box or dialog is open. Before each call on `gui` the GUI's copy of the
+// device state (`guiState`) is replaced by a whole copy of the device side's.
 //
-// Construct, use and destroy on the GUI thread. `guiState` and the ports of
-// `gui` must outlive this object. Destruction cancels a download after its
-// page, answers a pending question with Cancel and joins the thread.
+// Construct, use and destroy on the GUI thread. `guiState` and `gui` must
+// outlive this object; `gui` must call each reply on the GUI thread (an
+// answer after destruction is dropped). Destruction cancels a download
+// after its page, answers every open question with Cancel and joins the
+// thread.
 class DeviceThread final : public QObject
 {
     Q_OBJECT
@@ -48,27 +49,29 @@ public:
     using Job = std::function<void(DeviceController&)>;
     using Visitor = std::function<void(DeviceController&, HidBackends&)>;
 
-    DeviceThread(DeviceState& guiState, DeviceUi gui, const Setup& setup,
+    DeviceThread(DeviceState& guiState, DeviceUi& gui, const Setup& setup,
                  QObject* parent = nullptr);
     ~DeviceThread() override;
     DeviceThread(const DeviceThread&) = delete;
     DeviceThread& operator=(const DeviceThread&) = delete;
 
     // Runs `job` on the device thread after what was posted before. A user
-    // command counts as busy until it has settled.
+    // command counts as busy until it has settled, and so does every open
+    // question and every step still to come (a download's timer and pages).
     void Post(Job job, bool userCommand = true);
     // A timer tick of the main frame; a tick of the same timer that has not
     // run yet makes this one redundant, so a long download never piles them up.
     void Tick(int timerId);
     void Notify(const DeviceChange& change);
     // The download in progress ends after its current page; nothing is saved.
-    void RequestCancel() { m_cancel = true; }
+    void RequestCancel();
 
     const LinkSnapshot& Link() const { return m_link; }
-    // A user command is queued or running.
-    bool Busy() const { return m_userJobs > 0; }
-    // Processes the GUI's events until every posted job has settled, or the
-    // time is up; true when idle. For tests and tools, not for the window.
+    // A user command is queued or running, or waits for an answer or a step.
+    bool Busy() const { return m_userJobs > 0 || m_open > 0; }
+    // Processes the GUI's events until every posted job has settled and no
+    // question or step is open, or the time is up; true when idle. For tests
+    // and tools, not for the window.
     bool WaitIdle(int timeoutMs);
     // Runs `visit` on the device thread with the controller and the backends
     // and returns when it has (the GUI's events are processed meanwhile, so
@@ -82,7 +85,9 @@ signals:
 private:
     friend class DeviceWorker;
     // GUI thread: takes what the worker published.
-    void Accept(const DeviceFields& fields, const LinkSnapshot& link);
+    void Accept(const DeviceState& state, const LinkSnapshot& link);
+    // GUI thread: the user answered question `id`.
+    void Answer(int id, const DeviceAnswer& answer);
 
     DeviceState& m_guiState;
     QThread m_thread;
@@ -90,7 +95,7 @@ private:
     LinkSnapshot m_link;
     int m_userJobs = 0;
     int m_jobs = 0;
-    std::atomic<bool> m_cancel{false};
+    int m_open = 0; // questions and steps not yet done
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_tickQueued[4]{};
 };

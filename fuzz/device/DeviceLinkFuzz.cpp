@@ -57,10 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DeviceLink link(backend, clock);
     DeviceState state;
     state.DataFolder = std::filesystem::temp_directory_path();
-    UnattendedUi ui;
+    UnattendedUi ui(clock);
     ui.file = std::filesystem::temp_directory_path() /
               ("quorvel-fuzz-" + std::to_string(::getpid()) + ".LQRec");
-    DeviceController controller(link, state, clock, ui.Ports());
+    DeviceController controller(link, state, clock, ui, ui.steps);
 
     if (controller.OnConnect() == CommandResult::Done &&
         controller.OnDataDownload() == CommandResult::Done) {

@@ -8,12 +8,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <array>
+#include <set>
 
 namespace {
 
@@ -202,6 +204,41 @@ TEST_F(DeviceTest, NewRunQuestionOffersThreeAnswers)
         EXPECT_EQ(prompts.AskNewRun(nullptr, QStringLiteral("500 records")), choice);
         EXPECT_EQ(offered.size(), 3);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A box that waits for the user holds up nothing on the device side: the
+// window's timers keep polling, so the instrument's readings stay current
+// behind it.
+TEST_F(DeviceTest, PollsGoOnWhileAQuestionBoxIsOpen)
+{
+    CLQ310App& a = StartApp({QStringLiteral("LQ310")});
+    DeviceBridge& bridge = *a.Bridge();
+    Trigger(a, DeviceCommand::Connect);
+    bridge.RunOnDevice([](DeviceController& c, HidBackends& b) {
+        b.Simulated().Instrument(0).SetRecordedRun(50);
+        c.SetReadInterval(1);
+        c.SetAutoRefresh(true);
+    });
+    std::set<std::int64_t> answersSeen;
+    prompts->whileQuestionOpen = [&] {
+        QElapsedTimer open;
+        open.start();
+        while (open.elapsed() < 3500) {
+            QTest::qWait(50);
+            answersSeen.insert(a.State.LastAnswerUtc);
+        }
+    };
+    prompts->answers = {false}; // then Cancel: nothing is downloaded
+    prompts->messages.clear();
+    Trigger(a, DeviceCommand::DataDownload);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0].kind, BoxKind::Question);
+    EXPECT_GE(answersSeen.size(), 3u) << "a status a second while the box was open";
+    EXPECT_FALSE(a.State.DownloadPending);
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 bool FakePrompts::Message(QWidget*, BoxKind kind, const QString& text)
 {
     messages.push_back({kind, text});
+    if (kind == BoxKind::Question && whileQuestionOpen) {
+        whileQuestionOpen();
+    }
     if (kind != BoxKind::Question || answers.empty()) {
         return true;
     }

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -21,6 +22,8 @@ public:
     };
     std::vector<Shown> messages;
     std::deque<bool> answers; // questions; OK when empty
+    // Runs while a question box is "open", before it is answered.
+    std::function<void()> whileQuestionOpen;
     std::vector<QStringList> selections;
     std::deque<std::optional<int>> picks; // Select Device; the last entry when empty
     QString openPath;

@@ -3,7 +3,9 @@
 #include "tests/device/DeviceFixture.h"
 
 #include <cstring>
+#include <optional>
 #include <utility>
+#include <variant>
 
 namespace {
 
@@ -30,7 +32,7 @@ TEST_F(CommandsTest, ReadParametersFollowsTheParamFlags)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int{c.flags});
-        ui = FakeUi{};
+        ui.Reset();
         Sim().ParamFlags = c.flags;
         EXPECT_EQ(controller.OnReadParameters(), c.result);
         EXPECT_EQ(ui.fills[0], c.settingFills);
@@ -46,7 +48,7 @@ TEST_F(CommandsTest, AFailedSettingReadSkipsTheRecordReadAndKeepsTheBlocks)
 {
     ASSERT_EQ(controller.OnReadParameters(), CommandResult::Done);
     const TestParam before = state.TestCtrl.RecordParam;
-    ui = FakeUi{};
+    ui.Reset();
     Sim().Record.TestRec = 9;
     Sim().WrongChunkReplies = 4;
     EXPECT_EQ(controller.OnReadParameters(), CommandResult::Failed);
@@ -81,13 +83,13 @@ TEST_F(CommandsTest, SetParametersWritesTheDialogsBlock)
     EXPECT_TRUE(Sim().Recording);
 
     edited.StartMode = 0;
-    ui = FakeUi{};
+    ui.Reset();
     ui.editedBlock = edited;
     EXPECT_EQ(controller.OnSetParameters(), CommandResult::Done);
     EXPECT_TRUE(ui.SawMessage(Text(TextId::DevicePressMeterButton)));
     EXPECT_EQ(ui.fills[1], 0);
 
-    ui = FakeUi{};
+    ui.Reset();
     state.PollingAllowed = false;
     EXPECT_EQ(controller.OnSetParameters(), CommandResult::Cancelled);
     EXPECT_TRUE(state.PollingAllowed);
@@ -148,13 +150,16 @@ TEST_F(CommandsTest, StopRecordingAsksThenStops)
     EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceConfirmStop)));
 
     ui.answerOk = true;
+    const int recordBefore = state.TestCtrl.RecordParam.TestRec;
+    const int fillsBefore = ui.fills[1];
     EXPECT_EQ(controller.OnStopRecording(), CommandResult::Done);
     EXPECT_EQ(Sim().StopReports, 1);
     EXPECT_FALSE(Sim().Recording);
     EXPECT_EQ(+Sim().Record.TestRec, 11) << "100 s at 10 s per sample, the first at once";
-    // The record list is read again after the stop, not left at the old count.
-    EXPECT_EQ(+state.TestCtrl.RecordParam.TestRec, 11);
-    EXPECT_EQ(ui.lists[1].TestRecText, "11");
+    // The block read with the stop is thrown away: the record list and the
+    // record block keep what they showed before.
+    EXPECT_EQ(+state.TestCtrl.RecordParam.TestRec, recordBefore);
+    EXPECT_EQ(ui.fills[1], fillsBefore);
 
     ui.Clear();
     EXPECT_EQ(controller.OnStopRecording(), CommandResult::Refused);
@@ -212,6 +217,54 @@ TEST_F(CommandsTest, SetParametersOnASilentInstrumentKeepsTheValuesForARetry)
     ASSERT_EQ(ui.editInputs.size(), 2u);
     EXPECT_EQ(+ui.editInputs[1].TotalRec, 777) << "the retry shows the typed values";
     EXPECT_EQ(+Sim().Setting.TotalRec, 777);
+}
+
+} // namespace
+
+namespace {
+
+// A question to the user never holds up the device logic: while the erase
+// warning or the Set Parameters dialog is open, the frame's timer 1 keeps
+// polling at the user's interval, and the command goes on with the answer.
+TEST_F(CommandsTest, PollsGoOnWhileTheEraseWarningAndTheDialogAreOpen)
+{
+    clock.Advance(1000000);
+    state.ReadParamInterval = 1;
+    const auto polls = [this] { return ui.Count("RefreshDisp"); };
+    // Timer 1 (and the lamp's timer 2) for five seconds, as the frame runs them.
+    const auto runTimers = [&] {
+        const int before = polls();
+        for (int t = 0; t < 5000; t += 500) {
+            clock.Advance(500);
+            controller.OnTimer(TimerPoll);
+            controller.OnTimer(TimerLamp);
+        }
+        return polls() - before;
+    };
+    Sim().SetRecordedRun(500); // nobody saved it: the erase warning comes first
+    ui.holdAnswers = true;
+    std::optional<CommandResult> ended;
+    EXPECT_EQ(controller.OnSetParameters([&](CommandResult r) { ended = r; }),
+              CommandResult::Pending);
+    ASSERT_EQ(ui.held.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<DeviceAsk::NewRun>(ui.held[0].first));
+    EXPECT_EQ(runTimers(), 5) << "one poll a second while the warning is open";
+    EXPECT_EQ(ui.lastLamp, 1) << "and the lamp blinks on";
+
+    ui.newRunAnswer = NewRunChoice::StartAnyway;
+    ui.AnswerHeld();
+    ASSERT_EQ(ui.held.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<DeviceAsk::EditParams>(ui.held[0].first));
+    EXPECT_EQ(runTimers(), 5) << "and while the dialog is open";
+    EXPECT_FALSE(ended);
+
+    TestParam edited = state.TestCtrl.SettingParam;
+    edited.StartMode = 0;
+    ui.editedBlock = edited;
+    ui.AnswerHeld();
+    EXPECT_EQ(ended, CommandResult::Done);
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DevicePressMeterButton)));
+    EXPECT_TRUE(state.PollingAllowed);
 }
 
 } // namespace

@@ -192,9 +192,9 @@ TEST_F(ConnectionTest, OnlyTheChosenInstrumentIsEverReopened)
         other.OnInputReport = [&](std::uint8_t, std::span<std::uint8_t>) { ++reachedOther; };
         DeviceLink twoLink(sims, clock);
         DeviceState twoState;
-        FakeUi twoUi;
+        FakeUi twoUi{clock};
         twoUi.selection = 0;
-        DeviceController two(twoLink, twoState, clock, twoUi.Ports());
+        DeviceController two(twoLink, twoState, clock, twoUi, twoUi.steps);
         ASSERT_EQ(two.OnConnect(), CommandResult::Done);
         ASSERT_TRUE(two.ReadStatus());
 

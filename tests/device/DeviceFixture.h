@@ -4,6 +4,7 @@
 #include "device/DeviceController.h"
 #include "device/DeviceLink.h"
 #include "device/DeviceState.h"
+#include "device/InlineSteps.h"
 #include "device/SimulatedHidBackend.h"
 
 #include <algorithm>
@@ -15,14 +16,43 @@
 #include <vector>
 
 // Stands in for every window the device logic talks to and records what it
-// was told, in order.
-class FakeUi : public DevicePrompts,
-               public LiveViewPort,
-               public WaitWindowPort,
-               public FramePort,
-               public RecordBrowserPort
+// was told, in order. Questions are answered at once from the fields below,
+// unless `holdAnswers` keeps them open for the test to answer later; the
+// download's pauses run at once on the test's clock.
+class FakeUi : public DeviceUi
 {
 public:
+    explicit FakeUi(Clock& clock) : steps(clock) {}
+    FakeUi(const FakeUi&) = delete;
+    FakeUi& operator=(const FakeUi&) = delete;
+    // A fresh set of answers and records (the steps stay).
+    void Reset()
+    {
+        events.clear();
+        messages.clear();
+        answerOk = true;
+        selection.reset();
+        offeredNames.clear();
+        savePath.reset();
+        proposedPath.clear();
+        editedBlock.reset();
+        newRunAnswer = NewRunChoice::StartAnyway;
+        newRunQuestions.clear();
+        liveShown = true;
+        lists[0] = lists[1] = ParamTexts{};
+        fills[0] = fills[1] = 0;
+        loads = 0;
+        lastLamp = -1;
+        stepTexts.clear();
+        editInputs.clear();
+        onMessage = nullptr;
+        onEdit = nullptr;
+        cancelAfterSteps = -1;
+        holdAnswers = false;
+        held.clear();
+        downloaded.reset();
+    }
+
     std::vector<std::string> events;
     std::vector<std::pair<MessageKind, std::string>> messages;
     bool answerOk = true;
@@ -39,10 +69,41 @@ public:
     int loads = 0;
     int lastLamp = -1;
     std::vector<std::string> stepTexts;
+    std::vector<TestParam> editInputs; // what each Set Parameters dialog was opened with
+    std::function<void(std::string_view)> onMessage;
+    std::function<void()> onEdit; // runs while the dialog is "open"
+    // Cancel is pressed once this many pages have been asked for (-1: never);
+    // `controller` receives it.
+    int cancelAfterSteps = -1;
+    DeviceController* controller = nullptr;
+    // Questions kept open: each with the reply the test calls when it answers.
+    bool holdAnswers = false;
+    std::vector<std::pair<DeviceQuestion, Reply>> held;
+    std::optional<DeviceShow::RecordDownloaded> downloaded;
+    InlineSteps steps;
 
-    DeviceUi Ports() { return {*this, *this, *this, *this, *this}; }
+    // DeviceUi
+    void Show(const DeviceEvent& event) override { std::visit(Shower{*this}, event); }
+    void Ask(const DeviceQuestion& question, Reply reply) override
+    {
+        if (holdAnswers) {
+            events.emplace_back("held-question");
+            held.emplace_back(question, std::move(reply));
+            return;
+        }
+        reply(std::visit(Asker{*this}, question));
+    }
+    // Answers the oldest held question as the fields say.
+    void AnswerHeld()
+    {
+        ASSERT_FALSE(held.empty());
+        auto [question, reply] = std::move(held.front());
+        held.erase(held.begin());
+        reply(std::visit(Asker{*this}, question));
+    }
 
-    bool ShowMessage(MessageKind kind, std::string_view text) override
+    // What each event and question does; a test's own FakeUi may add to them.
+    virtual bool ShowMessage(MessageKind kind, std::string_view text)
     {
         messages.emplace_back(kind, std::string(text));
         if (onMessage) {
@@ -51,87 +112,14 @@ public:
         events.push_back("message:" + std::string(text));
         return kind != MessageKind::Question || answerOk;
     }
-    std::optional<int> SelectDevice(const std::vector<std::string>& names) override
+    virtual void Step(int, std::string_view text)
     {
-        offeredNames = names;
-        events.emplace_back("select");
-        return selection;
-    }
-    std::optional<std::filesystem::path> AskSavePath(const std::filesystem::path& proposed,
-                                                     std::string_view, std::string_view,
-                                                     std::string_view) override
-    {
-        proposedPath = proposed;
-        events.emplace_back("save-dialog");
-        return savePath;
-    }
-    std::vector<TestParam> editInputs; // what each Set Parameters dialog was opened with
-    std::function<void(std::string_view)> onMessage;
-    std::function<void()> onEdit; // runs while the dialog is "open"
-    std::optional<TestParam> EditSettingParams(const TestParam& block, int) override
-    {
-        editInputs.push_back(block);
-        if (onEdit) {
-            onEdit();
+        stepTexts.emplace_back(text);
+        if (cancelAfterSteps >= 0 && static_cast<int>(stepTexts.size()) >= cancelAfterSteps &&
+            controller != nullptr) {
+            controller->CancelDownload();
         }
-        return editedBlock;
     }
-    NewRunChoice AskNewRun(std::string_view text) override
-    {
-        newRunQuestions.emplace_back(text);
-        events.emplace_back("new-run-question");
-        return newRunAnswer;
-    }
-
-    void UpdataControl() override { events.emplace_back("UpdataControl"); }
-    void RefreshDisp() override { events.emplace_back("RefreshDisp"); }
-    void FillParamList(ParamList list, const ParamTexts& texts, int) override
-    {
-        lists[static_cast<int>(list)] = texts;
-        ++fills[static_cast<int>(list)];
-    }
-
-    void Prepare(std::string_view first, std::string_view, int lines) override
-    {
-        events.push_back("wait-prepare:" + std::string(first) + ":" + std::to_string(lines));
-    }
-    void BeginWait(int total) override { events.push_back("wait-begin:" + std::to_string(total)); }
-    void Step(int, std::string_view text) override { stepTexts.emplace_back(text); }
-    void Finish() override { events.emplace_back("wait-finish"); }
-    // Cancel is pressed once this many pages have been asked for (-1: never).
-    int cancelAfterSteps = -1;
-    bool CancelRequested() override
-    {
-        return cancelAfterSteps >= 0 && static_cast<int>(stepTexts.size()) >= cancelAfterSteps;
-    }
-
-    void StartTimer(int id, int ms) override
-    {
-        events.push_back("timer-start:" + std::to_string(id) + ":" + std::to_string(ms));
-    }
-    void KillTimer(int id) override { events.push_back("timer-kill:" + std::to_string(id)); }
-    void PostRecvTestData() override { events.emplace_back("post-RecvTestData"); }
-    bool IsLiveViewShown() const override { return liveShown; }
-    void ShowLiveView() override
-    {
-        liveShown = true;
-        events.emplace_back("show-live");
-    }
-    void ShowRecordBrowser() override
-    {
-        liveShown = false;
-        events.emplace_back("show-browser");
-    }
-    void SetLampImage(int k, bool captionToo) override
-    {
-        lastLamp = k;
-        events.push_back("lamp:" + std::to_string(k) + (captionToo ? "+caption" : ""));
-    }
-    void RecordSaved(const std::filesystem::path& path) override
-    {
-        events.push_back("saved:" + path.filename().string());
-    }
-    void LoadRecord(const TestRecord&) override { ++loads; }
 
     int Count(const std::string& event) const
     {
@@ -148,13 +136,128 @@ public:
         messages.clear();
         stepTexts.clear();
     }
+
+private:
+    struct Shower
+    {
+        FakeUi& ui;
+        void operator()(const DeviceShow::Message& m) const { ui.ShowMessage(m.kind, m.text); }
+        void operator()(const DeviceShow::UpdataControl&) const
+        {
+            ui.events.emplace_back("UpdataControl");
+        }
+        void operator()(const DeviceShow::RefreshDisp&) const
+        {
+            ui.events.emplace_back("RefreshDisp");
+        }
+        void operator()(const DeviceShow::Repaint&) const {}
+        void operator()(const DeviceShow::FillParamList& e) const
+        {
+            ui.lists[static_cast<int>(e.list)] = e.texts;
+            ++ui.fills[static_cast<int>(e.list)];
+        }
+        void operator()(const DeviceShow::WaitPrepare& e) const
+        {
+            ui.events.push_back("wait-prepare:" + e.firstLine + ":" +
+                                std::to_string(e.lineCount));
+        }
+        void operator()(const DeviceShow::WaitBegin& e) const
+        {
+            ui.events.push_back("wait-begin:" + std::to_string(e.total));
+        }
+        void operator()(const DeviceShow::WaitStep& e) const { ui.Step(e.position, e.secondLine); }
+        void operator()(const DeviceShow::WaitFinish&) const
+        {
+            ui.events.emplace_back("wait-finish");
+        }
+        // The window switches only when it is not already there.
+        void operator()(const DeviceShow::ShowLiveView&) const
+        {
+            if (!ui.liveShown) {
+                ui.liveShown = true;
+                ui.events.emplace_back("show-live");
+            }
+        }
+        void operator()(const DeviceShow::ShowRecordBrowser&) const
+        {
+            if (ui.liveShown) {
+                ui.liveShown = false;
+                ui.events.emplace_back("show-browser");
+            }
+        }
+        void operator()(const DeviceShow::Lamp& e) const
+        {
+            ui.lastLamp = e.k;
+            ui.events.push_back("lamp:" + std::to_string(e.k) + (ui.liveShown ? "+caption" : ""));
+        }
+        void operator()(const DeviceShow::StartTimer& e) const
+        {
+            ui.events.push_back("timer-start:" + std::to_string(e.id) + ":" +
+                                std::to_string(e.periodMs));
+        }
+        void operator()(const DeviceShow::KillTimer& e) const
+        {
+            ui.events.push_back("timer-kill:" + std::to_string(e.id));
+        }
+        void operator()(const DeviceShow::PostRecvTestData&) const
+        {
+            ui.events.emplace_back("post-RecvTestData");
+        }
+        void operator()(const DeviceShow::RecordSaved& e) const
+        {
+            ui.events.push_back("saved:" + e.path.filename().string());
+        }
+        void operator()(const DeviceShow::RecordDownloaded& e) const
+        {
+            ++ui.loads;
+            ui.downloaded = e;
+        }
+    };
+    struct Asker
+    {
+        FakeUi& ui;
+        DeviceAnswer operator()(const DeviceAsk::Confirm& q) const
+        {
+            return AnswerTo(q, ui.ShowMessage(MessageKind::Question, q.text));
+        }
+        DeviceAnswer operator()(const DeviceAsk::SelectDevice& q) const
+        {
+            ui.offeredNames = q.names;
+            ui.events.emplace_back("select");
+            return AnswerTo(q, ui.selection);
+        }
+        DeviceAnswer operator()(const DeviceAsk::SavePath& q) const
+        {
+            ui.proposedPath = q.proposed;
+            ui.events.emplace_back("save-dialog");
+            return AnswerTo(q, ui.savePath);
+        }
+        DeviceAnswer operator()(const DeviceAsk::EditParams& q) const
+        {
+            ui.editInputs.push_back(q.block);
+            if (ui.onEdit) {
+                ui.onEdit();
+            }
+            return AnswerTo(q, ui.editedBlock);
+        }
+        DeviceAnswer operator()(const DeviceAsk::NewRun& q) const
+        {
+            ui.newRunQuestions.push_back(q.text);
+            ui.events.emplace_back("new-run-question");
+            return AnswerTo(q, ui.newRunAnswer);
+        }
+    };
 };
 
 // One simulated bench: clock, instruments, link, state and controller.
 class DeviceFixture : public ::testing::Test
 {
 protected:
-    DeviceFixture() { backend.SetLatencyMs(0); }
+    DeviceFixture()
+    {
+        backend.SetLatencyMs(0);
+        ui.controller = &controller;
+    }
 
     // Attaches the instruments and connects to the first (or the chosen one).
     void ConnectTo(const std::vector<std::string>& products, std::optional<int> choice = {})
@@ -171,8 +274,8 @@ protected:
     SimulatedHidBackend backend{clock};
     DeviceLink link{backend, clock};
     DeviceState state;
-    FakeUi ui;
-    DeviceController controller{link, state, clock, ui.Ports()};
+    FakeUi ui{clock};
+    DeviceController controller{link, state, clock, ui, ui.steps};
 };
 
 inline const std::vector<std::string>& AllProducts()

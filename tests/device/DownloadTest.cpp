@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -50,7 +51,7 @@ TEST_F(DownloadTest, EveryModelDownloadsSavesAndHandsOverItsRun)
     }
     for (std::size_t i = 0; i < AllProducts().size(); ++i) {
         SCOPED_TRACE(AllProducts()[i]);
-        ui = FakeUi{};
+        ui.Reset();
         ui.selection = static_cast<int>(i);
         ui.savePath = m_dir / (AllProducts()[i] + ".LQRec");
         ASSERT_TRUE(controller.Connect());
@@ -94,9 +95,10 @@ TEST_F(DownloadTest, EveryModelDownloadsSavesAndHandsOverItsRun)
             std::memcmp(image.data() + kRecordHeaderSize, sim.Samples.data(), sim.Samples.size()),
             0);
 
-        EXPECT_EQ(state.CurrentRecord.SampleCount(), n);
+        ASSERT_TRUE(ui.downloaded);
+        EXPECT_EQ(ui.downloaded->record.SampleCount(), n);
+        EXPECT_EQ(ui.downloaded->path, *ui.savePath);
         EXPECT_EQ(ui.loads, 1);
-        EXPECT_TRUE(state.RecordLoaded);
         EXPECT_EQ(ui.Count("show-browser"), 1);
         EXPECT_EQ(ui.Count("saved:" + AllProducts()[i] + ".LQRec"), 1);
         EXPECT_EQ(state.RecordPath, ui.savePath->string());
@@ -129,9 +131,9 @@ TEST_F(DownloadTest, PageGeometryAndProgressTexts)
         DeviceLink l(sims, clock);
         DeviceState s;
         s.DataFolder = m_dir;
-        FakeUi u;
+        FakeUi u{clock};
         u.savePath = m_dir / "geometry.LQRec";
-        DeviceController ctl(l, s, clock, u.Ports());
+        DeviceController ctl(l, s, clock, u, u.steps);
         ASSERT_TRUE(ctl.Connect());
         ASSERT_EQ(ctl.OnDataDownload(), CommandResult::Done);
         ctl.OnTimer(TimerDownload);
@@ -268,18 +270,36 @@ TEST_F(DownloadTest, SaveCancelledOrFailedShowsNothingNew)
     EXPECT_EQ(Download(), CommandResult::Cancelled);
     EXPECT_EQ(ui.proposedPath, FreshRecordPath(m_dir, DeviceLQ6000, Sim().Record, 0));
     EXPECT_EQ(ui.loads, 0);
-    EXPECT_FALSE(state.RecordLoaded);
-    EXPECT_EQ(std::memcmp(state.Raw.data() + kRecordHeaderSize, Sim().Samples.data(),
-                          Sim().Samples.size()),
-              0)
-        << "the data stay in the raw image";
+    EXPECT_FALSE(ui.downloaded);
 
     const fs::path bad = m_dir / "missing-folder" / "run.LQRec";
-    ui.savePath = bad;
-    ui.Clear();
-    EXPECT_EQ(Download(), CommandResult::Failed);
-    EXPECT_TRUE(ui.SawMessage(FormatPrintf(Text(TextId::FileCannotBeSaved).data(), bad.c_str())));
-    EXPECT_EQ(ui.loads, 0);
+    // The usual message, with the system's reason under it: a missing
+    // folder and a "folder" that is a file need different remedies.
+    std::ofstream(m_dir / "plain-file") << "x";
+    const struct
+    {
+        fs::path target;
+        const char* reason;
+    } failures[] = {
+        {bad, "No such file or directory"},
+        {m_dir / "plain-file" / "run.LQRec", "Not a directory"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.target.string());
+        ui.savePath = f.target;
+        ui.Clear();
+        EXPECT_EQ(Download(), CommandResult::Failed);
+        ASSERT_EQ(ui.messages.size(), 2u) << "the confirmation, then the failure";
+        const std::string& said = ui.messages.back().second;
+        EXPECT_EQ(said.rfind(FormatPrintf(Text(TextId::FileCannotBeSaved).data(),
+                                          f.target.c_str()) +
+                                 "\n(",
+                             0),
+                  0u)
+            << said;
+        EXPECT_NE(said.find(f.reason), std::string::npos) << said;
+        EXPECT_EQ(ui.loads, 0);
+    }
 
     fs::create_directories(m_dir / "last");
     ui.savePath = m_dir / "last" / "good.LQRec";
@@ -412,6 +432,65 @@ TEST_F(DownloadTest, AnAnswerLaterThanTheTimeOutFailsTheExchange)
 
     backend.SetLatencyMs(kGetReportTimeoutMs - 1);
     EXPECT_TRUE(controller.ReadStatus()) << "an answer within the limit still counts";
+}
+
+} // namespace
+
+namespace {
+
+// While the wait window counts pages the frame's timers and plug notices are
+// handled between pages: the lamp blinks on and a pulled instrument ends the
+// transfer at the next page. The poll itself stays off until the pages are in.
+TEST_F(DownloadTest, LampAndPlugNoticesGoOnBetweenPages)
+{
+    ConnectTo({"LQ310B"});
+    clock.Advance(1000000);
+    state.ReadParamInterval = 1;
+    Sim().SetRecordedRun(400); // 20 pages
+    ui.savePath = m_dir / "between.LQRec";
+    const auto polls = [this] { return ui.Count("RefreshDisp"); };
+
+    for (const bool unplug : {false, true}) {
+        SCOPED_TRACE(unplug ? "pulled out at page 5" : "left alone");
+        ASSERT_EQ(controller.OnDataDownload(), CommandResult::Done);
+        controller.OnTimer(TimerDownload);
+        ui.steps.hold = true;
+        ui.Clear();
+        std::optional<CommandResult> ended;
+        EXPECT_EQ(controller.OnRecvTestData([&](CommandResult r) { ended = r; }),
+                  CommandResult::Pending);
+        std::set<int> lamps;
+        int pages = 1;
+        while (!ended && ui.steps.Waiting() > 0) {
+            for (int t = 0; t < 2; ++t) {
+                clock.Advance(100);
+                controller.OnTimer(TimerLamp);
+                controller.OnTimer(TimerPoll);
+                lamps.insert(ui.lastLamp);
+            }
+            if (unplug && pages == 5) {
+                const std::string path = Sim().Path();
+                backend.Unplug(0);
+                controller.OnDeviceChange(DeviceChangeKind::Removal, path);
+            }
+            ui.steps.RunNext();
+            ++pages;
+        }
+        ui.steps.hold = false;
+        EXPECT_EQ(ended, unplug ? CommandResult::Failed : CommandResult::Done);
+        EXPECT_EQ(polls(), 0) << "no status poll while pages are fetched";
+        EXPECT_TRUE(lamps.count(1) == 1 && lamps.count(7) == 1) << "the lamp blinked on";
+        if (unplug) {
+            EXPECT_EQ(pages, 6) << "the transfer ended at the page after the notice";
+            EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceDownloadError)));
+        }
+        EXPECT_TRUE(state.PollingAllowed);
+        if (!unplug) {
+            clock.Advance(1000);
+            controller.OnTimer(TimerPoll);
+            EXPECT_EQ(polls(), 1) << "the poll resumes once the transfer has ended";
+        }
+    }
 }
 
 } // namespace

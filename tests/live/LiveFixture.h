@@ -4,6 +4,7 @@
 #include "device/DeviceController.h"
 #include "device/DeviceLink.h"
 #include "device/DeviceState.h"
+#include "device/InlineSteps.h"
 #include "device/SimulatedHidBackend.h"
 #include "live/CLQ310View.h"
 #include "live/SetParamForm.h"
@@ -11,20 +12,17 @@
 #include <memory>
 #include <string>
 
-// A live view driven by the device logic over a simulated instrument.
-struct SilentPrompts final : DevicePrompts
+// A live view driven by the device logic over a simulated instrument: what
+// is the live view's goes to it, every question is answered with Cancel.
+struct LiveOnlyUi final : DeviceUi
 {
-    bool ShowMessage(MessageKind, std::string_view) override { return true; }
-    std::optional<int> SelectDevice(const std::vector<std::string>&) override { return 0; }
-    std::optional<std::filesystem::path> AskSavePath(const std::filesystem::path&, std::string_view,
-                                                     std::string_view, std::string_view) override
+    explicit LiveOnlyUi(LiveViewPort& live) : view(live) {}
+    void Show(const DeviceEvent& event) override { ShowOnLiveView(event, view); }
+    void Ask(const DeviceQuestion& question, Reply reply) override
     {
-        return std::nullopt;
+        reply(CancelAnswer(question));
     }
-    std::optional<TestParam> EditSettingParams(const TestParam&, int) override
-    {
-        return std::nullopt;
-    }
+    LiveViewPort& view;
 };
 
 struct LiveRig
@@ -40,8 +38,7 @@ struct LiveRig
         meter.ParamFlags = 3;
         meter.SetRecordedRun(50);
         view.SetConnectedQuery([this] { return link.Connected; });
-        controller = std::make_unique<DeviceController>(
-            link, state, clock, DeviceUi{prompts, view, wait, frame, browser});
+        controller = std::make_unique<DeviceController>(link, state, clock, ui, steps);
         view.resize(1000, 480);
     }
     SimulatedInstrument& Meter() { return backend.Instrument(0); }
@@ -56,10 +53,8 @@ struct LiveRig
     SimulatedHidBackend backend;
     DeviceLink link;
     DeviceState state;
-    SilentPrompts prompts;
-    WaitWindowPort wait;
-    FramePort frame;
-    RecordBrowserPort browser;
     CLQ310View view;
+    LiveOnlyUi ui{view};
+    InlineSteps steps{clock};
     std::unique_ptr<DeviceController> controller;
 };

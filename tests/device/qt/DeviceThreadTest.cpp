@@ -38,6 +38,8 @@ const auto* const kEnvironment =
 class GuiThreadUi : public FakeUi
 {
 public:
+    // The steps run on the device thread: this clock is never read.
+    GuiThreadUi() : FakeUi(UnusedClock()) {}
     std::atomic<int> offThread{0};
     void Step(int position, std::string_view text) override
     {
@@ -51,6 +53,11 @@ public:
     }
 
 private:
+    static Clock& UnusedClock()
+    {
+        static ManualClock clock;
+        return clock;
+    }
     void Check()
     {
         if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
@@ -83,7 +90,7 @@ TEST(DeviceThreadTest, ExchangesRunOffTheGuiThreadAndCancelSavesNothing)
     GuiThreadUi ui;
     ui.selection = 0;
     ui.savePath = std::filesystem::temp_directory_path() / "quorvel-thread-never.LQRec";
-    DeviceThread device(guiState, ui.Ports(), OneInstrument("LQ310B"));
+    DeviceThread device(guiState, ui, OneInstrument("LQ310B"));
 
     std::atomic<bool> exchangedOnGui{false};
     std::atomic<int> pages{0};
@@ -126,7 +133,7 @@ TEST(DeviceThreadTest, ShuttingDownWhileAQuestionIsOpenAnswersCancel)
     ui.selection = 0;
     std::atomic<int> pageRequests{0};
     {
-        DeviceThread device(guiState, ui.Ports(), OneInstrument("LQ310"));
+        DeviceThread device(guiState, ui, OneInstrument("LQ310"));
         device.RunAndWait([&](DeviceController&, HidBackends& b) {
             b.Simulated().Instrument(0).OnOutputReport = [&](std::uint8_t id,
                                                              std::span<const std::uint8_t>) {
