@@ -1,6 +1,6 @@
 #include "display/DisplayValues.h"
 
-#include "model/DeviceModel.h"
+#include "model/ModelTable.h"
 #include "model/TextFormat.h"
 #include "model/Units.h"
 
@@ -10,11 +10,6 @@
 namespace {
 
 constexpr unsigned kAllButCo2 = 0x3F;
-
-float ToFahrenheit(float c)
-{
-    return c * 1.8f + 32.0f;
-}
 
 } // namespace
 
@@ -38,21 +33,21 @@ DisplayValues ComputeDisplayValues(const DisplayContext& context, const TestSamp
 {
     const auto& s = sample.Value;
     const unsigned mask = context.mask;
-    const bool model5 = context.deviceType == DeviceLQ4720;
+    const bool airDensity = ModelRowOf(context.deviceType).airDensity;
     DisplayValues v{};
     if (mask & (1u << ChannelTemp)) {
         v[DisplayTemp] = s[ChannelTemp];
     }
     if (mask & (1u << ChannelHumi)) {
         v[DisplayHumi] = s[ChannelHumi];
-        if (!model5) {
+        if (!airDensity) {
             v[DisplayDewPoint] = DewPoint(s[ChannelHumi], s[ChannelTemp]);
         }
     }
     if (context.units.fahrenheit) {
-        v[DisplayTemp] = ToFahrenheit(v[DisplayTemp]);
-        if (!model5 && (mask & (1u << ChannelHumi))) {
-            v[DisplayDewPoint] = ToFahrenheit(v[DisplayDewPoint]);
+        v[DisplayTemp] = CelsiusToFahrenheit(v[DisplayTemp]);
+        if (!airDensity && (mask & (1u << ChannelHumi))) {
+            v[DisplayDewPoint] = CelsiusToFahrenheit(v[DisplayDewPoint]);
         }
     }
     if (mask & (1u << ChannelPress)) {
@@ -68,7 +63,7 @@ DisplayValues ComputeDisplayValues(const DisplayContext& context, const TestSamp
     } else if (mask & (1u << ChannelNoise)) {
         v[DisplayNoise] = s[ChannelNoise];
     }
-    if (model5) {
+    if (airDensity) {
         v[DisplayDewPoint] = AirDensity(s[ChannelPress] / 10.0f, s[ChannelTemp], s[ChannelHumi]);
     }
     return v;
@@ -97,7 +92,6 @@ std::string FormatCell(int channel, const DisplayValues& values, const DisplayCo
 
 int CellDecimals(int channel, const DisplayContext& context)
 {
-    const bool model5 = context.deviceType == DeviceLQ4720;
     const int pressureDecimals = std::clamp(context.units.pressureDecimals, 0, 9);
     switch (channel) {
     case DisplayPressure:
@@ -105,10 +99,11 @@ int CellDecimals(int channel, const DisplayContext& context)
     case DisplayCo2:
         return 0;
     case DisplayDiffP:
-        return model5 ? pressureDecimals : 1;
+        return HasChannel(context.deviceType, ChannelDiffP) ? pressureDecimals : 1;
     case DisplayDewPoint:
+        return ModelRowOf(context.deviceType).airDensity ? 3 : 1;
     case DisplayFlow:
-        return model5 ? 3 : 1;
+        return HasChannel(context.deviceType, ChannelFlow) ? 3 : 1;
     default:
         return 1;
     }
