@@ -7,12 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr unsigned kAllButCo2 = 0x3F;
-
-} // namespace
-
 DisplayContext DisplayContext::Of(const TestRecord& record)
 {
     DisplayContext context;
@@ -56,12 +50,14 @@ DisplayValues ComputeDisplayValues(const DisplayContext& context, const TestSamp
     if (mask & (1u << ChannelCo2)) {
         v[DisplayCo2] = s[ChannelCo2];
     }
-    if ((mask & kAllButCo2) == kAllButCo2) {
+    if (mask & (1u << ChannelDiffP)) {
         v[DisplayDiffP] = ConvertPressure(context.units.pressureCode, s[ChannelDiffP] * 10.0f);
+    }
+    if (mask & (1u << ChannelNoise)) {
         v[DisplayNoise] = s[ChannelNoise];
+    }
+    if (mask & (1u << ChannelFlow)) {
         v[DisplayFlow] = s[ChannelFlow];
-    } else if (mask & (1u << ChannelNoise)) {
-        v[DisplayNoise] = s[ChannelNoise];
     }
     if (airDensity) {
         v[DisplayDewPoint] = AirDensity(s[ChannelPress] / 10.0f, s[ChannelTemp], s[ChannelHumi]);

@@ -45,7 +45,7 @@ void FormatHumidity(const DeviceStatus& s, StatusTexts& out)
     out.HumiHighAlarm = static_cast<float>(hi) <= h;
 }
 
-void FormatModel5Extras(const DeviceStatus& s, int code, StatusTexts& out)
+void FormatAirflowReadings(const DeviceStatus& s, int code, StatusTexts& out)
 {
     const float diffP = static_cast<float>(s.DiffP) / 100.0f * 10.0f;
     out.DiffPText = FormatFixed(ConvertPressure(code, diffP), PressureDecimals(code));
@@ -102,8 +102,8 @@ void FormatStatus(const DeviceStatus* status, int model, StatusTexts& out)
         out.Co2HighText = FormatPrintf("%d", static_cast<int>(Co2AlarmOf(s)));
         out.Co2HighAlarm = Co2AlarmOf(s) < Co2Of(s);
     }
-    if (mask == 0x3F) {
-        FormatModel5Extras(s, code, out);
+    if (HasChannel(model, ChannelDiffP)) {
+        FormatAirflowReadings(s, code, out);
     }
     if (MeasuresSoundLevel(model)) {
         FormatSoundLevel(s, out);
