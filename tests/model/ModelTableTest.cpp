@@ -25,12 +25,15 @@ std::vector<std::uint8_t> ImageWith(int model, std::uint16_t testRec,
     return raw;
 }
 
-TestSample FirstSample(int model, const std::vector<std::uint8_t>& samples)
+// The first of two samples. The second is always there, so a decoder
+// reading more than the row's width reads it instead of past the image.
+TestSample FirstOfTwo(int model, std::vector<std::uint8_t> first, std::uint8_t secondFill)
 {
     const std::size_t width = ModelRowOf(model).bytesPerSample;
-    const auto count = static_cast<std::uint16_t>(samples.size() / width);
-    const TestRecord r = DecodeRecord(ImageWith(model, count, samples), model);
-    EXPECT_EQ(r.SampleCount(), count) << model;
+    first.resize(width);
+    first.insert(first.end(), width, secondFill);
+    const TestRecord r = DecodeRecord(ImageWith(model, 2, first), model);
+    EXPECT_EQ(r.SampleCount(), 2) << model;
     return r.SampleCount() > 0 ? r.Samples[0] : TestSample{};
 }
 
@@ -57,26 +60,20 @@ TEST(ModelTable, SampleWidthIsWhatTheDecoderReads)
     for (int model = 0; model <= kLastModel; ++model) {
         const std::size_t width = ModelRowOf(model).bytesPerSample;
         const std::vector<std::uint8_t> zero(width, 0x00);
-        const TestSample base = FirstSample(model, zero);
+        const TestSample base = FirstOfTwo(model, zero, 0x00);
 
         // Every byte of a sample reaches a decoded value: the width is not
         // too large.
         for (std::size_t k = 0; k < width; ++k) {
             std::vector<std::uint8_t> one = zero;
             one[k] = 0x01;
-            const TestSample changed = FirstSample(model, one);
-            EXPECT_NE(changed.Value, base.Value) << "model " << model << " byte " << k;
+            EXPECT_NE(FirstOfTwo(model, one, 0x00).Value, base.Value)
+                << "model " << model << " byte " << k;
         }
 
         // The next sample's bytes do not leak into this one: the width is not
         // too small.
-        std::vector<std::uint8_t> two = zero;
-        two.insert(two.end(), width, 0xA5);
-        const TestSample first = FirstSample(model, two);
-        for (int c = 0; c < kSampleChannels; ++c) {
-            const auto i = static_cast<std::size_t>(c);
-            EXPECT_EQ(first.Value[i], base.Value[i]) << "model " << model << " channel " << c;
-        }
+        EXPECT_EQ(FirstOfTwo(model, zero, 0xA5).Value, base.Value) << "model " << model;
     }
 }
 
