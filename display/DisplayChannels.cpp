@@ -1,6 +1,6 @@
 #include "display/DisplayChannels.h"
 
-#include "model/DeviceModel.h"
+#include "model/ModelTable.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/Units.h"
@@ -160,7 +160,7 @@ std::vector<ListColumn> SetValueColumnTitles(int deviceType, const TestParam& pa
             texts.unit[0] = tempUnit;
             break;
         case 4:
-            if (deviceType == DeviceLQ4720) {
+            if (ModelRowOf(deviceType).airDensity) {
                 column.width = column.width * 8 / 5;
                 texts.name[2] = Text(TextId::BrowserChannelAirDensity);
                 texts.unit[2] = Text(TextId::BrowserUnitKgPerM3);
@@ -215,14 +215,13 @@ std::vector<int> LegendRowsDrawn(int deviceType)
     if (!IsKnownModel(deviceType)) {
         return {};
     }
-    if (deviceType == DeviceLQ535) {
-        return {5, 12, 13};
-    }
-    const unsigned mask = ChannelMaskOf(deviceType);
     std::vector<int> rows;
-    auto has = [mask](int bit) { return (mask & (1u << bit)) != 0; };
+    auto has = [deviceType](int bit) { return HasChannel(deviceType, bit); };
     if (has(ChannelTemp)) {
         rows.insert(rows.end(), {0, 8, 9});
+    }
+    if (MeasuresSoundLevel(deviceType)) {
+        rows.insert(rows.end(), {kLegendLowAlarmDb, kLegendHighAlarmDb});
     }
     if (has(ChannelHumi)) {
         rows.insert(rows.end(), {1, 2, 10, 11});

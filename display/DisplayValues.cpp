@@ -1,22 +1,11 @@
 #include "display/DisplayValues.h"
 
-#include "model/DeviceModel.h"
+#include "model/ModelTable.h"
 #include "model/TextFormat.h"
 #include "model/Units.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-constexpr unsigned kAllButCo2 = 0x3F;
-
-float ToFahrenheit(float c)
-{
-    return c * 1.8f + 32.0f;
-}
-
-} // namespace
 
 DisplayContext DisplayContext::Of(const TestRecord& record)
 {
@@ -38,21 +27,21 @@ DisplayValues ComputeDisplayValues(const DisplayContext& context, const TestSamp
 {
     const auto& s = sample.Value;
     const unsigned mask = context.mask;
-    const bool model5 = context.deviceType == DeviceLQ4720;
+    const bool airDensity = ModelRowOf(context.deviceType).airDensity;
     DisplayValues v{};
     if (mask & (1u << ChannelTemp)) {
         v[DisplayTemp] = s[ChannelTemp];
     }
     if (mask & (1u << ChannelHumi)) {
         v[DisplayHumi] = s[ChannelHumi];
-        if (!model5) {
+        if (!airDensity) {
             v[DisplayDewPoint] = DewPoint(s[ChannelHumi], s[ChannelTemp]);
         }
     }
     if (context.units.fahrenheit) {
-        v[DisplayTemp] = ToFahrenheit(v[DisplayTemp]);
-        if (!model5 && (mask & (1u << ChannelHumi))) {
-            v[DisplayDewPoint] = ToFahrenheit(v[DisplayDewPoint]);
+        v[DisplayTemp] = CelsiusToFahrenheit(v[DisplayTemp]);
+        if (!airDensity && (mask & (1u << ChannelHumi))) {
+            v[DisplayDewPoint] = CelsiusToFahrenheit(v[DisplayDewPoint]);
         }
     }
     if (mask & (1u << ChannelPress)) {
@@ -61,14 +50,16 @@ DisplayValues ComputeDisplayValues(const DisplayContext& context, const TestSamp
     if (mask & (1u << ChannelCo2)) {
         v[DisplayCo2] = s[ChannelCo2];
     }
-    if ((mask & kAllButCo2) == kAllButCo2) {
+    if (mask & (1u << ChannelDiffP)) {
         v[DisplayDiffP] = ConvertPressure(context.units.pressureCode, s[ChannelDiffP] * 10.0f);
-        v[DisplayNoise] = s[ChannelNoise];
-        v[DisplayFlow] = s[ChannelFlow];
-    } else if (mask & (1u << ChannelNoise)) {
+    }
+    if (mask & (1u << ChannelNoise)) {
         v[DisplayNoise] = s[ChannelNoise];
     }
-    if (model5) {
+    if (mask & (1u << ChannelFlow)) {
+        v[DisplayFlow] = s[ChannelFlow];
+    }
+    if (airDensity) {
         v[DisplayDewPoint] = AirDensity(s[ChannelPress] / 10.0f, s[ChannelTemp], s[ChannelHumi]);
     }
     return v;
@@ -97,7 +88,6 @@ std::string FormatCell(int channel, const DisplayValues& values, const DisplayCo
 
 int CellDecimals(int channel, const DisplayContext& context)
 {
-    const bool model5 = context.deviceType == DeviceLQ4720;
     const int pressureDecimals = std::clamp(context.units.pressureDecimals, 0, 9);
     switch (channel) {
     case DisplayPressure:
@@ -105,10 +95,11 @@ int CellDecimals(int channel, const DisplayContext& context)
     case DisplayCo2:
         return 0;
     case DisplayDiffP:
-        return model5 ? pressureDecimals : 1;
+        return HasChannel(context.deviceType, ChannelDiffP) ? pressureDecimals : 1;
     case DisplayDewPoint:
+        return ModelRowOf(context.deviceType).airDensity ? 3 : 1;
     case DisplayFlow:
-        return model5 ? 3 : 1;
+        return HasChannel(context.deviceType, ChannelFlow) ? 3 : 1;
     default:
         return 1;
     }

@@ -1,7 +1,7 @@
 #include "display/TrendFeed.h"
 
 #include "display/DisplayValues.h"
-#include "model/DeviceModel.h"
+#include "model/ModelTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,20 +90,17 @@ XAxis XAxisFor(int shownRecords)
 AlarmLimits AlarmLimitsOf(const TestParam& param, int deviceType)
 {
     AlarmLimits limits;
-    if (deviceType == DeviceLQ535) {
-        limits.noiseLow = static_cast<float>(param.AlarmLow) / 10.0f;
-        limits.noiseHigh = static_cast<float>(param.AlarmHigh) / 10.0f;
+    if (MeasuresSoundLevel(deviceType)) {
+        limits.noiseLow = TenthsFromRaw(param.AlarmLow);
+        limits.noiseHigh = TenthsFromRaw(param.AlarmHigh);
         return limits;
     }
-    limits.tempLow = static_cast<float>(param.AlarmLow) / 10.0f - 40.0f;
-    limits.tempHigh = static_cast<float>(param.AlarmHigh) / 10.0f - 40.0f;
-    if (UnitsOf(param, deviceType).fahrenheit) {
-        limits.tempLow = limits.tempLow * 1.8f + 32.0f;
-        limits.tempHigh = limits.tempHigh * 1.8f + 32.0f;
-    }
-    limits.humiLow = static_cast<float>(param.HumiAlarmLow) / 10.0f;
-    limits.humiHigh = static_cast<float>(param.HumiAlarmHigh) / 10.0f;
-    if (deviceType == DeviceLQ6000) {
+    const TempAlarmLimits temp = GetTempAlarmLimits(param);
+    limits.tempLow = temp.low;
+    limits.tempHigh = temp.high;
+    limits.humiLow = TenthsFromRaw(param.HumiAlarmLow);
+    limits.humiHigh = TenthsFromRaw(param.HumiAlarmHigh);
+    if (HasCo2Limit(deviceType)) {
         limits.co2 = static_cast<float>(Co2AlarmOf(param));
     }
     return limits;
@@ -163,7 +160,7 @@ RoundRanges(const std::array<WorkingRange, kDisplayChannels>& work, const AlarmL
     out[DisplayFlow] = {lo(6), hi(6)};
     max = hi(5);
     min = lo(5);
-    if (deviceType == DeviceLQ535) {
+    if (MeasuresSoundLevel(deviceType)) {
         Widen(max, min, limits.noiseHigh, limits.noiseLow);
     }
     out[DisplayNoise] = {min, max};
@@ -181,7 +178,7 @@ ScaleChoice ChooseScales(int deviceType)
     if (quantities == 2) {
         return {true, 0, 1};
     }
-    return {true, 0, deviceType == DeviceLQ6000 ? DisplayCo2 : DisplayPressure};
+    return {true, 0, HasChannel(deviceType, ChannelCo2) ? DisplayCo2 : DisplayPressure};
 }
 
 std::vector<ChannelLimitLines> LimitLinesFor(int deviceType, const AlarmLimits& limits)
@@ -192,7 +189,7 @@ std::vector<ChannelLimitLines> LimitLinesFor(int deviceType, const AlarmLimits& 
         return LimitLine{value, r.colour, r.pen, true};
     };
     std::vector<ChannelLimitLines> lines;
-    if (deviceType == DeviceLQ535) {
+    if (MeasuresSoundLevel(deviceType)) {
         lines.push_back({DisplayNoise, line(limits.noiseLow, kLegendLowAlarmDb),
                          line(limits.noiseHigh, kLegendHighAlarmDb)});
         return lines;
@@ -203,7 +200,7 @@ std::vector<ChannelLimitLines> LimitLinesFor(int deviceType, const AlarmLimits& 
         lines.push_back({DisplayHumi, line(limits.humiLow, kLegendLowAlarmRH),
                          line(limits.humiHigh, kLegendHighAlarmRH)});
     }
-    if (deviceType == DeviceLQ6000) {
+    if (HasCo2Limit(deviceType)) {
         const Rgb co2 = rows[kLegendCo2Alarm].colour;
         lines.push_back({DisplayCo2, LimitLine{0.0f, co2, PenStyle::Dash, false},
                          LimitLine{limits.co2, co2, PenStyle::DashDotDot, true}});
@@ -284,7 +281,7 @@ TrendFeed ComputeTrendFeed(const TestRecord& record, SampleRange range, const Ch
         feed.ranges[0] = both;
         feed.ranges[1] = both;
     }
-    if (deviceType == DeviceLQ4720 && work[DisplayDewPoint].any) {
+    if (ModelRowOf(deviceType).airDensity && work[DisplayDewPoint].any) {
         // Air density (about 1.2 kg/m3) would lie flat along a temperature
         // scale: it gets a scale of its own, spanning its samples.
         feed.ranges[DisplayDewPoint] = {work[DisplayDewPoint].lo, work[DisplayDewPoint].hi};

@@ -3,6 +3,7 @@
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
+#include "model/Units.h"
 #include "qtcommon/EditionFonts.h"
 #include "qtcommon/QtText.h"
 
@@ -250,10 +251,8 @@ void CSetParamDlg::FillLists()
                             TextId::WorkLedEvery30s, TextId::WorkLedEvery60s}) {
         m_workLed->addItem(QText(id));
     }
-    if (m_type == 5) {
-        m_pressureUnit->addItems({"kPa", "psi", "mmHg", "hPa"});
-    } else if (m_type == 4) {
-        m_pressureUnit->addItems({"mbar", "hPa", "psi"});
+    for (int unit = 0; unit < PressureUnitCount(m_type); ++unit) {
+        m_pressureUnit->addItem(ToQString(PressureUnitName(unit, m_type)));
     }
     m_flowUnit->addItems({"m3/s", "l/s"});
 }

@@ -1,6 +1,6 @@
 #include "live/PanelGeometry.h"
 
-#include "model/DeviceModel.h"
+#include "model/ModelTable.h"
 #include "model/Texts.h"
 #include "model/Units.h"
 
@@ -30,7 +30,7 @@ ChartRect ValueRect(int type, int bandCount, int k, int top, int bottom)
     ChartRect v{85, Large(bandCount) ? top - 2 : top - 4, 93 + 6 * w, bottom};
     if (k >= 2) {
         v.left = 1;
-        v.top -= (k == 2 && type == DeviceLQ6000) ? 2 : 6;
+        v.top -= (k == 2 && HasCo2Limit(type)) ? 2 : 6;
     }
     return v;
 }
@@ -56,7 +56,7 @@ public:
         m_canvas.SetFont(PanelChartFont(HeaderFont));
         DrawHeader();
         const int n = PanelBandCount(m_state.type);
-        if (m_state.type == DeviceLQ535) {
+        if (MeasuresSoundLevel(m_state.type)) {
             DrawLevels();
         }
         if (Large(n)) {
@@ -64,7 +64,7 @@ public:
         }
         const std::vector<PanelBand> bands = PanelBands(m_state.type);
         DrawLimitBoxes(bands, n);
-        if (m_state.type == DeviceLQ6000 && bands.size() >= 2) {
+        if (HasCo2Limit(m_state.type) && bands.size() >= 2) {
             DrawCo2Box(bands[1].bottom, CellStep(n));
         }
         for (std::size_t k = 2; k < bands.size(); ++k) {
@@ -102,7 +102,7 @@ private:
 
     void DrawLimitBoxes(const std::vector<PanelBand>& bands, int n)
     {
-        const bool sound = m_state.type == DeviceLQ535;
+        const bool sound = MeasuresSoundLevel(m_state.type);
         if (!bands.empty()) {
             Outline({0, bands[0].top, kLimitBoxRight, bands[0].bottom});
             DrawLimitCells(bands[0].top, bands[0].bottom,
@@ -183,11 +183,11 @@ private:
     {
         switch (k) {
         case 0:
-            return m_state.type == DeviceLQ535 ? m_s.NoiseText : m_s.TempText;
+            return MeasuresSoundLevel(m_state.type) ? m_s.NoiseText : m_s.TempText;
         case 1:
             return m_s.HumiText;
         case 2:
-            return m_state.type == DeviceLQ6000 ? m_s.Co2Text : m_s.PressText;
+            return HasCo2Limit(m_state.type) ? m_s.Co2Text : m_s.PressText;
         case 3:
             return m_s.DiffPText;
         case 4:
@@ -219,9 +219,9 @@ private:
             case 0:
                 m_canvas.SetFont(PanelChartFont(MainUnitFont));
                 Put(u,
-                    m_state.type == DeviceLQ535   ? Text(TextId::LivePanelDecibel)
-                    : (m_s.UnitFlags & 0x0F) == 1 ? Text(TextId::UnitFahrenheit)
-                                                  : Text(TextId::UnitCelsius),
+                    MeasuresSoundLevel(m_state.type) ? Text(TextId::LivePanelDecibel)
+                    : (m_s.UnitFlags & 0x0F) == 1    ? Text(TextId::UnitFahrenheit)
+                                                     : Text(TextId::UnitCelsius),
                     bottomRight);
                 m_canvas.SetFont(PanelChartFont(UnitFont));
                 break;
@@ -233,7 +233,7 @@ private:
                 Put(u, Text(TextId::LivePanelPercent), bottomRight);
                 break;
             case 2:
-                Put(u, m_state.type == DeviceLQ6000 ? Text(TextId::LivePanelPpm) : PressureUnit(),
+                Put(u, HasCo2Limit(m_state.type) ? Text(TextId::LivePanelPpm) : PressureUnit(),
                     bottomRight);
                 break;
             case 3:
@@ -259,28 +259,18 @@ private:
 
 int PanelHeightFor(int type)
 {
-    return type == DeviceLQ4720 ? 238 : 139;
+    return ModelRowOf(type).panel.height;
 }
 
 PanelPicture PictureFor(int type)
 {
-    return type == DeviceLQ4720 ? PanelPicture{328, 300, 300} : PanelPicture{327, 300, 197};
+    const PanelLayout& panel = ModelRowOf(type).panel;
+    return {panel.picture, panel.pictureWidth, panel.pictureHeight};
 }
 
 int PanelBandCount(int type)
 {
-    switch (type) {
-    case DeviceLQ310:
-    case DeviceLQ311:
-        return 2;
-    case DeviceLQ313:
-    case DeviceLQ6000:
-        return 3;
-    case DeviceLQ4720:
-        return 6;
-    default:
-        return 1;
-    }
+    return ModelRowOf(type).panel.bands;
 }
 
 ChartColor PanelInk(bool connected, bool autoRefresh)

@@ -28,7 +28,7 @@ struct PanelPicture
     int height;
 };
 
-// 238 for the six-quantity model, 139 for every other type.
+// The panel as the model's table row lays it out.
 int PanelHeightFor(int type);
 PanelPicture PictureFor(int type);
 int PanelBandCount(int type);

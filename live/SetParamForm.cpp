@@ -1,8 +1,9 @@
 #include "live/SetParamForm.h"
 
-#include "model/DeviceModel.h"
+#include "model/ModelTable.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
+#include "model/Units.h"
 
 #include <algorithm>
 #include <array>
@@ -61,11 +62,6 @@ std::string FieldName(int id)
 int Clamp01(int v)
 {
     return std::clamp(v, 0, 1);
-}
-
-float ToFahrenheit(float celsius)
-{
-    return celsius * 1.8f + 32.0f;
 }
 
 std::string Narrow(std::u16string_view text)
@@ -261,66 +257,16 @@ std::optional<FormError> ReadField(const FormField& f, SetParamForm& form)
     return error;
 }
 
-std::uint16_t Low16(long long v)
-{
-    return static_cast<std::uint16_t>(static_cast<unsigned long long>(v) & 0xFFFFu);
-}
-
-// (limit + 40) x 10, plus a half and cut toward zero.
-std::uint16_t EncodeTemperature(int value, int tempUnit)
-{
-    const double celsius = tempUnit != 0 ? (value - 32) * 5.0 / 9.0 : value;
-    return Low16(static_cast<long long>((celsius + 40.0) * 10.0 + 0.5));
-}
-
-// The flow words in whole units: A a plain 16-bit word, B and C 20 bits
-// each with their top nibbles packed into the last byte.
-std::int32_t SignExtend20(std::uint32_t v)
-{
-    v &= 0xFFFFF;
-    return (v & 0x80000) != 0 ? static_cast<std::int32_t>(v) - 0x100000
-                              : static_cast<std::int32_t>(v);
-}
-
-void LoadFlowUnits(const TestParam& b, SetParamForm& form)
-{
-    form.flowA = b.FlowParamA;
-    form.flowB =
-        SignExtend20((static_cast<std::uint32_t>(b.FlowParamHi & 0x0F) << 16) | b.FlowParamB);
-    form.flowC =
-        SignExtend20((static_cast<std::uint32_t>(b.FlowParamHi >> 4) << 16) | b.FlowParamC);
-}
-
-void PackFlowUnits(const SetParamForm& form, TestParam& b)
-{
-    const auto ib = static_cast<std::uint32_t>(form.flowB) & 0xFFFFF;
-    const auto ic = static_cast<std::uint32_t>(form.flowC) & 0xFFFFF;
-    b.FlowParamA = static_cast<std::int16_t>(form.flowA);
-    b.FlowParamB = static_cast<std::uint16_t>(ib);
-    b.FlowParamC = static_cast<std::uint16_t>(ic);
-    b.FlowParamHi = static_cast<std::uint8_t>(((ib >> 16) & 0x0F) | (((ic >> 16) & 0x0F) << 4));
-}
-
 } // namespace
 
 std::vector<int> TotalRecChoices(int type)
 {
     std::vector<int> choices{20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
-    switch (type) {
-    case DeviceLQ310B:
-    case DeviceLQ535:
-        choices.insert(choices.end(), {20000, 32512});
-        break;
-    case DeviceLQ313:
-    case DeviceLQ6000:
-        choices.push_back(12700);
-        break;
-    case DeviceLQ4720:
-        choices.push_back(14224);
-        break;
-    default:
-        choices.insert(choices.end(), {20000, 21000});
-        break;
+    for (const int extra : ModelRowOf(type).totalRecExtras) {
+        if (extra == 0) {
+            break;
+        }
+        choices.push_back(extra);
     }
     return choices;
 }
@@ -338,37 +284,36 @@ const std::vector<int>& WorkLedCodes()
 
 int PressureUnitCount(int type)
 {
-    return type == DeviceLQ4720 ? 4 : type == DeviceLQ313 ? 3 : 0;
+    return ShowsPressureUnit(type) ? PressureUnitSetSize(type) : 0;
 }
 
 bool ShowsPressureUnit(int type)
 {
-    return type == DeviceLQ313 || type == DeviceLQ4720;
+    return ModelRowOf(type).params.pressureUnit;
 }
 bool ShowsWorkLedAndAlarmMode(int type)
 {
-    return type != DeviceLQ311 && type != DeviceLQ313 && type != DeviceLQ4720 &&
-           type != DeviceLQ535 && type != DeviceLQ6000;
+    return ModelRowOf(type).params.workLedAndAlarmMode;
 }
 bool ShowsHumidityAlarm(int type)
 {
-    return type != DeviceLQ310B && type != DeviceLQ535;
+    return ModelRowOf(type).params.humidityAlarm;
 }
 bool ShowsFlow(int type)
 {
-    return type == DeviceLQ4720;
+    return ModelRowOf(type).params.flow;
 }
 bool ShowsTemperature(int type)
 {
-    return type != DeviceLQ535;
+    return ModelRowOf(type).params.temperature;
 }
 bool ShowsNoise(int type)
 {
-    return type == DeviceLQ535;
+    return ModelRowOf(type).params.soundLevel;
 }
 bool ShowsCo2(int type)
 {
-    return type == DeviceLQ6000;
+    return ModelRowOf(type).params.co2;
 }
 
 void LoadForm(const TestParam& b, int type, SetParamForm& form)
@@ -392,27 +337,30 @@ void LoadForm(const TestParam& b, int type, SetParamForm& form)
     const auto led = std::find(codes.begin(), codes.end(), static_cast<int>(b.WorkLed));
     form.workLed = led == codes.end() ? 0 : static_cast<int>(led - codes.begin());
 
-    if (type == DeviceLQ535) {
-        form.noiseLow = RoundHalfUp(static_cast<float>(b.AlarmLow) / 10.0f);
-        form.noiseHigh = RoundHalfUp(static_cast<float>(b.AlarmHigh) / 10.0f);
+    if (MeasuresSoundLevel(type)) {
+        form.noiseLow = RoundHalfUp(TenthsFromRaw(b.AlarmLow));
+        form.noiseHigh = RoundHalfUp(TenthsFromRaw(b.AlarmHigh));
         form.sampleLevel = Clamp01(b.UnitFlags);
         form.noiseLevel = Clamp01(NoiseLevelOf(b));
     } else {
         form.tempUnit = b.UnitFlags & 0x0F;
-        float low = static_cast<float>(b.AlarmLow) / 10.0f - 40.0f;
-        float high = static_cast<float>(b.AlarmHigh) / 10.0f - 40.0f;
+        float low = TemperatureFromRaw(b.AlarmLow);
+        float high = TemperatureFromRaw(b.AlarmHigh);
         if (form.tempUnit != 0) {
-            low = ToFahrenheit(low);
-            high = ToFahrenheit(high);
+            low = CelsiusToFahrenheit(low);
+            high = CelsiusToFahrenheit(high);
         }
         form.tempLow = RoundHalfUp(low);
         form.tempHigh = RoundHalfUp(high);
-        form.humiLow = RoundHalfUp(static_cast<float>(b.HumiAlarmLow) / 10.0f);
-        form.humiHigh = RoundHalfUp(static_cast<float>(b.HumiAlarmHigh) / 10.0f);
-        if (type == DeviceLQ6000) {
+        form.humiLow = RoundHalfUp(TenthsFromRaw(b.HumiAlarmLow));
+        form.humiHigh = RoundHalfUp(TenthsFromRaw(b.HumiAlarmHigh));
+        if (HasCo2Limit(type)) {
             form.co2High = Co2AlarmOf(b);
         } else {
-            LoadFlowUnits(b, form);
+            const FlowUnits units = GetFlowUnits(b);
+            form.flowA = units.A;
+            form.flowB = units.B;
+            form.flowC = units.C;
         }
         form.alarmMode = b.AlarmMode <= 2 ? b.AlarmMode : -1;
     }
@@ -427,7 +375,7 @@ TestParam DefaultBlock(int type)
     b.Interval = 5;
     b.IntervalUnit = 0;
     b.WorkLed = 1;
-    if (type == DeviceLQ535) {
+    if (MeasuresSoundLevel(type)) {
         b.AlarmLow = 300;
         b.AlarmHigh = 1300;
     } else {
@@ -459,27 +407,28 @@ void PackForm(const SetParamForm& form, int type, std::int16_t tzBias, TestParam
     const int led = std::clamp(form.workLed, 0, static_cast<int>(codes.size()) - 1);
     b.WorkLed = static_cast<std::uint8_t>(codes[static_cast<std::size_t>(led)]);
 
-    if (type == DeviceLQ535) {
-        b.AlarmLow = Low16(static_cast<long long>(form.noiseLow) * 10);
-        b.AlarmHigh = Low16(static_cast<long long>(form.noiseHigh) * 10);
-        BytesOf(b)[61] = static_cast<std::uint8_t>(form.noiseLevel);
-        b.UnitFlags = static_cast<std::uint8_t>(form.sampleLevel);
+    if (ModelRowOf(type).wallClock) {
         b.TzBias = tzBias;
+    }
+    if (MeasuresSoundLevel(type)) {
+        b.AlarmLow = TenthsLimitRaw(form.noiseLow);
+        b.AlarmHigh = TenthsLimitRaw(form.noiseHigh);
+        SetNoiseLevel(b, static_cast<std::uint8_t>(form.noiseLevel));
+        b.UnitFlags = static_cast<std::uint8_t>(form.sampleLevel);
     } else {
         // Units the model has no box for leave their bits 0.
         const int pressure = std::max(form.pressureUnit, 0);
         const int flow = std::max(form.flowUnit, 0);
         b.UnitFlags =
             static_cast<std::uint8_t>(((4 * flow + pressure) * 16 + (form.tempUnit & 0x0F)) & 0xFF);
-        b.AlarmLow = EncodeTemperature(form.tempLow, form.tempUnit);
-        b.AlarmHigh = EncodeTemperature(form.tempHigh, form.tempUnit);
-        b.HumiAlarmLow = Low16(static_cast<long long>(form.humiLow) * 10);
-        b.HumiAlarmHigh = Low16(static_cast<long long>(form.humiHigh) * 10);
-        if (type == DeviceLQ6000) {
-            b.TzBias = tzBias;
+        b.AlarmLow = TemperatureLimitRaw(form.tempLow, form.tempUnit);
+        b.AlarmHigh = TemperatureLimitRaw(form.tempHigh, form.tempUnit);
+        b.HumiAlarmLow = TenthsLimitRaw(form.humiLow);
+        b.HumiAlarmHigh = TenthsLimitRaw(form.humiHigh);
+        if (HasCo2Limit(type)) {
             SetCo2Alarm(b, static_cast<std::uint16_t>(form.co2High));
         } else {
-            PackFlowUnits(form, b);
+            SetFlowUnits(b, {form.flowA, form.flowB, form.flowC});
         }
         b.AlarmMode = static_cast<std::uint8_t>(std::max(form.alarmMode, 0));
     }

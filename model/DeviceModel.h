@@ -5,7 +5,8 @@
 #include <string_view>
 
 // Model codes of the instrument family. 0 means no model is identified; any
-// code outside 1..7 behaves like 0 wherever a table is consulted.
+// code outside 1..kLastModel behaves like 0 wherever a table is consulted.
+// What each model is lies in model/ModelTable.h.
 enum DeviceModelCode : int
 {
     DeviceNone = 0,
@@ -39,7 +40,10 @@ inline constexpr std::size_t kRecordHeaderSize = 96;
 inline constexpr std::size_t kRawRecordCapacity = 131072;
 inline constexpr int kMaxSamples = 32768;
 
-bool IsKnownModel(int model);
+constexpr bool IsKnownModel(int model)
+{
+    return model >= kFirstModel && model <= kLastModel;
+}
 std::uint8_t ChannelMaskOf(int model);
 std::string_view ModelPrefix(int model);
 std::size_t BytesPerSample(int model);

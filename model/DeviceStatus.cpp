@@ -1,7 +1,7 @@
 #include "model/DeviceStatus.h"
 
 #include "model/ByteOrder.h"
-#include "model/DeviceModel.h"
+#include "model/ModelTable.h"
 
 #include <span>
 
@@ -13,7 +13,9 @@ void StatusFromDevice(std::uint8_t* bytes, int model)
     const std::span<std::uint8_t> b(bytes, kDeviceStatusSize);
     Swap32At(b, 0);
     Swap16At(b, 4);
-    if (model == DeviceLQ535) {
+    // The sound-level meter's status stops after its limits; bytes 14 and 15
+    // are its level settings.
+    if (MeasuresSoundLevel(model)) {
         for (const std::size_t off : {6u, 10u, 12u}) {
             Swap16At(b, off);
         }
@@ -22,7 +24,7 @@ void StatusFromDevice(std::uint8_t* bytes, int model)
     for (const std::size_t off : {6u, 8u, 10u, 12u, 14u, 16u, 23u, 25u, 27u}) {
         Swap16At(b, off);
     }
-    if (model != DeviceLQ6000) {
+    if (!HasCo2Limit(model)) {
         Swap16At(b, 29);
     }
 }

@@ -1,6 +1,9 @@
 #include "model/ParamRows.h"
 
+#include "model/ModelTable.h"
+
 #include <array>
+#include <initializer_list>
 
 namespace {
 
@@ -31,32 +34,35 @@ constexpr std::array<ParamRow, 24> kRowTable{{
     {TextId::RowFlowParam3, &ParamTexts::FlowParam3Text},
 }};
 
-constexpr int kRows1[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15, 16, 17, 18};
-constexpr int kRows2And4[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 18};
-constexpr int kRows3[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 15, 16, 17};
-constexpr int kRows5[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 18, 21, 22, 23};
-constexpr int kRows6[] = {0, 1, 2, 3, 4, 5, 7, 10, 13, 14, 15, 16, 19};
-constexpr int kRows7[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 15, 16, 17, 18, 20};
-
-std::span<const int> RowIndexesFor(int model)
+// The rows of kRowTable a model lists, ascending, by the parameters its
+// block carries.
+std::vector<int> RowIndexesFor(int model)
 {
-    switch (model) {
-    case 0:
+    if (model == DeviceNone) {
         return {};
-    case 2:
-    case 4:
-        return kRows2And4;
-    case 3:
-        return kRows3;
-    case 5:
-        return kRows5;
-    case 6:
-        return kRows6;
-    case 7:
-        return kRows7;
-    default:
-        return kRows1;
     }
+    const ModelParams& p = ModelRowOf(model).params;
+    std::vector<int> rows{0, 1, 2, 3, 4, 5};
+    auto addIf = [&rows](bool present, std::initializer_list<int> indexes) {
+        if (present) {
+            rows.insert(rows.end(), indexes);
+        }
+    };
+    addIf(p.workLedAndAlarmMode, {6});
+    rows.push_back(7);
+    addIf(p.temperature, {8});
+    addIf(p.humidityAlarm, {9});
+    addIf(p.soundLevel, {10});
+    addIf(p.co2, {11});
+    addIf(p.workLedAndAlarmMode, {12});
+    addIf(p.soundLevel, {13, 14});
+    rows.insert(rows.end(), {15, 16});
+    addIf(p.temperature, {17});
+    addIf(p.humidityAlarm, {18});
+    addIf(p.soundLevel, {19});
+    addIf(p.co2, {20});
+    addIf(p.flow, {21, 22, 23});
+    return rows;
 }
 
 } // namespace

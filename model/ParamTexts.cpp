@@ -1,6 +1,6 @@
 #include "model/ParamTexts.h"
 
-#include "model/DeviceModel.h"
+#include "model/ModelTable.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
@@ -101,14 +101,13 @@ ParamTexts FormatParams(const TestParam* block, int model)
         FitText(LimitsText(temp.low, temp.high,
                            Text(temp.unit == 1 ? TextId::UnitFahrenheit : TextId::UnitCelsius)),
                 30);
-    t.HumiAlarmText = FitText(LimitsText(static_cast<float>(p.HumiAlarmLow) / 10.0f,
-                                         static_cast<float>(p.HumiAlarmHigh) / 10.0f,
-                                         Text(TextId::UnitPercentRH)),
-                              30);
-    t.NoiseAlarmText =
-        FitText(LimitsText(static_cast<float>(p.AlarmLow) / 10.0f,
-                           static_cast<float>(p.AlarmHigh) / 10.0f, Text(TextId::UnitDecibel)),
+    t.HumiAlarmText =
+        FitText(LimitsText(TenthsFromRaw(p.HumiAlarmLow), TenthsFromRaw(p.HumiAlarmHigh),
+                           Text(TextId::UnitPercentRH)),
                 30);
+    t.NoiseAlarmText = FitText(LimitsText(TenthsFromRaw(p.AlarmLow), TenthsFromRaw(p.AlarmHigh),
+                                          Text(TextId::UnitDecibel)),
+                               30);
     const std::string_view ppm = Text(TextId::UnitPpm);
     t.Co2AlarmText = FormatPrintf("%d %.*s", static_cast<int>(Co2AlarmOf(p)),
                                   static_cast<int>(ppm.size()), ppm.data());
@@ -126,7 +125,8 @@ ParamTexts FormatParams(const TestParam* block, int model)
         AlarmWords(p.IsLowAlarm, TextId::AlarmWordLowDb, p.IsHighAlarm, TextId::AlarmWordHighDb);
     t.IsTempAlarmText =
         AlarmWords(p.IsLowAlarm, TextId::AlarmWordLowT, p.IsHighAlarm, TextId::AlarmWordHighT);
-    if (model != DeviceLQ6000) {
+    // The CO2 limit sits where the humidity alarm flags would be.
+    if (!HasCo2Limit(model)) {
         t.IsHumiAlarmText = AlarmWords(p.IsHumiLowAlarm, TextId::AlarmWordLowRH, p.IsHumiHighAlarm,
                                        TextId::AlarmWordHighRH);
     }

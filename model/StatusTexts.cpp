@@ -1,6 +1,6 @@
 #include "model/StatusTexts.h"
 
-#include "model/DeviceModel.h"
+#include "model/ModelTable.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
@@ -10,24 +10,23 @@ namespace {
 
 std::string ClockTextOf(const DeviceStatus& s, int model)
 {
-    // Models 6 and 7 keep the wall clock itself, so it is broken down as is;
+    // Some models keep the wall clock itself, so it is broken down as is;
     // this also keeps a clock "before 1970" in some zone from failing.
-    const CivilTime t = (model == DeviceLQ535 || model == DeviceLQ6000) ? BreakDownUtc(s.Clock)
-                                                                        : LocalTimeOf(s.Clock);
+    const CivilTime t = ModelRowOf(model).wallClock ? BreakDownUtc(s.Clock) : LocalTimeOf(s.Clock);
     return FitText(FormatCivilTime(t, Text(TextId::StatusTimeFormat)), 21);
 }
 
 float ToFahrenheitIf(bool fahrenheit, float celsius)
 {
-    return fahrenheit ? celsius * 1.8f + 32.0f : celsius;
+    return fahrenheit ? CelsiusToFahrenheit(celsius) : celsius;
 }
 
 void FormatTemperature(const DeviceStatus& s, bool f, StatusTexts& out, float& t)
 {
-    t = ToFahrenheitIf(f, static_cast<float>(s.Reading) / 10.0f - 40.0f);
+    t = ToFahrenheitIf(f, TemperatureFromRaw(s.Reading));
     out.TempText = FormatFixed(t, 1);
-    const int lo = RoundHalfUp(ToFahrenheitIf(f, static_cast<float>(s.AlarmLow) / 10.0f - 40.0f));
-    const int hi = RoundHalfUp(ToFahrenheitIf(f, static_cast<float>(s.AlarmHigh) / 10.0f - 40.0f));
+    const int lo = RoundHalfUp(ToFahrenheitIf(f, TemperatureFromRaw(s.AlarmLow)));
+    const int hi = RoundHalfUp(ToFahrenheitIf(f, TemperatureFromRaw(s.AlarmHigh)));
     out.TempLowText = FormatPrintf("%d", lo);
     out.TempHighText = FormatPrintf("%d", hi);
     out.TempLowAlarm = static_cast<float>(lo) >= t;
@@ -36,17 +35,17 @@ void FormatTemperature(const DeviceStatus& s, bool f, StatusTexts& out, float& t
 
 void FormatHumidity(const DeviceStatus& s, StatusTexts& out)
 {
-    const float h = static_cast<float>(s.Humi) / 10.0f;
+    const float h = TenthsFromRaw(s.Humi);
     out.HumiText = FormatFixed(h, 1);
-    const int lo = RoundHalfUp(static_cast<float>(s.HumiAlarmLow) / 10.0f);
-    const int hi = RoundHalfUp(static_cast<float>(s.HumiAlarmHigh) / 10.0f);
+    const int lo = RoundHalfUp(TenthsFromRaw(s.HumiAlarmLow));
+    const int hi = RoundHalfUp(TenthsFromRaw(s.HumiAlarmHigh));
     out.HumiLowText = FormatPrintf("%d", lo);
     out.HumiHighText = FormatPrintf("%d", hi);
     out.HumiLowAlarm = static_cast<float>(lo) >= h;
     out.HumiHighAlarm = static_cast<float>(hi) <= h;
 }
 
-void FormatModel5Extras(const DeviceStatus& s, int code, StatusTexts& out)
+void FormatAirflowReadings(const DeviceStatus& s, int code, StatusTexts& out)
 {
     const float diffP = static_cast<float>(s.DiffP) / 100.0f * 10.0f;
     out.DiffPText = FormatFixed(ConvertPressure(code, diffP), PressureDecimals(code));
@@ -60,12 +59,12 @@ void FormatModel5Extras(const DeviceStatus& s, int code, StatusTexts& out)
 
 void FormatSoundLevel(const DeviceStatus& s, StatusTexts& out)
 {
-    const float n = static_cast<float>(s.Reading) / 10.0f;
+    const float n = TenthsFromRaw(s.Reading);
     out.NoiseText = FormatFixed(n, 1);
     out.SampleLevel = SampleLevelByte(s);
     out.NoiseLevel = NoiseLevelByte(s);
-    const int lo = RoundHalfUp(static_cast<float>(s.AlarmLow) / 10.0f);
-    const int hi = RoundHalfUp(static_cast<float>(s.AlarmHigh) / 10.0f);
+    const int lo = RoundHalfUp(TenthsFromRaw(s.AlarmLow));
+    const int hi = RoundHalfUp(TenthsFromRaw(s.AlarmHigh));
     out.NoiseLowText = FormatPrintf("%d", lo);
     out.NoiseHighText = FormatPrintf("%d", hi);
     out.NoiseLowAlarm = static_cast<float>(lo) >= n;
@@ -98,15 +97,15 @@ void FormatStatus(const DeviceStatus* status, int model, StatusTexts& out)
         const float p = ConvertPressure(code, static_cast<float>(s.Press) / 10.0f);
         out.PressText = FormatFixed(p, PressureDecimals(code));
     }
-    if (mask & (1u << ChannelCo2)) {
+    if (HasCo2Limit(model)) {
         out.Co2Text = FormatPrintf("%d", static_cast<int>(Co2Of(s)));
         out.Co2HighText = FormatPrintf("%d", static_cast<int>(Co2AlarmOf(s)));
         out.Co2HighAlarm = Co2AlarmOf(s) < Co2Of(s);
     }
-    if (mask == 0x3F) {
-        FormatModel5Extras(s, code, out);
+    if (HasChannel(model, ChannelDiffP)) {
+        FormatAirflowReadings(s, code, out);
     }
-    if (model == DeviceLQ535) {
+    if (MeasuresSoundLevel(model)) {
         FormatSoundLevel(s, out);
     }
 }

@@ -1,7 +1,8 @@
 #include "model/TestParam.h"
 
 #include "model/ByteOrder.h"
-#include "model/DeviceModel.h"
+#include "model/ModelTable.h"
+#include "model/Units.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,32 +16,31 @@ enum class Direction
 };
 
 // The two directions differ on purpose: StartTime and TestRec are written
-// only by the instrument, and the flow words go out only for model 5 while
-// they come back swapped for every model but 6 and 7.
+// only by the instrument, and the flow words go out only from a model that
+// uses them while more models send them back.
 void ConvertBlock(std::span<std::uint8_t> b, int model, Direction dir)
 {
+    const ModelRow& row = ModelRowOf(model);
     Swap16At(b, 51);
     Swap32At(b, 66);
     if (dir == Direction::FromDevice) {
         Swap32At(b, 71);
         Swap16At(b, 75);
     }
-    if (model == DeviceLQ535) {
+    if (row.wallClock) {
         Swap16At(b, 49);
-        Swap16At(b, 57);
-        Swap16At(b, 59);
-    } else {
-        for (const std::size_t off : {57u, 59u, 61u, 63u}) {
-            Swap16At(b, off);
-        }
     }
-    if (model == DeviceLQ6000) {
-        Swap16At(b, 49);
+    Swap16At(b, 57);
+    Swap16At(b, 59);
+    if (row.block.humidityWords) {
+        Swap16At(b, 61);
+        Swap16At(b, 63);
+    }
+    if (row.block.co2Limit) {
         Swap16At(b, 79);
     }
-    const bool flowWords = dir == Direction::ToDevice
-                               ? model == DeviceLQ4720
-                               : (model != DeviceLQ535 && model != DeviceLQ6000);
+    const bool flowWords =
+        dir == Direction::ToDevice ? row.block.flowWordsOut : row.block.flowWordsBack;
     if (flowWords) {
         for (const std::size_t off : {81u, 83u, 85u}) {
             Swap16At(b, off);
@@ -98,20 +98,36 @@ void FromDeviceOrder(TestParam* block, int model)
     FromDeviceOrder(BytesOf(*block).data(), model);
 }
 
+FlowUnits GetFlowUnits(const TestParam& block)
+{
+    const std::uint8_t hi = block.FlowParamHi;
+    FlowUnits u;
+    u.A = block.FlowParamA;
+    u.B = SignExtend20((static_cast<std::uint32_t>(hi & 0x0F) << 16) | block.FlowParamB);
+    u.C = SignExtend20((static_cast<std::uint32_t>(hi >> 4) << 16) | block.FlowParamC);
+    return u;
+}
+
+void SetFlowUnits(TestParam& block, const FlowUnits& units)
+{
+    const auto ib = static_cast<std::uint32_t>(units.B) & 0xFFFFF;
+    const auto ic = static_cast<std::uint32_t>(units.C) & 0xFFFFF;
+    block.FlowParamA = static_cast<std::int16_t>(static_cast<std::uint16_t>(units.A));
+    block.FlowParamB = static_cast<std::uint16_t>(ib);
+    block.FlowParamC = static_cast<std::uint16_t>(ic);
+    block.FlowParamHi = static_cast<std::uint8_t>(((ib >> 16) & 0x0F) | (((ic >> 16) & 0x0F) << 4));
+}
+
 FlowParams GetFlowParams(const TestParam* block)
 {
     if (block == nullptr) {
         return {};
     }
-    const std::uint8_t hi = block->FlowParamHi;
-    const std::int32_t b =
-        SignExtend20((static_cast<std::uint32_t>(hi & 0x0F) << 16) | block->FlowParamB);
-    const std::int32_t c =
-        SignExtend20((static_cast<std::uint32_t>(hi >> 4) << 16) | block->FlowParamC);
+    const FlowUnits u = GetFlowUnits(*block);
     FlowParams f;
-    f.A = static_cast<float>(block->FlowParamA) / 1000.0f;
-    f.B = static_cast<float>(b) / 10000.0f;
-    f.C = static_cast<float>(c) / 1000.0f;
+    f.A = static_cast<float>(u.A) / 1000.0f;
+    f.B = static_cast<float>(u.B) / 10000.0f;
+    f.C = static_cast<float>(u.C) / 1000.0f;
     return f;
 }
 
@@ -123,26 +139,19 @@ void SetFlowParams(TestParam* block, float a, float b, float c)
     // Truncation toward zero of the exact product: a typed 1.234 is the float
     // 1.2339999..., stored as 1233 like the instrument's own tools do. A float
     // product would round it up to 1234.
-    const auto ia = TruncToInt(static_cast<double>(a) * 1000.0);
-    const auto ib =
-        static_cast<std::uint32_t>(TruncToInt(static_cast<double>(b) * 10000.0)) & 0xFFFFF;
-    const auto ic =
-        static_cast<std::uint32_t>(TruncToInt(static_cast<double>(c) * 1000.0)) & 0xFFFFF;
-    block->FlowParamA = static_cast<std::int16_t>(static_cast<std::uint16_t>(ia));
-    block->FlowParamB = static_cast<std::uint16_t>(ib);
-    block->FlowParamC = static_cast<std::uint16_t>(ic);
-    block->FlowParamHi =
-        static_cast<std::uint8_t>(((ib >> 16) & 0x0F) | (((ic >> 16) & 0x0F) << 4));
+    SetFlowUnits(*block, {TruncToInt(static_cast<double>(a) * 1000.0),
+                          TruncToInt(static_cast<double>(b) * 10000.0),
+                          TruncToInt(static_cast<double>(c) * 1000.0)});
 }
 
 TempAlarmLimits GetTempAlarmLimits(const TestParam& block)
 {
     TempAlarmLimits t;
-    t.low = static_cast<float>(block.AlarmLow) / 10.0f - 40.0f;
-    t.high = static_cast<float>(block.AlarmHigh) / 10.0f - 40.0f;
-    if ((block.UnitFlags & 0x0F) == 1) {
-        t.low = t.low * 1.8f + 32.0f;
-        t.high = t.high * 1.8f + 32.0f;
+    t.low = TemperatureFromRaw(block.AlarmLow);
+    t.high = TemperatureFromRaw(block.AlarmHigh);
+    if (IsFahrenheit(block.UnitFlags)) {
+        t.low = CelsiusToFahrenheit(t.low);
+        t.high = CelsiusToFahrenheit(t.high);
         t.unit = 1;
     }
     return t;
@@ -161,6 +170,11 @@ void SetCo2Alarm(TestParam& block, std::uint16_t ppm)
 std::uint8_t NoiseLevelOf(const TestParam& block)
 {
     return BytesOf(block)[61];
+}
+
+void SetNoiseLevel(TestParam& block, std::uint8_t level)
+{
+    BytesOf(block)[61] = level;
 }
 
 std::u16string TestNameOf(const TestParam& block)

@@ -84,6 +84,16 @@ struct FlowParams
     float C = 0;
 };
 
+// The flow words in the instrument's whole units (A thousandths, B ten
+// thousandths, C thousandths): A a plain 16-bit word, B and C 20 bits each
+// with their top nibbles packed into the last byte.
+struct FlowUnits
+{
+    std::int32_t A = 0;
+    std::int32_t B = 0;
+    std::int32_t C = 0;
+};
+
 struct TempAlarmLimits
 {
     int unit = 0; // 0 Celsius, 1 Fahrenheit
@@ -98,9 +108,13 @@ void ToDeviceOrder(std::uint8_t* dest, const TestParam* src, int model);
 void FromDeviceOrder(std::uint8_t* block, int model);
 void FromDeviceOrder(TestParam* block, int model);
 
+FlowUnits GetFlowUnits(const TestParam& block);
+// Keeps the low 16 bits of A and the low 20 bits of B and C.
+void SetFlowUnits(TestParam& block, const FlowUnits& units);
 FlowParams GetFlowParams(const TestParam* block);
 void SetFlowParams(TestParam* block, float a, float b, float c);
 
+// The temperature limits in the run's unit.
 TempAlarmLimits GetTempAlarmLimits(const TestParam& block);
 
 // Model 7 keeps its CO2 limit where the others keep two humidity alarm flags.
@@ -108,6 +122,7 @@ std::uint16_t Co2AlarmOf(const TestParam& block);
 void SetCo2Alarm(TestParam& block, std::uint16_t ppm);
 // Model 6 keeps its frequency weighting in byte 61.
 std::uint8_t NoiseLevelOf(const TestParam& block);
+void SetNoiseLevel(TestParam& block, std::uint8_t level);
 
 // The test name as text. The field sits at an odd offset, so it is only ever
 // read and written bytewise through these.

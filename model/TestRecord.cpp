@@ -1,6 +1,7 @@
 #include "model/TestRecord.h"
 
 #include "model/ByteOrder.h"
+#include "model/ModelTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +13,8 @@ void DecodeTempHumi(const std::uint8_t* p, TestSample& s)
 {
     const unsigned tRaw = ((p[2] & 0x0Fu) << 8) | p[0];
     const unsigned hRaw = ((p[2] >> 4u) << 8) | p[1];
-    s.Value[ChannelTemp] = static_cast<float>(tRaw) / 10.0f - 40.0f;
-    s.Value[ChannelHumi] = static_cast<float>(hRaw) / 10.0f;
+    s.Value[ChannelTemp] = TemperatureFromRaw(tRaw);
+    s.Value[ChannelHumi] = TenthsFromRaw(hRaw);
 }
 
 float FlowOf(const TestSample& s, const FlowParams& f)
@@ -28,34 +29,33 @@ float FlowOf(const TestSample& s, const FlowParams& f)
     return sum + f.C;
 }
 
-void DecodeSample(const std::uint8_t* p, int model, const FlowParams& flow, TestSample& s)
+// Each case reads exactly the row's bytesPerSample bytes.
+void DecodeSample(const std::uint8_t* p, SampleLayout layout, const FlowParams& flow, TestSample& s)
 {
-    switch (model) {
-    case DeviceLQ310B:
-        s.Value[ChannelTemp] = static_cast<float>(LoadLE16(p)) / 10.0f - 40.0f;
+    switch (layout) {
+    case SampleLayout::Temp16:
+        s.Value[ChannelTemp] = TemperatureFromRaw(LoadLE16(p));
         break;
-    case DeviceLQ535:
-        s.Value[ChannelNoise] = static_cast<float>(LoadLE16(p)) / 10.0f;
+    case SampleLayout::Sound16:
+        s.Value[ChannelNoise] = TenthsFromRaw(LoadLE16(p));
         break;
-    case DeviceLQ313:
+    case SampleLayout::TempHumiPress:
         DecodeTempHumi(p, s);
-        s.Value[ChannelPress] = static_cast<float>(LoadLE16(p + 3)) / 10.0f;
+        s.Value[ChannelPress] = TenthsFromRaw(LoadLE16(p + 3));
         break;
-    case DeviceLQ6000:
+    case SampleLayout::TempHumiCo2:
         DecodeTempHumi(p, s);
         s.Value[ChannelCo2] = static_cast<float>(LoadLE16(p + 3));
         break;
-    case DeviceLQ4720:
+    case SampleLayout::Airflow:
         DecodeTempHumi(p, s);
-        s.Value[ChannelPress] = static_cast<float>(LoadLE16(p + 3)) / 10.0f;
+        s.Value[ChannelPress] = TenthsFromRaw(LoadLE16(p + 3));
         s.Value[ChannelDiffP] =
             static_cast<float>(static_cast<std::int16_t>(LoadLE16(p + 5))) / 100.0f;
-        s.Value[ChannelNoise] = static_cast<float>(LoadLE16(p + 7)) / 10.0f;
+        s.Value[ChannelNoise] = TenthsFromRaw(LoadLE16(p + 7));
         s.Value[ChannelFlow] = FlowOf(s, flow);
         break;
-    default:
-        // Models 1 and 2, and an unidentified model, whose samples the
-        // download and the file treat as 3-byte temperature/humidity samples.
+    case SampleLayout::TempHumi:
         DecodeTempHumi(p, s);
         break;
     }
@@ -77,22 +77,25 @@ void StoreHeader(std::span<std::uint8_t> raw, const RecordHeader& header)
 
 void DecodeRecord(std::span<const std::uint8_t> raw, int model, TestRecord& out)
 {
-    const int code = IsKnownModel(model) ? model : DeviceNone;
+    // An unidentified model's samples are taken as 3-byte temperature and
+    // humidity samples, as the download and the file treat them.
+    const ModelRow& row = ModelRowOf(model);
     out.Header = HeaderOf(raw);
     out.DeviceType = model;
 
-    const std::size_t bytes = BytesPerSample(code);
+    const std::size_t bytes = row.bytesPerSample;
     const std::size_t available =
         raw.size() > kRecordHeaderSize ? (raw.size() - kRecordHeaderSize) / bytes : 0;
     const std::size_t n = std::min<std::size_t>(
-        {out.Header.Param.TestRec, static_cast<std::size_t>(MaxTestRec(code)), available});
+        {out.Header.Param.TestRec, static_cast<std::size_t>(row.maxTestRec), available});
     out.Header.Param.TestRec = static_cast<std::uint16_t>(n);
 
-    const FlowParams flow = code == DeviceLQ4720 ? GetFlowParams(&out.Header.Param) : FlowParams{};
+    const FlowParams flow =
+        row.sample == SampleLayout::Airflow ? GetFlowParams(&out.Header.Param) : FlowParams{};
     out.Samples.assign(n, TestSample{});
     const std::uint8_t* p = raw.data() + kRecordHeaderSize;
     for (std::size_t i = 0; i < n; ++i, p += bytes) {
-        DecodeSample(p, code, flow, out.Samples[i]);
+        DecodeSample(p, row.sample, flow, out.Samples[i]);
     }
 }
 

@@ -1,8 +1,9 @@
 #include "model/Units.h"
 
-#include "model/DeviceModel.h"
+#include "model/ModelTable.h"
 
 #include <array>
+#include <span>
 
 namespace {
 
@@ -12,24 +13,35 @@ struct PressureUnit
     int code;
 };
 
-constexpr std::array<PressureUnit, 4> kModel5Units{
+constexpr std::array<PressureUnit, 4> kAirflowUnits{
     {{"kPa", 3}, {"psi", 2}, {"mmHg", 4}, {"hPa", 1}}};
-constexpr std::array<PressureUnit, 3> kOtherUnits{{{"mbar", 0}, {"hPa", 1}, {"psi", 2}}};
+constexpr std::array<PressureUnit, 3> kBarometricUnits{{{"mbar", 0}, {"hPa", 1}, {"psi", 2}}};
+
+std::span<const PressureUnit> UnitsOf(int model)
+{
+    if (ModelRowOf(model).pressureUnits == PressureUnitSet::Airflow) {
+        return kAirflowUnits;
+    }
+    return kBarometricUnits;
+}
 
 const PressureUnit& UnitOf(int unitIndex, int model)
 {
-    if (model == DeviceLQ4720) {
-        return kModel5Units[static_cast<unsigned>(unitIndex) % kModel5Units.size()];
-    }
-    return kOtherUnits[static_cast<unsigned>(unitIndex) % kOtherUnits.size()];
+    const std::span<const PressureUnit> units = UnitsOf(model);
+    return units[static_cast<unsigned>(unitIndex) % units.size()];
 }
 
 } // namespace
 
+int PressureUnitSetSize(int model)
+{
+    return static_cast<int>(UnitsOf(model).size());
+}
+
 int PressureUnitIndex(unsigned unitFlags, int model)
 {
     const int raw = static_cast<int>((unitFlags >> 4) & 0x03);
-    return model == DeviceLQ4720 ? raw % 4 : raw % 3;
+    return raw % PressureUnitSetSize(model);
 }
 
 int PressureCode(int unitIndex, int model)

@@ -8,6 +8,9 @@ int PressureCode(int unitIndex, int model);
 float ConvertPressure(int code, float hPa);
 // Decimals a pressure in the unit of this code is shown with.
 int PressureDecimals(int code);
+// How many pressure units the model's unit setting chooses from; an index
+// past them wraps around.
+int PressureUnitSetSize(int model);
 std::string_view PressureUnitName(int unitIndex, int model);
 int PressureUnitIndex(unsigned unitFlags, int model);
 std::string_view FlowUnitName(int unitIndex);
