@@ -1,11 +1,11 @@
+#include "chart/widgets/CTrendWave.h"
 #include "dataview/CDataView.h"
 #include "dataview/DataViewStatsPanel.h"
-#include "chart/widgets/CTrendWave.h"
 #include "report/ReportPdf.h"
-#include "tests/dataview/PageRecords.h"
 #include "tests/common/FileContents.h"
 #include "tests/common/TestFolder.h"
 #include "tests/common/UtcQtApplication.h"
+#include "tests/dataview/PageRecords.h"
 
 #include <QFile>
 #include <QImage>
@@ -80,7 +80,7 @@ TEST_F(DataViewReportTest, TheButtonsWaitForARecordAndTheScreenChartShowsTheExcu
         }
     }
     ASSERT_GT(spans, 0u) << "the simulated run crosses its limits";
-    EXPECT_EQ(view.Chart()->m_bands.bands.size(), spans);
+    EXPECT_EQ(view.Chart()->Chart().Model().Bands().bands.size(), spans);
 }
 
 TEST_F(DataViewReportTest, SaveChartWritesEachFormatWithTitleLegendAndUnits)

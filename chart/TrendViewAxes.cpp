@@ -2,7 +2,7 @@
 #include "canvas/ChartCanvas.h"
 #include "chart/ChartText.h"
 #include "chart/GridSteps.h"
-#include "chart/TrendChart.h"
+#include "chart/TrendView.h"
 #include "model/TextFormat.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ void DottedVertical(ChartCanvas& canvas, int x, int top, int height,
     for (int y = top; y < top + height; y += 2) {
         buffer.push_back({x, y});
     }
-    canvas.Pixels(buffer, TrendChart::GridColor);
+    canvas.Pixels(buffer, TrendView::GridColor);
 }
 
 struct XLabel
@@ -30,19 +30,19 @@ struct XLabel
 
 } // namespace
 
-std::string TrendChart::XLabelText(float v) const
+std::string TrendView::XLabelText(float v) const
 {
-    if (m_bIndexAxis) {
+    if (m_model.XAxis().indexAxis) {
         const int i = TruncToPixel(v);
-        if (i < 0 || i >= m_nPoints) {
+        if (i < 0 || i >= m_model.DataSize()) {
             return {};
         }
-        return TrimZeros(FormatTime(XValue(i)));
+        return TrimZeros(m_model.FormatTime(m_model.XValue(i)));
     }
-    return TrimZeros(FormatFixed(v, m_nXScaleDecimals));
+    return TrimZeros(FormatFixed(v, m_model.XAxis().scaleDecimals));
 }
 
-int TrendChart::XLabelWidth(const std::string& text) const
+int TrendView::XLabelWidth(const std::string& text) const
 {
     std::size_t chars = CountCodePoints(text);
     const auto blank = text.rfind(' ');
@@ -53,7 +53,7 @@ int TrendChart::XLabelWidth(const std::string& text) const
     return static_cast<int>(chars) * CharWidth();
 }
 
-void TrendChart::DrawXLabel(ChartCanvas& canvas, const ChartRect& box, const std::string& text)
+void TrendView::DrawXLabel(ChartCanvas& canvas, const ChartRect& box, const std::string& text)
 {
     const auto blank = text.rfind(' ');
     if (m_nTimeLabelLines == 2 && blank != std::string::npos) {
@@ -64,25 +64,26 @@ void TrendChart::DrawXLabel(ChartCanvas& canvas, const ChartRect& box, const std
     }
 }
 
-void TrendChart::DrawXAxis(ChartCanvas& canvas)
+void TrendView::DrawXAxis(ChartCanvas& canvas)
 {
-    const float step = m_xGridStep;
-    const int top = m_plot.bottom + m_nFrame + 1;
-    const int bottom = top + m_nBottomMargin - 2;
+    const float step = m_model.XAxis().gridStep;
+    const int top = m_geo.plot.bottom + m_nFrame + 1;
+    const int bottom = top + m_geo.bottomMargin - 2;
     std::vector<XLabel> labels;
     std::vector<ChartPoint> dots;
     if (step > 0.0f) {
-        const float pos = static_cast<float>(m_nScrollPos);
-        const float vEnd = static_cast<float>(static_cast<std::int64_t>(m_nScrollPos) + m_nSpan);
+        const float pos = static_cast<float>(m_scroll.position);
+        const float vEnd =
+            static_cast<float>(static_cast<std::int64_t>(m_scroll.position) + m_model.XAxis().span);
         const float xppu = XPixelsPerUnit();
         const auto k0 = static_cast<std::int64_t>(std::ceil(pos / step));
         float v = step * static_cast<float>(k0);
-        int previousGx = m_plot.left - 1;
+        int previousGx = m_geo.plot.left - 1;
         bool overlap = false;
         for (int n = 0; v <= vEnd && n < MaxGridSteps; ++n) {
-            const int gx = TruncToPixel((v - pos) * xppu + static_cast<float>(m_plot.left));
-            if (gx > m_plot.left && gx < m_plot.right && gx != previousGx && v != vEnd) {
-                DottedVertical(canvas, gx, m_plot.top, m_nPlotHeight, dots);
+            const int gx = TruncToPixel((v - pos) * xppu + static_cast<float>(m_geo.plot.left));
+            if (gx > m_geo.plot.left && gx < m_geo.plot.right && gx != previousGx && v != vEnd) {
+                DottedVertical(canvas, gx, m_geo.plot.top, m_geo.plotHeight, dots);
                 previousGx = gx;
             }
             XLabel label{XLabelText(v), 0, 0};
@@ -111,17 +112,17 @@ void TrendChart::DrawXAxis(ChartCanvas& canvas)
             }
         }
     }
-    if (!m_xUnit.empty()) {
-        const int left = (labels.empty() ? m_plot.right : labels.back().right) + 2;
-        canvas.Text(ChartRect{left, top, m_plot.right + m_nRightMargin, bottom},
-                    "(" + m_xUnit + ")", AlignLeft | AlignTop);
+    if (!m_model.XAxis().unit.empty()) {
+        const int left = (labels.empty() ? m_geo.plot.right : labels.back().right) + 2;
+        canvas.Text(ChartRect{left, top, m_geo.plot.right + m_geo.rightMargin, bottom},
+                    "(" + m_model.XAxis().unit + ")", AlignLeft | AlignTop);
     }
 }
 
-void TrendChart::DrawLimitLines(ChartCanvas& canvas)
+void TrendView::DrawLimitLines(ChartCanvas& canvas)
 {
-    for (int c = 0; c < m_nChannels; ++c) {
-        const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
+    for (int c = 0; c < m_model.ChannelCount(); ++c) {
+        const ChartChannel& channel = Channel(c);
         if (!channel.visible) {
             continue;
         }
@@ -130,37 +131,37 @@ void TrendChart::DrawLimitLines(ChartCanvas& canvas)
                 continue;
             }
             const int y = ValueToY(c, line.value);
-            canvas.Line({channel.pane.left, y}, {channel.pane.right, y},
+            canvas.Line({Pane(c).left, y}, {Pane(c).right, y},
                         ChartPen{line.color, 1, PenStyleOf(line.style)});
         }
     }
 }
 
-void TrendChart::DrawAxisTitles(ChartCanvas& canvas)
+void TrendView::DrawAxisTitles(ChartCanvas& canvas)
 {
-    if (!m_bAxisTitles || m_nVisibleChannels < 1 || (m_nVisibleChannels != 1 && !m_bStacked)) {
+    if (!m_model.Appearance().axisTitles || m_geo.visibleChannels < 1 ||
+        (m_geo.visibleChannels != 1 && !m_model.Appearance().stacked)) {
         return;
     }
     canvas.SetFont(m_titleFont);
     canvas.SetTextBackground(true, TitleBkColor);
     const int titleWidth =
         m_titleFont.charWidth != 0 ? m_titleFont.charWidth : m_titleFont.charHeight / 2;
-    for (int c = 0; c < m_nChannels; ++c) {
-        const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
+    for (int c = 0; c < m_model.ChannelCount(); ++c) {
+        const ChartChannel& channel = Channel(c);
         if (!channel.visible) {
             continue;
         }
         const std::string text = channel.name + "(" + channel.unit + ")";
         const int length = static_cast<int>(CountCodePoints(text));
         canvas.SetTextColor(channel.color);
-        canvas.RotatedText(
-            {2, (channel.pane.top + channel.pane.bottom) / 2 + length * titleWidth / 2}, text);
+        canvas.RotatedText({2, (Pane(c).top + Pane(c).bottom) / 2 + length * titleWidth / 2}, text);
     }
     canvas.SetTextBackground(false, TitleBkColor);
     canvas.SetFont(m_labelFont);
 }
 
-void TrendChart::DrawAxes(ChartCanvas& canvas)
+void TrendView::DrawAxes(ChartCanvas& canvas)
 {
     DrawXAxis(canvas);
     DrawYScales(canvas);

@@ -1,5 +1,6 @@
-// The chart's data and its setters.
-#include "chart/TrendChart.h"
+// The chart's data, scales and their setters.
+#include "chart/TrendModel.h"
+
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr ChartColor DefaultLineColors[TrendChart::MaxChannels] = {
+constexpr ChartColor DefaultLineColors[TrendModel::MaxChannels] = {
     ChartRgb(255, 0, 0),   ChartRgb(0, 255, 0),   ChartRgb(0, 0, 255), ChartRgb(128, 0, 0),
     ChartRgb(128, 128, 0), ChartRgb(255, 0, 255), ChartRgb(0, 128, 0), ChartRgb(0, 0, 128),
 };
@@ -19,9 +20,6 @@ constexpr ChartColor DefaultLineColors[TrendChart::MaxChannels] = {
 constexpr std::size_t NameChars = 10;
 constexpr std::size_t UnitChars = 8;
 constexpr std::size_t TimeFormatChars = 99;
-
-// The label font's face; where it is missing the drawing layer picks a similar one.
-constexpr const char* LabelFace = "宋体";
 
 int ElementSize(int type)
 {
@@ -68,42 +66,21 @@ template <typename T> void Store(std::vector<unsigned char>& bytes, int index, T
 
 } // namespace
 
-TrendChart::TrendChart()
+TrendModel::TrendModel()
 {
-    m_labelFont = ChartFont{LabelFace, 500, 7, 14, false};
-    const int titleHeight = m_labelFont.charHeight + 4;
-    m_titleFont = ChartFont{LabelFace, 600, titleHeight / 2, titleHeight, true};
-    const int cw = CharWidth();
-    const int ch = m_labelFont.charHeight;
-    m_nLeftMargin = 10 * cw;
-    m_nTopMargin = 2 * ch - 2;
-    m_nRightMargin = 6 * cw;
-    m_nBottomMargin = m_nTimeLabelLines * ch + 4;
-    m_timeFormat = std::string(Text(TextId::ListTimeFormat));
-    m_readoutWidths.fill(10);
+    m_x.timeFormat = std::string(Text(TextId::ListTimeFormat));
+    m_look.readoutWidths.fill(10);
     for (int i = 0; i < MaxChannels; ++i) {
         m_channels[static_cast<std::size_t>(i)].color = DefaultLineColors[i];
     }
 }
 
-ChartChannel* TrendChart::ChannelAt(int nChannel)
+ChartChannel* TrendModel::ChannelAt(int nChannel)
 {
     return IsChannel(nChannel) ? &m_channels[static_cast<std::size_t>(nChannel)] : nullptr;
 }
 
-int TrendChart::CharWidth() const
-{
-    return m_labelFont.charWidth != 0 ? m_labelFont.charWidth : m_labelFont.charHeight / 2;
-}
-
-void TrendChart::RefreshIfChanged(bool changed)
-{
-    if (changed) {
-        Refresh();
-    }
-}
-
-bool TrendChart::SetDataSize(int nChannels, int nPoints, const int* pTypes)
+bool TrendModel::SetDataSize(int nChannels, int nPoints, const int* pTypes)
 {
     if (nChannels < 1 || nChannels > MaxChannels || nPoints < 0) {
         return false;
@@ -141,33 +118,17 @@ bool TrendChart::SetDataSize(int nChannels, int nPoints, const int* pTypes)
     m_nChannels = nChannels;
     m_nSelSample = -1;
     m_xOrderKnown = false;
-    // New data opens at its start with the cursor cleared: nothing of the last
-    // data's scroll position, cursor or double-click carries over.
-    m_bViewAtStart = true;
-    m_nFirstVisible = 0;
-    m_nCursorSample = 0;
-    m_nCursorChannel = -1;
-    m_crossHair = {-1, -1};
-    m_nLastDblChannel = -1;
-    m_nLastDblSample = -1;
-    // The old window may lie beyond the new data; keep every read inside it.
-    if (m_nFirstVisible >= m_nPoints) {
-        m_nFirstVisible = 0;
-        m_nVisibleCount = 0;
-    }
-    m_nVisibleCount = std::min(m_nVisibleCount, m_nPoints - m_nFirstVisible);
-    UpdateScrollBar();
     return true;
 }
 
-int TrendChart::SelectChannel(int nChannel)
+int TrendModel::SelectChannel(int nChannel)
 {
     const int previous = m_nSelChannel;
     m_nSelChannel = IsChannel(nChannel) ? nChannel : 0;
     return previous;
 }
 
-void TrendChart::SetValue(int nIndex, float fValue)
+void TrendModel::SetValue(int nIndex, float fValue)
 {
     ChartChannel& channel = m_channels[static_cast<std::size_t>(m_nSelChannel)];
     if (!channel.Allocated() || nIndex < 0 || nIndex >= m_nCapacity + 2) {
@@ -188,7 +149,7 @@ void TrendChart::SetValue(int nIndex, float fValue)
     }
 }
 
-void TrendChart::SetXValue(int nIndex, std::int64_t nX)
+void TrendModel::SetXValue(int nIndex, std::int64_t nX)
 {
     if (nIndex < 0 || nIndex >= m_nCapacity + 2 || m_xValues.empty()) {
         return;
@@ -197,7 +158,7 @@ void TrendChart::SetXValue(int nIndex, std::int64_t nX)
     m_xOrderKnown = false;
 }
 
-std::int64_t TrendChart::XValue(int nIndex) const
+std::int64_t TrendModel::XValue(int nIndex) const
 {
     if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_xValues.size()) {
         return 0;
@@ -205,53 +166,46 @@ std::int64_t TrendChart::XValue(int nIndex) const
     return m_xValues[static_cast<std::size_t>(nIndex)];
 }
 
-void TrendChart::SetTimeFormat(bool bIndexAxis, std::string_view format)
+void TrendModel::SetTimeFormat(bool bIndexAxis, std::string_view format)
 {
-    m_bIndexAxis = bIndexAxis;
-    m_timeFormat = FitText(format, TimeFormatChars + 1);
+    m_x.indexAxis = bIndexAxis;
+    m_x.timeFormat = FitText(format, TimeFormatChars + 1);
 }
 
-bool TrendChart::SetXRange(float fMin, float fMax)
+bool TrendModel::SetXRange(float fMin, float fMax)
 {
     if (!(fMax > fMin)) {
         return false;
     }
-    m_xMin = fMin;
-    m_xMax = fMax;
-    UpdateScrollBar();
-    UpdateVisibleWindow();
-    Refresh();
+    m_x.minimum = fMin;
+    m_x.maximum = fMax;
     return true;
 }
 
-void TrendChart::SetXSpan(int nSpan)
+void TrendModel::SetXSpan(int nSpan)
 {
-    m_nSpan = std::max(nSpan, 1);
-    UpdateScrollBar();
-    UpdateVisibleWindow();
-    Refresh();
+    m_x.span = std::max(nSpan, 1);
 }
 
-float TrendChart::SetXGridStep(float fStep)
+float TrendModel::SetXGridStep(float fStep)
 {
-    const float previous = m_xGridStep;
-    m_xGridStep = fStep;
-    Refresh();
+    const float previous = m_x.gridStep;
+    m_x.gridStep = fStep;
     return previous;
 }
 
-void TrendChart::SetChannelName(int nChannel, const char* name, const char* unit)
+bool TrendModel::SetChannelName(int nChannel, const char* name, const char* unit)
 {
     std::string* nameField = nullptr;
     std::string* unitField = nullptr;
     if (nChannel == -1) {
-        nameField = &m_xName;
-        unitField = &m_xUnit;
+        nameField = &m_x.name;
+        unitField = &m_x.unit;
     } else if (ChartChannel* channel = ChannelAt(nChannel)) {
         nameField = &channel->name;
         unitField = &channel->unit;
     } else {
-        return;
+        return false;
     }
     if (name != nullptr) {
         *nameField = FitText(name, NameChars + 1);
@@ -259,10 +213,10 @@ void TrendChart::SetChannelName(int nChannel, const char* name, const char* unit
     if (unit != nullptr) {
         *unitField = FitText(unit, UnitChars + 1);
     }
-    Refresh();
+    return true;
 }
 
-void TrendChart::SetChannelPen(int nWidth, int nStyle)
+void TrendModel::SetChannelPen(int nWidth, int nStyle)
 {
     if (ChartChannel* channel = ChannelAt(m_nSelChannel)) {
         channel->penWidth = nWidth;
@@ -270,7 +224,7 @@ void TrendChart::SetChannelPen(int nWidth, int nStyle)
     }
 }
 
-ChartColor TrendChart::SetChannelColor(int nChannel, ChartColor color)
+ChartColor TrendModel::SetChannelColor(int nChannel, ChartColor color)
 {
     if (nChannel < 0 || nChannel >= MaxChannels) {
         return 0;
@@ -278,11 +232,10 @@ ChartColor TrendChart::SetChannelColor(int nChannel, ChartColor color)
     ChartColor& field = m_channels[static_cast<std::size_t>(nChannel)].color;
     const ChartColor previous = field;
     field = color;
-    RefreshIfChanged(previous != color);
     return previous;
 }
 
-ChartColor TrendChart::SetChannelBkColor(int nChannel, ChartColor color)
+ChartColor TrendModel::SetChannelBkColor(int nChannel, ChartColor color)
 {
     if (nChannel < 0 || nChannel >= MaxChannels) {
         return 0;
@@ -290,11 +243,10 @@ ChartColor TrendChart::SetChannelBkColor(int nChannel, ChartColor color)
     ChartColor& field = m_channels[static_cast<std::size_t>(nChannel)].bkColor;
     const ChartColor previous = field;
     field = color;
-    RefreshIfChanged(previous != color);
     return previous;
 }
 
-bool TrendChart::SetChannelVisible(int nChannel, bool bShow)
+bool TrendModel::SetChannelVisible(int nChannel, bool bShow)
 {
     ChartChannel* channel = ChannelAt(nChannel);
     if (channel == nullptr) {
@@ -302,11 +254,10 @@ bool TrendChart::SetChannelVisible(int nChannel, bool bShow)
     }
     const bool previous = channel->visible;
     channel->visible = bShow;
-    Refresh();
     return previous;
 }
 
-bool TrendChart::SetYRange(int nChannel, float fMin, float fMax)
+bool TrendModel::SetYRange(int nChannel, float fMin, float fMax)
 {
     ChartChannel* channel = ChannelAt(nChannel);
     if (channel == nullptr || !(fMax > fMin)) {
@@ -314,11 +265,10 @@ bool TrendChart::SetYRange(int nChannel, float fMin, float fMax)
     }
     channel->yMin = fMin;
     channel->yMax = fMax;
-    Refresh();
     return true;
 }
 
-float TrendChart::SetYGridStep(int nChannel, float fStep)
+float TrendModel::SetYGridStep(int nChannel, float fStep)
 {
     ChartChannel* channel = ChannelAt(nChannel);
     if (channel == nullptr) {
@@ -326,11 +276,10 @@ float TrendChart::SetYGridStep(int nChannel, float fStep)
     }
     const float previous = channel->yGridStep;
     channel->yGridStep = fStep;
-    Refresh();
     return previous;
 }
 
-float TrendChart::SetYMinSpan(int nChannel, float fSpan)
+float TrendModel::SetYMinSpan(int nChannel, float fSpan)
 {
     ChartChannel* channel = ChannelAt(nChannel);
     if (channel == nullptr) {
@@ -341,33 +290,31 @@ float TrendChart::SetYMinSpan(int nChannel, float fSpan)
     return previous;
 }
 
-bool TrendChart::SetDefaultYRange(float fMin, float fMax)
+bool TrendModel::SetDefaultYRange(float fMin, float fMax)
 {
     if (!(fMax > fMin)) {
         return false;
     }
-    m_defYMin = fMin;
-    m_defYMax = fMax;
-    Refresh();
+    m_defaultScale.minimum = fMin;
+    m_defaultScale.maximum = fMax;
     return true;
 }
 
-bool TrendChart::SetDefaultYGridStep(float fStep)
+bool TrendModel::SetDefaultYGridStep(float fStep)
 {
     if (!(fStep > 0.0f)) {
         return false;
     }
-    m_defYStep = fStep;
-    Refresh();
+    m_defaultScale.step = fStep;
     return true;
 }
 
-void TrendChart::SetLimitLines(int nChannel, const float* pValues, const ChartColor* pColors,
+bool TrendModel::SetLimitLines(int nChannel, const float* pValues, const ChartColor* pColors,
                                const int* pStyles)
 {
     ChartChannel* channel = ChannelAt(nChannel);
     if (channel == nullptr) {
-        return;
+        return false;
     }
     for (std::size_t i = 0; i < channel->limits.size(); ++i) {
         ChartLimitLine& line = channel->limits[i];
@@ -381,135 +328,114 @@ void TrendChart::SetLimitLines(int nChannel, const float* pValues, const ChartCo
             line.style = pStyles[i];
         }
     }
-    Refresh();
+    return true;
 }
 
-void TrendChart::ShowLimitLines(int nChannel, bool bFirst, bool bSecond)
+bool TrendModel::ShowLimitLines(int nChannel, bool bFirst, bool bSecond)
 {
     ChartChannel* channel = ChannelAt(nChannel);
     if (channel == nullptr) {
-        return;
+        return false;
     }
     channel->limits[0].shown = bFirst;
     channel->limits[1].shown = bSecond;
-    Refresh();
+    return true;
 }
 
-void TrendChart::SetScaleDecimals(int nChannel, int nDecimals)
+bool TrendModel::SetScaleDecimals(int nChannel, int nDecimals)
 {
     const int decimals = std::clamp(nDecimals, 0, 5);
     if (nChannel == -1) {
-        m_nXScaleDecimals = decimals;
+        m_x.scaleDecimals = decimals;
     } else if (ChartChannel* channel = ChannelAt(nChannel)) {
         channel->scaleDecimals = decimals;
     } else {
-        return;
+        return false;
     }
-    Refresh();
+    return true;
 }
 
-void TrendChart::SetReadoutDecimals(int nChannel, int nDecimals)
+bool TrendModel::SetReadoutDecimals(int nChannel, int nDecimals)
 {
     const int decimals = std::clamp(nDecimals, 0, 8);
     if (nChannel == -1) {
-        m_nXReadoutDecimals = decimals;
+        m_x.readoutDecimals = decimals;
     } else if (ChartChannel* channel = ChannelAt(nChannel)) {
         channel->readoutDecimals = decimals;
     } else {
-        return;
+        return false;
     }
-    Refresh();
+    return true;
 }
 
-bool TrendChart::EnableRefresh(bool bOn)
+bool TrendModel::SetStacked(bool bStacked)
 {
-    const bool previous = m_bRefresh;
-    m_bRefresh = bOn;
-    Refresh();
+    const bool previous = m_look.stacked;
+    m_look.stacked = bStacked;
     return previous;
 }
 
-bool TrendChart::SetStacked(bool bStacked)
+bool TrendModel::SetDualScale(bool bDual)
 {
-    const bool previous = m_bStacked;
-    m_bStacked = bStacked;
-    RefreshIfChanged(previous != bStacked);
+    const bool previous = m_look.dualScale;
+    m_look.dualScale = bDual;
     return previous;
 }
 
-bool TrendChart::SetDualScale(bool bDual)
+int TrendModel::SetScaleChannel(int nSide, int nChannel)
 {
-    const bool previous = m_bDualScale;
-    m_bDualScale = bDual;
-    RefreshIfChanged(previous != bDual);
-    return previous;
-}
-
-int TrendChart::SetScaleChannel(int nSide, int nChannel)
-{
-    int& field = m_scaleChannel[static_cast<std::size_t>(std::clamp(nSide, 0, 1))];
+    int& field = m_look.scaleChannel[static_cast<std::size_t>(std::clamp(nSide, 0, 1))];
     const int previous = field;
     field = nChannel < 0 ? -1 : nChannel;
-    RefreshIfChanged(previous != field);
     return previous;
 }
 
-bool TrendChart::ShowAxisTitles(bool bShow)
+bool TrendModel::ShowAxisTitles(bool bShow)
 {
-    const bool previous = m_bAxisTitles;
-    m_bAxisTitles = bShow;
-    RefreshIfChanged(previous != bShow);
+    const bool previous = m_look.axisTitles;
+    m_look.axisTitles = bShow;
     return previous;
 }
 
-int TrendChart::SetNodeTagSize(int nRadius)
+int TrendModel::SetNodeTagSize(int nRadius)
 {
-    const int previous = m_nNodeTag;
-    m_nNodeTag = std::clamp(nRadius, 0, 10);
-    RefreshIfChanged(previous != m_nNodeTag);
+    const int previous = m_look.nodeTag;
+    m_look.nodeTag = std::clamp(nRadius, 0, 10);
     return previous;
 }
 
-ChartColor TrendChart::SetPlotBkColor(ChartColor color)
+ChartColor TrendModel::SetPlotBkColor(ChartColor color)
 {
-    const ChartColor previous = m_plotBk;
-    m_plotBk = color;
-    RefreshIfChanged(previous != color);
+    const ChartColor previous = m_look.plotBk;
+    m_look.plotBk = color;
     return previous;
 }
 
-void TrendChart::SetTextFont(int nCharWidth, int nCharHeight)
-{
-    m_labelFont = ChartFont{LabelFace, 500, nCharWidth, nCharHeight, false};
-}
-
-void TrendChart::SetReadoutWidths(int nCount, const int* pWidths)
+void TrendModel::SetReadoutWidths(int nCount, const int* pWidths)
 {
     if (pWidths != nullptr) {
         const int count = std::clamp(nCount, 0, ReadoutWidthCount);
-        std::copy(pWidths, pWidths + count, m_readoutWidths.begin());
+        std::copy(pWidths, pWidths + count, m_look.readoutWidths.begin());
     }
-    Refresh();
 }
 
-bool TrendChart::SetFixedReadoutWidths(bool bFixed)
+bool TrendModel::SetFixedReadoutWidths(bool bFixed)
 {
-    const bool previous = m_bFixedWidths;
-    m_bFixedWidths = bFixed;
-    Refresh();
+    const bool previous = m_look.fixedReadoutWidths;
+    m_look.fixedReadoutWidths = bFixed;
     return previous;
 }
 
-float TrendChart::GetValue(int nChannel, int nIndex) const
+float TrendModel::StoredValue(int nChannel, int nIndex) const
 {
-    if (nChannel < 0 || nChannel >= MaxChannels || nIndex < 0 || m_nVisibleCount == 0) {
+    if (nChannel < 0 || nChannel >= MaxChannels || nIndex < 0) {
         return 0.0f;
     }
     const ChartChannel& channel = m_channels[static_cast<std::size_t>(nChannel)];
-    if (!channel.Allocated()) {
+    const auto index = static_cast<std::size_t>(nIndex);
+    if (index >= channel.values.size() / static_cast<std::size_t>(ElementSize(channel.type))) {
         return 0.0f;
     }
-    const auto index = static_cast<std::size_t>(ClampToWindow(nIndex));
     const unsigned char* at = channel.values.data();
     switch (channel.type) {
     case ChartTypeInt16: {
@@ -532,20 +458,54 @@ float TrendChart::GetValue(int nChannel, int nIndex) const
     }
 }
 
-int TrendChart::ClampToWindow(int nIndex) const
+std::int64_t TrendModel::SampleX(int nIndex, bool bForLabel) const
 {
-    return std::clamp(nIndex, m_nFirstVisible, m_nFirstVisible + std::max(m_nVisibleCount, 1) - 1);
-}
-
-std::int64_t TrendChart::GetSampleX(int nIndex, bool bForLabel) const
-{
-    if (m_bIndexAxis && !bForLabel) {
+    if (m_x.indexAxis && !bForLabel) {
         return nIndex;
     }
     return XValue(nIndex);
 }
 
-std::string TrendChart::FormatTime(std::int64_t t) const
+std::string TrendModel::FormatTime(std::int64_t t) const
 {
-    return FormatLocalTime(t, m_timeFormat);
+    return FormatLocalTime(t, m_x.timeFormat);
+}
+
+bool TrendModel::XAscending() const
+{
+    if (!m_xOrderKnown) {
+        const auto count =
+            std::min<std::size_t>(static_cast<std::size_t>(m_nPoints), m_xValues.size());
+        m_xAscending = std::is_sorted(m_xValues.begin(),
+                                      m_xValues.begin() + static_cast<std::ptrdiff_t>(count));
+        m_xOrderKnown = true;
+    }
+    return m_xAscending;
+}
+
+int TrendModel::SelectSample(int nIndex)
+{
+    const int previous = m_nSelSample;
+    int index = nIndex < 0 ? -1 : nIndex;
+    if (index >= m_nPoints) {
+        index = m_nPoints - 1;
+    }
+    m_nSelSample = index;
+    return previous;
+}
+
+void TrendModel::ShiftYRange(int nChannel, float fMin)
+{
+    if (ChartChannel* channel = ChannelAt(nChannel)) {
+        const float height = channel->yMax - channel->yMin;
+        channel->yMin = fMin;
+        channel->yMax = fMin + height;
+    }
+}
+
+void TrendModel::ShiftDefaultYRange(float fMin)
+{
+    const float height = m_defaultScale.maximum - m_defaultScale.minimum;
+    m_defaultScale.minimum = fMin;
+    m_defaultScale.maximum = fMin + height;
 }
