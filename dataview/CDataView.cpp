@@ -3,10 +3,10 @@
 #include "browser/ChartFeed.h"
 #include "browser/qt/ParamListSource.h"
 #include "browser/qt/RecordListModel.h"
-#include "chart/widgets/CTrendWave.h"
 #include "dataview/DataViewStatsPanel.h"
 #include "dataview/FormUnits.h"
 #include "dataview/ListColumnFit.h"
+#include "chart/widgets/CTrendWave.h"
 #include "model/DeviceModel.h"
 #include "report/ReportChart.h"
 

@@ -93,8 +93,8 @@ bool RenderModel(int model, const QString& folder, bool chinese)
             CTrendWave wave;
             wave.resize(width, width * 9 / 16 - 60);
             wave.show();
-            SetUpChart(wave, browser.Texts(), 1387620000);
-            ApplyTrendFeed(wave, browser.Feed(), browser.Channels(), boxes, 10);
+            SetUpChart(wave.Chart(), browser.Texts(), 1387620000);
+            ApplyTrendFeed(wave.Chart(), browser.Feed(), browser.Channels(), boxes, 10);
             wave.SetStacked(stacked);
             QTest::mouseMove(&wave, QPoint(wave.Chart().View().SampleToX(40) + 1,
                                            wave.Chart().View().Geometry().plot.top + 30));

@@ -1,11 +1,11 @@
-#include "chart/widgets/CTrendWave.h"
 #include "dataview/CDataView.h"
 #include "dataview/DataViewStatsPanel.h"
+#include "chart/widgets/CTrendWave.h"
 #include "report/ReportPdf.h"
+#include "tests/dataview/PageRecords.h"
 #include "tests/common/FileContents.h"
 #include "tests/common/TestFolder.h"
 #include "tests/common/UtcQtApplication.h"
-#include "tests/dataview/PageRecords.h"
 
 #include <QFile>
 #include <QImage>
