@@ -171,14 +171,14 @@ void TrendModel::SetTimeFormat(bool bIndexAxis, std::string_view format)
 
 float TrendModel::StoredValue(int nChannel, int nIndex) const
 {
-    if (nChannel < 0 || nChannel >= MaxChannels || nIndex < 0) {
+    if (nChannel < 0 || nChannel >= MaxChannels || nIndex < 0 || nIndex >= m_nCapacity + 2) {
         return 0.0f;
     }
     const ChartChannel& channel = m_channels[static_cast<std::size_t>(nChannel)];
-    const auto index = static_cast<std::size_t>(nIndex);
-    if (index >= channel.values.size() / static_cast<std::size_t>(ElementSize(channel.type))) {
+    if (!channel.Allocated()) {
         return 0.0f;
     }
+    const auto index = static_cast<std::size_t>(nIndex);
     const unsigned char* at = channel.values.data();
     switch (channel.type) {
     case ChartTypeInt16: {
