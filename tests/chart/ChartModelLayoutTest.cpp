@@ -6,8 +6,8 @@
 #include "chart/TrendChart.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
-#include "tests/common/RecordFixture.h"
 #include "tests/chart/RecordingCanvas.h"
+#include "tests/common/RecordFixture.h"
 
 #include <algorithm>
 #include <array>
