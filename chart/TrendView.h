@@ -190,35 +190,6 @@ private:
     void DrawAxes(ChartCanvas& canvas);
     void DrawXAxis(ChartCanvas& canvas);
     void DrawXLabel(ChartCanvas& canvas, const ChartRect& box, const std::string& text);
-    // One drawn vertical scale: the rect its values map onto and where its labels go.
-    struct YScaleLayout
-    {
-        ChartRect rect;
-        float minimum = 0.0f;
-        float maximum = 0.0f;
-        float step = 0.0f;
-        int decimals = 0;
-        bool rightSide = false;
-        int channel = -1; // -1: the shared default scale
-        // A column of its own beside the dual scales, for curves no other scale reads; it draws
-        // no grid lines across the plot.
-        bool extra = false;
-        int offset = 0;     // pixels from the plot's frame to the column's inner edge
-        int labelWidth = 0; // the widest label, by the label font's nominal width
-        // The colours of the curves read against this scale, shown as stripes along it when
-        // the labels' colour alone does not name every curve. Empty: no stripes.
-        std::vector<ChartColor> keys;
-    };
-    YScaleLayout ChannelScale(int c, bool rightSide) const;
-    std::vector<YScaleLayout> DrawnYScales() const;
-    void AddOverlaidColumns(std::vector<YScaleLayout>& scales) const;
-    int ScaleLabelWidth(const YScaleLayout& scale) const; // pixels, nominal width
-    int ScaleColumnWidth(const YScaleLayout& scale) const;
-    int ScaleColumnsWidth(bool rightSide) const; // pixels from the frame to the outermost label
-    void DrawYScales(ChartCanvas& canvas);
-    void DrawYScale(ChartCanvas& canvas, const YScaleLayout& scale);
-    void DrawScaleKeys(ChartCanvas& canvas, const YScaleLayout& scale);
-    void DrawSeparators(ChartCanvas& canvas, int channel, int lastVisible);
     void DrawLimitLines(ChartCanvas& canvas);
     void DrawAxisTitles(ChartCanvas& canvas);
     void CollectCurveSamples();

@@ -2,6 +2,7 @@
 #include "canvas/ChartCanvas.h"
 #include "chart/ChartText.h"
 #include "chart/GridSteps.h"
+#include "chart/TrendScales.h"
 #include "chart/TrendView.h"
 #include "model/TextFormat.h"
 
@@ -164,7 +165,7 @@ void TrendView::DrawAxisTitles(ChartCanvas& canvas)
 void TrendView::DrawAxes(ChartCanvas& canvas)
 {
     DrawXAxis(canvas);
-    DrawYScales(canvas);
+    TrendScales(m_model, m_geo, m_labelFont, m_nFrame).Draw(canvas);
     DrawLimitLines(canvas);
     DrawAxisTitles(canvas);
 }

@@ -1,5 +1,6 @@
 // Layout of the plot and panes, the scroll window and pixel mapping.
 #include "chart/ChartText.h"
+#include "chart/TrendScales.h"
 #include "chart/TrendView.h"
 
 #include <algorithm>
@@ -11,11 +12,12 @@ bool TrendView::UpdateMargins()
     const int th = m_titleFont.charHeight;
     // A scale column is as wide as its longest label, so no label is cut at the window's edge.
     const int room = m_nFrame + 2;
+    const TrendScales scales(m_model, m_geo, m_labelFont, m_nFrame);
     const int left =
         std::max(m_model.Appearance().axisTitles ? 8 * cw + th : 6 * cw,
-                 ScaleColumnsWidth(false) + room + (m_model.Appearance().axisTitles ? th : 0));
+                 scales.ColumnsWidth(false) + room + (m_model.Appearance().axisTitles ? th : 0));
     const int right = std::max(m_model.Appearance().axisTitles ? 5 * cw + th : 6 * cw,
-                               ScaleColumnsWidth(true) + room);
+                               scales.ColumnsWidth(true) + room);
     const bool changed = left != m_geo.leftMargin || right != m_geo.rightMargin;
     m_geo.leftMargin = left;
     m_geo.rightMargin = right;

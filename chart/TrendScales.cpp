@@ -1,8 +1,9 @@
 // The vertical scales: where each column goes, its labels, grid lines and colour keys.
+#include "chart/TrendScales.h"
+
 #include "canvas/ChartCanvas.h"
 #include "chart/ChartText.h"
 #include "chart/GridSteps.h"
-#include "chart/TrendView.h"
 #include "model/TextFormat.h"
 
 #include <algorithm>
@@ -39,7 +40,15 @@ int KeyWidth(const std::vector<ChartColor>& keys)
 
 } // namespace
 
-void TrendView::DrawScaleKeys(ChartCanvas& canvas, const YScaleLayout& scale)
+TrendScales::TrendScales(const TrendModel& model, const ChartGeometry& geometry,
+                         const ChartFont& labelFont, int frame)
+    : m_model(model), m_geo(geometry), m_labelFont(labelFont),
+      m_charWidth(labelFont.charWidth != 0 ? labelFont.charWidth : labelFont.charHeight / 2),
+      m_nFrame(frame), m_scales(DrawnYScales())
+{
+}
+
+void TrendScales::DrawScaleKeys(ChartCanvas& canvas, const YScaleLayout& scale) const
 {
     const ChartRect& rect = scale.rect;
     // The first stripe clears the focus frame, two pixels outside the plot.
@@ -52,7 +61,7 @@ void TrendView::DrawScaleKeys(ChartCanvas& canvas, const YScaleLayout& scale)
     }
 }
 
-void TrendView::DrawYScale(ChartCanvas& canvas, const YScaleLayout& scale)
+void TrendScales::DrawYScale(ChartCanvas& canvas, const YScaleLayout& scale) const
 {
     const float minimum = scale.minimum;
     const float maximum = scale.maximum;
@@ -62,7 +71,7 @@ void TrendView::DrawYScale(ChartCanvas& canvas, const YScaleLayout& scale)
     }
     const ChartRect& rect = scale.rect;
     const int decimals = std::max(scale.decimals, StepDecimals(step));
-    const int cw = CharWidth();
+    const int cw = m_charWidth;
     const int ch = m_labelFont.charHeight;
     const float ppu = static_cast<float>(rect.bottom - rect.top - 1) / (maximum - minimum);
     const auto k0 = static_cast<std::int64_t>(std::ceil(minimum / step));
@@ -137,20 +146,24 @@ void TrendView::DrawYScale(ChartCanvas& canvas, const YScaleLayout& scale)
     }
 }
 
-TrendView::YScaleLayout TrendView::ChannelScale(int c, bool rightSide) const
+TrendScales::YScaleLayout TrendScales::ChannelScale(int c, bool rightSide) const
 {
-    const ChartChannel& channel = Channel(c);
-    return {
-        Pane(c), channel.yMin, channel.yMax, channel.yGridStep, channel.scaleDecimals, rightSide,
-        c};
+    const ChartChannel& channel = m_model.Channel(c);
+    return {m_geo.panes.at(static_cast<std::size_t>(c)),
+            channel.yMin,
+            channel.yMax,
+            channel.yGridStep,
+            channel.scaleDecimals,
+            rightSide,
+            c};
 }
 
-std::vector<TrendView::YScaleLayout> TrendView::DrawnYScales() const
+std::vector<TrendScales::YScaleLayout> TrendScales::DrawnYScales() const
 {
     std::vector<YScaleLayout> scales;
     if (m_model.Appearance().stacked && m_geo.visibleChannels >= 1) {
         for (int c = 0; c < m_model.ChannelCount(); ++c) {
-            if (Channel(c).visible) {
+            if (m_model.Channel(c).visible) {
                 scales.push_back(ChannelScale(c, false));
             }
         }
@@ -173,7 +186,7 @@ std::vector<TrendView::YScaleLayout> TrendView::DrawnYScales() const
         }
         AddOverlaidColumns(scales);
     }
-    const int cw = CharWidth();
+    const int cw = m_charWidth;
     int rightOffset = 0;
     for (YScaleLayout& scale : scales) {
         scale.labelWidth = ScaleLabelWidth(scale);
@@ -185,14 +198,14 @@ std::vector<TrendView::YScaleLayout> TrendView::DrawnYScales() const
     return scales;
 }
 
-void TrendView::AddOverlaidColumns(std::vector<YScaleLayout>& scales) const
+void TrendScales::AddOverlaidColumns(std::vector<YScaleLayout>& scales) const
 {
     // Every overlaid curve reads against a scale with its own range: one already drawn, or a
     // column of its own on the right, shared by the curves of one range.
     const std::size_t drawn = scales.size();
     std::vector<std::vector<int>> readers(drawn);
     for (int c = 0; c < m_model.ChannelCount(); ++c) {
-        const ChartChannel& channel = Channel(c);
+        const ChartChannel& channel = m_model.Channel(c);
         if (!channel.Allocated() || !channel.visible) {
             continue;
         }
@@ -223,12 +236,12 @@ void TrendView::AddOverlaidColumns(std::vector<YScaleLayout>& scales) const
             continue;
         }
         for (const int c : readers[k]) {
-            scales[k].keys.push_back(Channel(c).color);
+            scales[k].keys.push_back(m_model.Channel(c).color);
         }
     }
 }
 
-int TrendView::ScaleLabelWidth(const YScaleLayout& scale) const
+int TrendScales::ScaleLabelWidth(const YScaleLayout& scale) const
 {
     if (!(scale.step > 0.0f) || !(scale.maximum > scale.minimum)) {
         return 0;
@@ -244,18 +257,18 @@ int TrendView::ScaleLabelWidth(const YScaleLayout& scale) const
         }
         v = next;
     }
-    return static_cast<int>(widest) * CharWidth();
+    return static_cast<int>(widest) * m_charWidth;
 }
 
-int TrendView::ScaleColumnWidth(const YScaleLayout& scale) const
+int TrendScales::ScaleColumnWidth(const YScaleLayout& scale) const
 {
-    return KeyWidth(scale.keys) + CharWidth() / 2 + scale.labelWidth;
+    return KeyWidth(scale.keys) + m_charWidth / 2 + scale.labelWidth;
 }
 
-int TrendView::ScaleColumnsWidth(bool rightSide) const
+int TrendScales::ColumnsWidth(bool rightSide) const
 {
     int width = 0;
-    for (const YScaleLayout& scale : DrawnYScales()) {
+    for (const YScaleLayout& scale : m_scales) {
         if (scale.rightSide == rightSide) {
             width = std::max(width, scale.offset + ScaleColumnWidth(scale));
         }
@@ -263,29 +276,29 @@ int TrendView::ScaleColumnsWidth(bool rightSide) const
     return width;
 }
 
-void TrendView::DrawSeparators(ChartCanvas& canvas, int channel, int lastVisible)
+void TrendScales::DrawSeparators(ChartCanvas& canvas, int channel, int lastVisible) const
 {
     if (!m_model.Appearance().stacked || m_geo.visibleChannels < 2 || channel == lastVisible) {
         return;
     }
-    const ChartRect& pane = Pane(channel);
-    const ChartPen pen{SeparatorColor, 1, ChartPenStyle::Solid};
+    const ChartRect& pane = m_geo.panes.at(static_cast<std::size_t>(channel));
+    const ChartPen pen{TrendView::SeparatorColor, 1, ChartPenStyle::Solid};
     canvas.Line({pane.left, pane.bottom}, {pane.right, pane.bottom}, pen);
     canvas.Line({pane.left, pane.bottom + 1}, {pane.right + 1, pane.bottom + 1}, pen);
 }
 
-void TrendView::DrawYScales(ChartCanvas& canvas)
+void TrendScales::Draw(ChartCanvas& canvas) const
 {
     int lastVisible = -1;
     for (int c = 0; c < m_model.ChannelCount(); ++c) {
-        if (Channel(c).visible) {
+        if (m_model.Channel(c).visible) {
             lastVisible = c;
         }
     }
     const bool dual = !m_model.Appearance().stacked && m_model.Appearance().dualScale;
-    for (const YScaleLayout& scale : DrawnYScales()) {
+    for (const YScaleLayout& scale : m_scales) {
         if ((dual || scale.extra) && scale.channel >= 0) {
-            canvas.SetTextColor(Channel(scale.channel).color);
+            canvas.SetTextColor(m_model.Channel(scale.channel).color);
         } else if (!m_model.Appearance().stacked) {
             canvas.SetTextColor(ChartRgb(0, 0, 0));
         }
