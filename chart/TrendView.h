@@ -158,6 +158,7 @@ public:
     int DrawCount() const { return m_nDrawCount; }
 
     // Mapping and hit tests against the last layout.
+    float XPixelsPerUnit() const;
     int ValueToY(int nChannel, float value) const;
     int ValueToYClamped(int nChannel, int nSample) const; // -1: no such sample
     int SampleToX(int nIndex) const;
@@ -176,22 +177,14 @@ private:
     void UpdateScrollBar();
     void UpdateVisibleWindow();
     void SyncScrollBar();
-    float XPixelsPerUnit() const;
     float YPixelsPerUnit(int nChannel) const;
     bool UpdateMargins();
     int CharWidth() const;
     void RecentreOn(int index);
     void DrawFocus(bool focused);
 
-    std::string XLabelText(float v) const;
-    int XLabelWidth(const std::string& text) const;
     void DrawFrame(ChartCanvas& canvas);
     void DrawBackgrounds(ChartCanvas& canvas);
-    void DrawAxes(ChartCanvas& canvas);
-    void DrawXAxis(ChartCanvas& canvas);
-    void DrawXLabel(ChartCanvas& canvas, const ChartRect& box, const std::string& text);
-    void DrawLimitLines(ChartCanvas& canvas);
-    void DrawAxisTitles(ChartCanvas& canvas);
     void CollectCurveSamples();
     void DrawCurve(ChartCanvas& canvas, int channel);
     // False, with nothing drawn, when the read-out needs another number of rows than the top

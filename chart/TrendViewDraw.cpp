@@ -2,6 +2,7 @@
 #include "canvas/ChartCanvas.h"
 #include "chart/ChartDrawingScope.h"
 #include "chart/ChartText.h"
+#include "chart/TrendAxes.h"
 #include "chart/TrendView.h"
 #include "model/TextFormat.h"
 
@@ -69,7 +70,7 @@ void TrendView::DrawChart(ChartCanvas& canvas)
     }
     DrawBackgrounds(canvas);
     DrawTrendBands(*this, m_model.Bands(), canvas);
-    DrawAxes(canvas);
+    TrendAxes(*this, m_nFrame, m_nTimeLabelLines).Draw(canvas);
 
     if (m_geo.visibleChannels == 0 || m_model.DataSize() == 0) {
         canvas.SetFont(m_labelFont);

@@ -1,9 +1,10 @@
-// The x axis with its grid, limit lines and axis titles.
+// The axes: the x axis with its grid, the vertical scales, limit lines and axis titles.
+#include "chart/TrendAxes.h"
+
 #include "canvas/ChartCanvas.h"
 #include "chart/ChartText.h"
 #include "chart/GridSteps.h"
 #include "chart/TrendScales.h"
-#include "chart/TrendView.h"
 #include "model/TextFormat.h"
 
 #include <algorithm>
@@ -31,7 +32,15 @@ struct XLabel
 
 } // namespace
 
-std::string TrendView::XLabelText(float v) const
+TrendAxes::TrendAxes(const TrendView& view, int frame, int timeLabelLines)
+    : m_view(view), m_model(view.Model()), m_geo(view.Geometry()), m_labelFont(view.LabelFont()),
+      m_titleFont(view.TitleFont()),
+      m_charWidth(m_labelFont.charWidth != 0 ? m_labelFont.charWidth : m_labelFont.charHeight / 2),
+      m_nFrame(frame), m_nTimeLabelLines(timeLabelLines)
+{
+}
+
+std::string TrendAxes::XLabelText(float v) const
 {
     if (m_model.XAxis().indexAxis) {
         const int i = TruncToPixel(v);
@@ -43,7 +52,7 @@ std::string TrendView::XLabelText(float v) const
     return TrimZeros(FormatFixed(v, m_model.XAxis().scaleDecimals));
 }
 
-int TrendView::XLabelWidth(const std::string& text) const
+int TrendAxes::XLabelWidth(const std::string& text) const
 {
     std::size_t chars = CountCodePoints(text);
     const auto blank = text.rfind(' ');
@@ -51,10 +60,10 @@ int TrendView::XLabelWidth(const std::string& text) const
         chars = std::max(CountCodePoints(std::string_view(text).substr(0, blank)),
                          CountCodePoints(std::string_view(text).substr(blank + 1)));
     }
-    return static_cast<int>(chars) * CharWidth();
+    return static_cast<int>(chars) * m_charWidth;
 }
 
-void TrendView::DrawXLabel(ChartCanvas& canvas, const ChartRect& box, const std::string& text)
+void TrendAxes::DrawXLabel(ChartCanvas& canvas, const ChartRect& box, const std::string& text) const
 {
     const auto blank = text.rfind(' ');
     if (m_nTimeLabelLines == 2 && blank != std::string::npos) {
@@ -65,7 +74,7 @@ void TrendView::DrawXLabel(ChartCanvas& canvas, const ChartRect& box, const std:
     }
 }
 
-void TrendView::DrawXAxis(ChartCanvas& canvas)
+void TrendAxes::DrawXAxis(ChartCanvas& canvas) const
 {
     const float step = m_model.XAxis().gridStep;
     const int top = m_geo.plot.bottom + m_nFrame + 1;
@@ -73,10 +82,10 @@ void TrendView::DrawXAxis(ChartCanvas& canvas)
     std::vector<XLabel> labels;
     std::vector<ChartPoint> dots;
     if (step > 0.0f) {
-        const float pos = static_cast<float>(m_scroll.position);
-        const float vEnd =
-            static_cast<float>(static_cast<std::int64_t>(m_scroll.position) + m_model.XAxis().span);
-        const float xppu = XPixelsPerUnit();
+        const float pos = static_cast<float>(m_view.Scroll().position);
+        const float vEnd = static_cast<float>(static_cast<std::int64_t>(m_view.Scroll().position) +
+                                              m_model.XAxis().span);
+        const float xppu = m_view.XPixelsPerUnit();
         const auto k0 = static_cast<std::int64_t>(std::ceil(pos / step));
         float v = step * static_cast<float>(k0);
         int previousGx = m_geo.plot.left - 1;
@@ -120,10 +129,10 @@ void TrendView::DrawXAxis(ChartCanvas& canvas)
     }
 }
 
-void TrendView::DrawLimitLines(ChartCanvas& canvas)
+void TrendAxes::DrawLimitLines(ChartCanvas& canvas) const
 {
     for (int c = 0; c < m_model.ChannelCount(); ++c) {
-        const ChartChannel& channel = Channel(c);
+        const ChartChannel& channel = m_model.Channel(c);
         if (!channel.visible) {
             continue;
         }
@@ -131,38 +140,43 @@ void TrendView::DrawLimitLines(ChartCanvas& canvas)
             if (!line.shown || line.value < channel.yMin || line.value > channel.yMax) {
                 continue;
             }
-            const int y = ValueToY(c, line.value);
-            canvas.Line({Pane(c).left, y}, {Pane(c).right, y},
+            const int y = m_view.ValueToY(c, line.value);
+            canvas.Line({m_geo.panes[static_cast<std::size_t>(c)].left, y},
+                        {m_geo.panes[static_cast<std::size_t>(c)].right, y},
                         ChartPen{line.color, 1, PenStyleOf(line.style)});
         }
     }
 }
 
-void TrendView::DrawAxisTitles(ChartCanvas& canvas)
+void TrendAxes::DrawAxisTitles(ChartCanvas& canvas) const
 {
     if (!m_model.Appearance().axisTitles || m_geo.visibleChannels < 1 ||
         (m_geo.visibleChannels != 1 && !m_model.Appearance().stacked)) {
         return;
     }
     canvas.SetFont(m_titleFont);
-    canvas.SetTextBackground(true, TitleBkColor);
+    canvas.SetTextBackground(true, TrendView::TitleBkColor);
     const int titleWidth =
         m_titleFont.charWidth != 0 ? m_titleFont.charWidth : m_titleFont.charHeight / 2;
     for (int c = 0; c < m_model.ChannelCount(); ++c) {
-        const ChartChannel& channel = Channel(c);
+        const ChartChannel& channel = m_model.Channel(c);
         if (!channel.visible) {
             continue;
         }
         const std::string text = channel.name + "(" + channel.unit + ")";
         const int length = static_cast<int>(CountCodePoints(text));
         canvas.SetTextColor(channel.color);
-        canvas.RotatedText({2, (Pane(c).top + Pane(c).bottom) / 2 + length * titleWidth / 2}, text);
+        canvas.RotatedText({2, (m_geo.panes[static_cast<std::size_t>(c)].top +
+                                m_geo.panes[static_cast<std::size_t>(c)].bottom) /
+                                       2 +
+                                   length * titleWidth / 2},
+                           text);
     }
-    canvas.SetTextBackground(false, TitleBkColor);
+    canvas.SetTextBackground(false, TrendView::TitleBkColor);
     canvas.SetFont(m_labelFont);
 }
 
-void TrendView::DrawAxes(ChartCanvas& canvas)
+void TrendAxes::Draw(ChartCanvas& canvas) const
 {
     DrawXAxis(canvas);
     TrendScales(m_model, m_geo, m_labelFont, m_nFrame).Draw(canvas);
