@@ -100,8 +100,7 @@ void SetUpChart(TrendChart& chart, const ChannelTexts& texts, std::int64_t now)
     const std::array<int, TrendChart::ReadoutWidthCount> widths{18, 8, 8, 7, 10, 10, 8, 8, 8};
     chart.SetReadoutWidths(static_cast<int>(widths.size()), widths.data());
     chart.SetTimeFormat(true, Text(TextId::ListTimeFormat));
-    chart.m_nBottomMargin = 2 * chart.GetCharHeight() + 4;
-    chart.m_nTimeLabelLines = 2;
+    chart.SetTimeLabelLines(2);
     chart.SetReadoutDecimals(-1, 0);
     chart.SetPlotBkColor(kBlack);
     const auto legend = LegendRows(texts);
@@ -125,7 +124,7 @@ void SetUpChart(TrendChart& chart, const ChannelTexts& texts, std::int64_t now)
     chart.SetScaleChannel(0, 0);
     chart.SetScaleChannel(1, 1);
     chart.ShowAxisTitles(false);
-    chart.m_bSampleSelect = true;
+    chart.EnableSampleSelect(true);
 }
 
 void ApplyTrendFeed(TrendChart& chart, const TrendFeed& feed, const ChannelList& channels,

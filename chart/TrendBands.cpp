@@ -1,7 +1,7 @@
 #include "chart/TrendBands.h"
 
 #include "canvas/ChartCanvas.h"
-#include "chart/TrendChart.h"
+#include "chart/TrendView.h"
 
 #include <algorithm>
 
@@ -13,29 +13,33 @@ ChartColor BandShade(ChartColor limit, ChartColor background)
                     mix(ChartBlue(background), ChartBlue(limit)));
 }
 
-void DrawTrendBands(const TrendChart& chart, const TrendBands& bands, ChartCanvas& canvas)
+void DrawTrendBands(const TrendView& view, const TrendBands& bands, ChartCanvas& canvas)
 {
-    const int points = chart.DataSize();
-    const int firstVisible = chart.FirstVisible();
-    const int lastVisible = firstVisible + chart.VisibleCount() - 1;
-    if (points == 0 || chart.VisibleCount() <= 0) {
+    const TrendModel& model = view.Model();
+    const int points = model.DataSize();
+    const int firstVisible = view.Scroll().firstVisible;
+    const int lastVisible = firstVisible + view.Scroll().visibleCount - 1;
+    if (points == 0 || view.Scroll().visibleCount <= 0) {
         return;
     }
     for (const TrendBand& band : bands.bands) {
-        if (band.channel < 0 || band.channel >= chart.ChannelCount() || band.first < 0 ||
+        if (band.channel < 0 || band.channel >= model.ChannelCount() || band.first < 0 ||
             band.end > points || band.first >= band.end) {
             continue;
         }
-        const ChartChannel& channel = chart.Channel(band.channel);
+        const ChartChannel& channel = model.Channel(band.channel);
         if (!channel.visible || band.end - 1 < firstVisible || band.first > lastVisible) {
             continue;
         }
-        const ChartRect pane = chart.Stacked() ? channel.pane : chart.PlotRect();
-        const ChartColor background = chart.Stacked() ? channel.bkColor : chart.PlotBkColor();
+        const bool stacked = model.Appearance().stacked;
+        const ChartRect pane = stacked
+                                   ? view.Geometry().panes[static_cast<std::size_t>(band.channel)]
+                                   : view.Geometry().plot;
+        const ChartColor background = stacked ? channel.bkColor : model.Appearance().plotBk;
         // A single sample out still shows: the band is at least two pixels wide.
-        const int left = chart.SampleToX(std::max(band.first, firstVisible));
+        const int left = view.SampleToX(std::max(band.first, firstVisible));
         const int right =
-            std::max(left + 2, chart.SampleToX(std::min(band.end - 1, lastVisible)) + 1);
+            std::max(left + 2, view.SampleToX(std::min(band.end - 1, lastVisible)) + 1);
         canvas.SetClip(pane);
         canvas.FillRect({left, pane.top, right, pane.bottom}, BandShade(band.color, background));
     }

@@ -5,7 +5,7 @@
 #include <vector>
 
 class ChartCanvas;
-class TrendChart;
+class TrendView;
 
 // A stretch of samples where a channel lay beyond one of its limits, shaded
 // across the channel's pane so a reader finds the excursions at a glance.
@@ -32,4 +32,4 @@ ChartColor BandShade(ChartColor limit, ChartColor background);
 // Draws the bands of the visible channels, each clipped to its channel's pane
 // (the plot in an overlaid chart). Called inside a drawing pass, after the
 // backgrounds and before the grid and the curves; leaves the clip cleared.
-void DrawTrendBands(const TrendChart& chart, const TrendBands& bands, ChartCanvas& canvas);
+void DrawTrendBands(const TrendView& view, const TrendBands& bands, ChartCanvas& canvas);

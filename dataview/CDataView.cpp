@@ -56,7 +56,7 @@ CDataView::CDataView(QWidget* parent) : QWidget(parent)
     connect(m_statsPanel, &DataViewStatsPanel::ExpandedChanged, this,
             [this] { PlaceListsAndChart(); });
 
-    SetUpChart(*m_chart, m_browser.Texts(), Now());
+    SetUpChart(m_chart->Chart(), m_browser.Texts(), Now());
     // The parameter list is headed before any record arrives.
     SetParamList(*m_paramModel, m_browser.Params());
     connect(m_chart, &CTrendWave::ownerNotify, this, &CDataView::OnChartNotify);
@@ -149,8 +149,8 @@ void CDataView::ShowFill()
     SetListMarks();
     m_dataList->horizontalHeader()->setSortIndicatorShown(false);
     m_sortColumn = -1;
-    m_chart->m_bands = BandsOf(m_statsPanel->Stats());
-    ApplyTrendFeed(*m_chart, m_browser.Feed(), m_browser.Channels(), m_boxOn,
+    m_chart->Chart().SetBands(BandsOf(m_statsPanel->Stats()));
+    ApplyTrendFeed(m_chart->Chart(), m_browser.Feed(), m_browser.Channels(), m_boxOn,
                    m_showList->isChecked() ? 10 : 5);
     ApplyFillEnabling();
     if (m_browser.ShownRecords() > 0) {
@@ -229,7 +229,7 @@ void CDataView::UpdateLayout()
     PlaceListsAndChart();
 
     {
-        const ChartRefreshOff off(*m_chart);
+        const ChartRefreshOff off(m_chart->Chart());
         m_chart->SetStacked(trendShown && !listShown);
         if (HasRecord()) {
             ApplyYScales(listShown ? 10 : 5);
@@ -270,7 +270,7 @@ QSize CDataView::LeastSize() const
 
 void CDataView::ApplyYScales(int divisions)
 {
-    ::ApplyYScales(*m_chart, m_browser.Ranges(), m_browser.Channels(), divisions);
+    ::ApplyYScales(m_chart->Chart(), m_browser.Ranges(), m_browser.Channels(), divisions);
 }
 
 int CDataView::ChannelBoxPitch() const
@@ -308,7 +308,7 @@ void CDataView::ApplyChannelBoxes()
         return;
     }
     if (HasRecord()) {
-        ::ApplyChannelBoxes(*m_chart, m_browser.Channels(), m_boxOn);
+        ::ApplyChannelBoxes(m_chart->Chart(), m_browser.Channels(), m_boxOn);
     }
     // The panel's rows changed: only its height and its neighbour's move.
     m_statsPanel->SetChannelBoxes(m_browser.Channels(), m_boxOn);
@@ -338,21 +338,21 @@ void CDataView::OnShowClicked()
 
 void CDataView::OnNodeTagClicked()
 {
-    const ChartRefreshOff off(*m_chart);
+    const ChartRefreshOff off(m_chart->Chart());
     m_chart->SetNodeTagSize(m_nodeTag->isChecked() ? 3 : 0);
 }
 
 void CDataView::OnXZoom(int entry)
 {
     if (const auto view = m_browser.XZoom(entry)) {
-        ApplyXZoom(*m_chart, *view);
+        ApplyXZoom(m_chart->Chart(), *view);
     }
 }
 
 void CDataView::OnYZoom(int entry)
 {
     if (const auto scales = m_browser.YZoom(entry)) {
-        ApplyYZoom(*m_chart, *scales);
+        ApplyYZoom(m_chart->Chart(), *scales);
     }
 }
 

@@ -45,8 +45,8 @@ void FillChart(TrendChart& chart, const RecordBrowser& browser, const RunStats& 
     chart.EnableRefresh(false);
     chart.SetStacked(stacked);
     chart.ShowAxisTitles(true);
-    chart.m_bSampleSelect = false;
-    chart.m_bands = BandsOf(stats);
+    chart.EnableSampleSelect(false);
+    chart.SetBands(BandsOf(stats));
     chart.OnSize(width, height);
     chart.EnableRefresh(true);
     chart.ComputeLayout();
@@ -59,7 +59,7 @@ QByteArray ChartSvg(TrendChart& chart)
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
-    const QSize size(chart.ClientWidth(), chart.ClientHeight());
+    const QSize size(chart.View().Geometry().clientWidth, chart.View().Geometry().clientHeight);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setResolution(72);
@@ -79,9 +79,10 @@ void DrawChartSvg(QPainter& painter, const QByteArray& svg, const QRectF& target
 
 std::vector<LegendEntry> ChartLegend(const TrendChart& chart, const RunStats& stats)
 {
+    const TrendModel& model = chart.Model();
     std::vector<LegendEntry> entries;
-    for (int c = 0; c < chart.ChannelCount(); ++c) {
-        const ChartChannel& channel = chart.Channel(c);
+    for (int c = 0; c < model.ChannelCount(); ++c) {
+        const ChartChannel& channel = model.Channel(c);
         if (channel.visible) {
             entries.push_back({LegendEntry::Kind::Curve, channel.name + "(" + channel.unit + ")",
                                channel.color, ChartPenStyle::Solid});
@@ -90,11 +91,11 @@ std::vector<LegendEntry> ChartLegend(const TrendChart& chart, const RunStats& st
     bool anyBand = false;
     ChartColor bandColor = 0;
     for (const ChannelStats& s : stats.channels) {
-        if (s.channel < 0 || s.channel >= chart.ChannelCount() ||
-            !chart.Channel(s.channel).visible) {
+        if (s.channel < 0 || s.channel >= model.ChannelCount() ||
+            !model.Channel(s.channel).visible) {
             continue;
         }
-        const ChartChannel& channel = chart.Channel(s.channel);
+        const ChartChannel& channel = model.Channel(s.channel);
         for (const LimitStats& limit : s.limits) {
             const int slot = limit.kind == LimitKind::Low ? 0 : 1;
             const ChartLimitLine& line = channel.limits[static_cast<std::size_t>(slot)];
@@ -107,7 +108,7 @@ std::vector<LegendEntry> ChartLegend(const TrendChart& chart, const RunStats& st
                  line.shown ? line.color : ToChart(limit.colour), PenStyleOf(line.style)});
             if (!anyBand && !limit.spans.empty()) {
                 anyBand = true;
-                bandColor = BandShade(ToChart(limit.colour), chart.PlotBkColor());
+                bandColor = BandShade(ToChart(limit.colour), model.Appearance().plotBk);
             }
         }
     }

@@ -166,7 +166,7 @@ void BM_ChartCursorMove(benchmark::State& state)
     view.LoadRecord(record);
     CTrendWave* chart = view.Chart();
     chart->repaint();
-    const ChartRect& plot = chart->PlotRect();
+    const ChartRect& plot = chart->Chart().View().Geometry().plot;
     int x = plot.left + 1;
     const int y = (plot.top + plot.bottom) / 2;
     for (auto _ : state) {
@@ -176,7 +176,7 @@ void BM_ChartCursorMove(benchmark::State& state)
         QApplication::sendEvent(chart, &move);
         chart->repaint();
     }
-    state.counters["cursor_sample"] = chart->CursorSample();
+    state.counters["cursor_sample"] = chart->Chart().View().Cursor().sample;
 }
 BENCHMARK(BM_ChartCursorMove)->Unit(benchmark::kMillisecond);
 

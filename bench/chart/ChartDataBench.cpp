@@ -25,7 +25,7 @@ void BM_SetDataSizeAndFill(benchmark::State& state)
         for (int i = 0; i < points; ++i) {
             chart.SetXValue(i, 1700000000 + 2 * i);
         }
-        benchmark::DoNotOptimize(chart.XValue(points - 1));
+        benchmark::DoNotOptimize(chart.Model().XValue(points - 1));
     }
     state.SetItemsProcessed(state.iterations() * points * channels);
 }

@@ -81,14 +81,15 @@ void BM_TrackCursor(benchmark::State& state)
     TrendChart chart;
     chart.SetHost(&host);
     LoadFullChart(chart, true);
-    const int y = chart.Channel(3).pane.top + 10;
-    const int xs[2] = {chart.PlotRect().left + 400, chart.PlotRect().left + 1000};
+    const int y = chart.View().Geometry().panes[3].top + 10;
+    const int xs[2] = {chart.View().Geometry().plot.left + 400,
+                       chart.View().Geometry().plot.left + 1000};
     int k = 0;
     for (auto _ : state) {
         // Every move lands on another sample, so the cross-hair and the read-out are redrawn.
         chart.TrackCursor(xs[k ^= 1], y);
     }
-    benchmark::DoNotOptimize(chart.CursorSample());
+    benchmark::DoNotOptimize(chart.View().Cursor().sample);
 }
 BENCHMARK(BM_TrackCursor)->Unit(benchmark::kMicrosecond);
 

@@ -10,7 +10,7 @@ CTrendWave::CTrendWave(QWidget* parent) : QWidget(parent)
     m_scrollBar = new QScrollBar(Qt::Horizontal, this);
     m_scrollBar->setObjectName(QStringLiteral("1231"));
     m_scrollBar->setProperty("controlId", ScrollBarId);
-    m_scrollBar->setGeometry(0, 0, 100, ScrollBarHeight);
+    m_scrollBar->setGeometry(0, 0, 100, TrendChart::ScrollBarHeight);
     m_scrollBar->hide();
     connect(m_scrollBar, &QScrollBar::actionTriggered, this, &CTrendWave::OnScrollAction);
 
@@ -18,18 +18,18 @@ CTrendWave::CTrendWave(QWidget* parent) : QWidget(parent)
     // Tab reaches the chart too: its cursor moves by the keyboard.
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    SetHost(this);
-    SetNotifyHandler([this](int channel, int sample, int code) {
+    m_chart.SetHost(this);
+    m_chart.SetNotifyHandler([this](int channel, int sample, int code) {
         emit ownerNotify(channel, sample, code);
         return 0;
     });
-    OnSize(width(), height());
+    m_chart.OnSize(width(), height());
 }
 
 CTrendWave::~CTrendWave()
 {
-    SetNotifyHandler({});
-    SetHost(nullptr);
+    m_chart.SetNotifyHandler({});
+    m_chart.SetHost(nullptr);
 }
 
 ChartCanvas* CTrendWave::BeginDrawing(int width, int height)
@@ -64,7 +64,7 @@ void CTrendWave::ScrollBarChanged(const ChartScrollBar& bar)
     const QSignalBlocker blocker(m_scrollBar);
     m_scrollBar->setRange(bar.minimum, lastThumb);
     m_scrollBar->setPageStep(std::max(bar.page, 1));
-    m_scrollBar->setSingleStep(std::max(1, ScrollLineStep()));
+    m_scrollBar->setSingleStep(std::max(1, m_chart.View().Scroll().lineStep));
     m_scrollBar->setSliderPosition(bar.position);
     m_scrollBar->setValue(bar.position);
     m_scrollBar->setGeometry(bar.rect.left, bar.rect.top, bar.rect.Width(), bar.rect.Height());
@@ -80,32 +80,34 @@ void CTrendWave::OnScrollAction(int action)
 {
     switch (action) {
     case QAbstractSlider::SliderSingleStepAdd:
-        OnHScroll(ChartScrollCode::LineRight, 0);
+        m_chart.OnHScroll(ChartScrollCode::LineRight, 0);
         break;
     case QAbstractSlider::SliderSingleStepSub:
-        OnHScroll(ChartScrollCode::LineLeft, 0);
+        m_chart.OnHScroll(ChartScrollCode::LineLeft, 0);
         break;
     case QAbstractSlider::SliderPageStepAdd:
-        OnHScroll(ChartScrollCode::PageRight, 0);
+        m_chart.OnHScroll(ChartScrollCode::PageRight, 0);
         break;
     case QAbstractSlider::SliderPageStepSub:
-        OnHScroll(ChartScrollCode::PageLeft, 0);
+        m_chart.OnHScroll(ChartScrollCode::PageLeft, 0);
         break;
     case QAbstractSlider::SliderMove:
-        OnHScroll(ChartScrollCode::ThumbTrack, m_scrollBar->sliderPosition());
+        m_chart.OnHScroll(ChartScrollCode::ThumbTrack, m_scrollBar->sliderPosition());
         break;
     default:
         break;
     }
     // The chart decided where the thumb stands; keep the bar from applying its own step.
-    m_scrollBar->setSliderPosition(ScrollBar().position);
+    m_scrollBar->setSliderPosition(m_chart.View().Scroll().bar.position);
 }
 
 void CTrendWave::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     const QImage& image = m_canvas.Image();
-    if (PlotWidth() >= 32 && PlotHeight() >= 32 && image.width() * image.height() > 1) {
+    const ChartGeometry& geometry = m_chart.View().Geometry();
+    if (geometry.plotWidth >= 32 && geometry.plotHeight >= 32 &&
+        image.width() * image.height() > 1) {
         painter.drawImage(0, 0, image);
     } else {
         painter.fillRect(rect(), palette().window());
@@ -115,13 +117,13 @@ void CTrendWave::paintEvent(QPaintEvent* /*event*/)
 void CTrendWave::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    OnSize(width(), height());
+    m_chart.OnSize(width(), height());
 }
 
 void CTrendWave::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    if (OnMouseMove(p.x(), p.y()) && cursor().shape() != Qt::ArrowCursor) {
+    if (m_chart.OnMouseMove(p.x(), p.y()) && cursor().shape() != Qt::ArrowCursor) {
         setCursor(Qt::ArrowCursor);
     }
 }
@@ -133,7 +135,7 @@ void CTrendWave::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() == Qt::LeftButton) {
         const QPoint p = event->position().toPoint();
-        OnLButtonDown(p.x(), p.y());
+        m_chart.OnLButtonDown(p.x(), p.y());
     }
     QWidget::mousePressEvent(event);
 }
@@ -145,20 +147,20 @@ void CTrendWave::mouseDoubleClickEvent(QMouseEvent* event)
     }
     if (event->button() == Qt::LeftButton) {
         const QPoint p = event->position().toPoint();
-        OnLButtonDblClk(p.x(), p.y());
+        m_chart.OnLButtonDblClk(p.x(), p.y());
     }
 }
 
 void CTrendWave::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    OnSetFocus();
+    m_chart.OnSetFocus();
 }
 
 void CTrendWave::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
-    OnKillFocus();
+    m_chart.OnKillFocus();
 }
 
 void CTrendWave::keyPressEvent(QKeyEvent* event)
@@ -171,7 +173,7 @@ void CTrendWave::keyPressEvent(QKeyEvent* event)
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         for (const auto& [qtKey, key] : kKeys) {
             if (event->key() == qtKey) {
-                if (OnKey(key)) {
+                if (m_chart.OnKey(key)) {
                     event->accept();
                     return;
                 }

@@ -7,10 +7,11 @@
 
 class QScrollBar;
 
-// The trend chart as a widget. Every chart operation (SetDataSize, SetXRange,
-// SelectSample, ...) is inherited from TrendChart; the widget only forwards
-// its window events to it and paints the image the chart drew.
-class CTrendWave : public QWidget, public TrendChart, private ChartHost
+// The trend chart as a widget. It owns its TrendChart, forwards its window
+// events to it and paints the image the chart drew. The chart operations
+// (SetDataSize, SetXRange, SelectSample, ...) are made on Chart(); the few its
+// owner calls alone are forwarded here. GUI thread only.
+class CTrendWave : public QWidget, private ChartHost
 {
     Q_OBJECT
 
@@ -19,6 +20,12 @@ public:
 
     explicit CTrendWave(QWidget* parent = nullptr);
     ~CTrendWave() override;
+
+    TrendChart& Chart() { return m_chart; }
+    const TrendChart& Chart() const { return m_chart; }
+    bool SetStacked(bool bStacked) { return m_chart.SetStacked(bStacked); }
+    int SetNodeTagSize(int nRadius) { return m_chart.SetNodeTagSize(nRadius); }
+    int SelectSample(int nIndex) { return m_chart.SelectSample(nIndex); }
 
     // The finished chart image (what the window shows), e.g. for copying to the clipboard.
     const QImage& ChartImage() const { return m_canvas.Image(); }
@@ -50,6 +57,7 @@ private:
     void OnScrollAction(int action);
 
     QtCanvas m_canvas;
-    QScrollBar* m_scrollBar = nullptr;
+    TrendChart m_chart;
+    QScrollBar* m_scrollBar = nullptr; // owned by the widget as its child
     bool m_applyingBar = false;
 };

@@ -25,36 +25,37 @@ TEST(ChartFeedTest, AFillReachesTheChart)
 
     TrendChart chart;
     SetUpChart(chart, browser.Texts(), 1387620000);
-    EXPECT_EQ(chart.DataSize(), 0);
-    EXPECT_EQ(chart.Channel(7).name, "CO2");
-    EXPECT_FLOAT_EQ(chart.Channel(3).yMax, 1500.0f);
+    EXPECT_EQ(chart.Model().DataSize(), 0);
+    EXPECT_EQ(chart.Model().Channel(7).name, "CO2");
+    EXPECT_FLOAT_EQ(chart.Model().Channel(3).yMax, 1500.0f);
 
     // Box 0 (Temp) and box 2 (DP) checked.
     ApplyTrendFeed(chart, browser.Feed(), browser.Channels(), {true, false, true}, 10);
-    EXPECT_TRUE(chart.RefreshEnabled());
-    ASSERT_EQ(chart.DataSize(), 3);
-    EXPECT_FLOAT_EQ(chart.GetValue(0, 2), 23.0f);
-    EXPECT_FLOAT_EQ(chart.GetValue(2, 1), chart.GetValue(2, 0)); // the gap at 0 %RH
-    EXPECT_EQ(chart.XValue(1), 1387620060);
-    EXPECT_EQ(chart.Span(), 6); // Restore (1x) spans the whole range
-    EXPECT_FLOAT_EQ(chart.XGridStep(), 1.0f);
-    EXPECT_FLOAT_EQ(chart.Channel(0).yMin, 0.0f);
-    EXPECT_FLOAT_EQ(chart.Channel(0).yMax, 30.0f);
-    EXPECT_FLOAT_EQ(chart.Channel(0).yGridStep, 3.0f);
-    EXPECT_TRUE(chart.DualScale());
-    EXPECT_EQ(chart.ScaleChannel(1), 1);
-    EXPECT_TRUE(chart.Channel(0).limits[1].shown);
-    EXPECT_FLOAT_EQ(chart.Channel(0).limits[1].value, 24.0f);
-    EXPECT_EQ(chart.Channel(0).limits[1].style, static_cast<int>(ChartPenStyle::DashDotDot));
-    EXPECT_TRUE(chart.Channel(0).visible);
-    EXPECT_FALSE(chart.Channel(1).visible);
-    EXPECT_TRUE(chart.Channel(2).visible);
-    EXPECT_EQ(chart.Channel(2).name, "DP");
+    EXPECT_TRUE(chart.View().RefreshEnabled());
+    ASSERT_EQ(chart.Model().DataSize(), 3);
+    EXPECT_FLOAT_EQ(chart.View().GetValue(0, 2), 23.0f);
+    EXPECT_FLOAT_EQ(chart.View().GetValue(2, 1), chart.View().GetValue(2, 0)); // the gap at 0 %RH
+    EXPECT_EQ(chart.Model().XValue(1), 1387620060);
+    EXPECT_EQ(chart.Model().XAxis().span, 6); // Restore (1x) spans the whole range
+    EXPECT_FLOAT_EQ(chart.Model().XAxis().gridStep, 1.0f);
+    EXPECT_FLOAT_EQ(chart.Model().Channel(0).yMin, 0.0f);
+    EXPECT_FLOAT_EQ(chart.Model().Channel(0).yMax, 30.0f);
+    EXPECT_FLOAT_EQ(chart.Model().Channel(0).yGridStep, 3.0f);
+    EXPECT_TRUE(chart.Model().Appearance().dualScale);
+    EXPECT_EQ(chart.Model().Appearance().scaleChannel[1], 1);
+    EXPECT_TRUE(chart.Model().Channel(0).limits[1].shown);
+    EXPECT_FLOAT_EQ(chart.Model().Channel(0).limits[1].value, 24.0f);
+    EXPECT_EQ(chart.Model().Channel(0).limits[1].style,
+              static_cast<int>(ChartPenStyle::DashDotDot));
+    EXPECT_TRUE(chart.Model().Channel(0).visible);
+    EXPECT_FALSE(chart.Model().Channel(1).visible);
+    EXPECT_TRUE(chart.Model().Channel(2).visible);
+    EXPECT_EQ(chart.Model().Channel(2).name, "DP");
 
     ApplyXZoom(chart, *browser.XZoom(0));
-    EXPECT_EQ(chart.Span(), 60);
+    EXPECT_EQ(chart.Model().XAxis().span, 60);
     ApplyYZoom(chart, *browser.YZoom(3));
-    EXPECT_FLOAT_EQ(chart.Channel(0).yMax, 15.0f);
+    EXPECT_FLOAT_EQ(chart.Model().Channel(0).yMax, 15.0f);
 }
 
 // A run of `count` samples of one model, one minute apart.
@@ -99,7 +100,8 @@ struct BrowserChart
     {
         std::vector<std::pair<float, int>> labels;
         for (const DrawCall& call : host.canvas.Of(DrawCall::Text)) {
-            if (call.rect.right < chart.PlotRect().left && (call.align & AlignVCenter) != 0) {
+            if (call.rect.right < chart.View().Geometry().plot.left &&
+                (call.align & AlignVCenter) != 0) {
                 labels.emplace_back(std::strtof(call.text.c_str(), nullptr),
                                     call.rect.top + chart.GetCharHeight() / 2);
             }
@@ -121,11 +123,11 @@ TEST(ChartFeedTest, ADerivedChannelIsDrawnAgainstTheScaleItsAxisShows)
         BrowserChart view;
         view.Show(r);
         const TrendChart& chart = view.chart;
-        ASSERT_EQ(chart.ScaleChannel(0), 0);
-        const float derived = chart.GetValue(2, 0);
-        const int row = chart.ValueToY(0, derived); // where the left axis reads the value
+        ASSERT_EQ(chart.Model().Appearance().scaleChannel[0], 0);
+        const float derived = chart.View().GetValue(2, 0);
+        const int row = chart.View().ValueToY(0, derived); // where the left axis reads the value
         std::vector<DrawCall> curve;
-        for (const DrawCall& line : view.host.canvas.LinesIn(chart.Channel(2).color)) {
+        for (const DrawCall& line : view.host.canvas.LinesIn(chart.Model().Channel(2).color)) {
             if (line.pen.width == 2) {
                 curve.push_back(line);
             }
@@ -149,15 +151,15 @@ TEST(ChartFeedTest, AirDensityReadsOnAScaleOfItsOwnAtEveryZoom)
     BrowserChart view;
     view.Show(r);
     const TrendChart& chart = view.chart;
-    float lo = chart.GetValue(2, 0);
+    float lo = chart.View().GetValue(2, 0);
     float hi = lo;
-    for (int i = 0; i < chart.DataSize(); ++i) {
-        lo = std::min(lo, chart.GetValue(2, i));
-        hi = std::max(hi, chart.GetValue(2, i));
+    for (int i = 0; i < chart.Model().DataSize(); ++i) {
+        lo = std::min(lo, chart.View().GetValue(2, i));
+        hi = std::max(hi, chart.View().GetValue(2, i));
     }
     ASSERT_LT(lo, hi);
-    EXPECT_FLOAT_EQ(chart.Channel(2).yMin, lo);
-    EXPECT_FLOAT_EQ(chart.Channel(2).yMax, hi);
+    EXPECT_FLOAT_EQ(chart.Model().Channel(2).yMin, lo);
+    EXPECT_FLOAT_EQ(chart.Model().Channel(2).yMax, hi);
     for (int entry = 1; entry < kYZoomEntries; ++entry) {
         SCOPED_TRACE(entry);
         const auto zoomed = *view.browser.YZoom(entry);
@@ -180,13 +182,13 @@ TEST(ChartFeedTest, TheSingleScaleOfModels3And6ReadsTheCurvesRows)
         BrowserChart view;
         view.Show(r);
         view.Zoom(6); // Zoom In 10X
-        ASSERT_TRUE(view.chart.ScrollBar().visible);
+        ASSERT_TRUE(view.chart.View().Scroll().bar.visible);
         const int shown = model == 3 ? 0 : 5;
         const auto labels = view.LeftLabels();
         // Labelled on the curve's own grid, as its stacked pane is, not every 20 units.
         ASSERT_GE(labels.size(), 5u);
         for (const auto& [value, row] : labels) {
-            EXPECT_EQ(row, view.chart.ValueToY(shown, value)) << value;
+            EXPECT_EQ(row, view.chart.View().ValueToY(shown, value)) << value;
         }
     }
 }
@@ -202,12 +204,12 @@ TEST(ChartFeedTest, SelectingASampleRecentresASharedScaleAsOne)
     view.Show(r);
     ApplyYZoom(view.chart, *view.browser.YZoom(6));
     const TrendChart& chart = view.chart;
-    ASSERT_EQ(chart.Channel(0).yMax, chart.Channel(2).yMax);
+    ASSERT_EQ(chart.Model().Channel(0).yMax, chart.Model().Channel(2).yMax);
     view.chart.SelectSample(7);
-    EXPECT_FLOAT_EQ(chart.Channel(2).yMin, chart.Channel(0).yMin);
-    EXPECT_FLOAT_EQ(chart.Channel(2).yMax, chart.Channel(0).yMax);
-    const ChartRect& pane = chart.Channel(0).pane;
-    const int y = chart.ValueToY(0, chart.GetValue(0, 7));
+    EXPECT_FLOAT_EQ(chart.Model().Channel(2).yMin, chart.Model().Channel(0).yMin);
+    EXPECT_FLOAT_EQ(chart.Model().Channel(2).yMax, chart.Model().Channel(0).yMax);
+    const ChartRect& pane = chart.View().Geometry().panes[0];
+    const int y = chart.View().ValueToY(0, chart.View().GetValue(0, 7));
     EXPECT_TRUE(y >= pane.top && y < pane.bottom) << y;
 }
 
@@ -226,26 +228,26 @@ TEST(ChartFeedTest, ANewRecordOrRangeOpensAtItsStartWithTheCursorCleared)
         chart.OnHScroll(ChartScrollCode::PageRight, 0);
     }
     chart.SelectSample(380);
-    ASSERT_GT(chart.FirstVisible(), 300);
-    ASSERT_EQ(chart.CursorSample(), 380);
+    ASSERT_GT(chart.View().Scroll().firstVisible, 300);
+    ASSERT_EQ(chart.View().Cursor().sample, 380);
 
     auto opensAtStart = [&] {
-        EXPECT_EQ(chart.FirstVisible(), 0);
-        EXPECT_EQ(chart.ScrollPos(), 0);
-        EXPECT_EQ(chart.CursorSample(), 0);
-        EXPECT_EQ(chart.SelectedSample(), -1);
+        EXPECT_EQ(chart.View().Scroll().firstVisible, 0);
+        EXPECT_EQ(chart.View().Scroll().position, 0);
+        EXPECT_EQ(chart.View().Cursor().sample, 0);
+        EXPECT_EQ(chart.Model().SelectedSample(), -1);
     };
     view.Show(second); // a new record
     view.Zoom(6);      // zoomed in again, as before
     opensAtStart();
-    EXPECT_EQ(chart.ReadoutText(0).substr(0, 3), "0.5");
+    EXPECT_EQ(chart.View().Cursor().texts[0].substr(0, 3), "0.5");
 
     chart.SelectSample(300);
     view.browser.FillRecords(1387620000 + 60, 1387620000 + 390 * 60); // a new Browse range
     ApplyTrendFeed(chart, view.browser.Feed(), view.browser.Channels(), {true, true, true}, 10);
     view.Zoom(6);
     opensAtStart();
-    EXPECT_EQ(chart.ReadoutText(0).substr(0, 3), "1.5"); // the range's first sample
+    EXPECT_EQ(chart.View().Cursor().texts[0].substr(0, 3), "1.5"); // the range's first sample
 }
 
 } // namespace
@@ -271,7 +273,7 @@ TEST(ChartFeedTest, ReadoutShowsTheListsDecimalsInBoxesThatDoNotOverlap)
     ASSERT_TRUE(chart.OnKey(ChartKey::Home));
 
     const RecordTable& list = browser.Data();
-    int previousRight = chart.ReadoutXValueBox().right;
+    int previousRight = chart.View().Cursor().xValueBox.right;
     for (std::size_t i = 0; i < list.Columns().size(); ++i) {
         const int c = list.Columns()[i].tableIndex - 2;
         if (c < 0) {
@@ -279,12 +281,14 @@ TEST(ChartFeedTest, ReadoutShowsTheListsDecimalsInBoxesThatDoNotOverlap)
         }
         SCOPED_TRACE(list.Title(static_cast<int>(i)));
         // The read-out's number is the list's cell.
-        EXPECT_EQ(chart.ReadoutText(c).substr(0, list.Cell(0, static_cast<int>(i)).size()),
-                  list.Cell(0, static_cast<int>(i)));
-        const ChartChannel& channel = chart.Channel(c);
-        EXPECT_GT(channel.readoutNameBox.left, previousRight);
-        EXPECT_GE(channel.readoutValueBox.Width(), host.canvas.TextWidth(chart.ReadoutText(c)) + 4);
-        previousRight = channel.readoutValueBox.right;
+        EXPECT_EQ(
+            chart.View().Cursor().texts[c].substr(0, list.Cell(0, static_cast<int>(i)).size()),
+            list.Cell(0, static_cast<int>(i)));
+        const ChartRect& name = chart.View().Cursor().nameBoxes[static_cast<std::size_t>(c)];
+        const ChartRect& value = chart.View().Cursor().valueBoxes[static_cast<std::size_t>(c)];
+        EXPECT_GT(name.left, previousRight);
+        EXPECT_GE(value.Width(), host.canvas.TextWidth(chart.View().Cursor().texts[c]) + 4);
+        previousRight = value.right;
     }
 }
 

@@ -54,14 +54,14 @@ TEST_F(FarDateTest, ListChartAndEveryExportShowTheYear2040)
     chart.OnSize(1000, 400);
     SetUpChart(chart, browser.Texts(), k2040);
     ApplyTrendFeed(chart, browser.Feed(), browser.Channels(), {true, true}, 10);
-    EXPECT_EQ(chart.XValue(3), std::int64_t{k2040} + 180);
+    EXPECT_EQ(chart.Model().XValue(3), std::int64_t{k2040} + 180);
     host.canvas.calls.clear();
     chart.RedrawImage();
     // Axis labels are split over two lines at the blank: the date line carries the year.
     EXPECT_TRUE(AnyContains(host.canvas.Texts(), "06-01-40")) << host.canvas.Texts().size();
     EXPECT_FALSE(AnyContains(host.canvas.Texts(), "-03 ")); // 1903, the 32-bit wrap
     chart.OnKey(ChartKey::End);
-    EXPECT_EQ(chart.ReadoutXText(), "06-01-40 12:03:00");
+    EXPECT_EQ(chart.View().Cursor().xText, "06-01-40 12:03:00");
 
     for (const char* name : {"run.txt", "run.csv"}) {
         const auto path = m_dir / name;

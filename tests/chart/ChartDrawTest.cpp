@@ -25,16 +25,16 @@ TEST(ChartDraw, SamplesInOnePixelColumnDrawOnlyTheSelectedOne)
     ChartFixture f;
     f.Load(1, 10, Index, [](int, int i) { return static_cast<float>(i * 10); });
     f.Show(0, 100000, 100000);
-    ASSERT_EQ(f.chart.VisibleCount(), 10);
+    ASSERT_EQ(f.chart.View().Scroll().visibleCount, 10);
     EXPECT_TRUE(f.host.canvas.LinesIn(Red).empty());
 
     f.host.Clear();
     f.chart.SelectSample(5);
     const auto lines = f.host.canvas.LinesIn(Red);
     ASSERT_EQ(lines.size(), 1u);
-    const int x = f.chart.PlotRect().left;
-    EXPECT_EQ(lines[0].from, (ChartPoint{x, f.chart.ValueToY(0, 0.0f)}));
-    EXPECT_EQ(lines[0].to, (ChartPoint{x, f.chart.ValueToY(0, 50.0f)}));
+    const int x = f.chart.View().Geometry().plot.left;
+    EXPECT_EQ(lines[0].from, (ChartPoint{x, f.chart.View().ValueToY(0, 0.0f)}));
+    EXPECT_EQ(lines[0].to, (ChartPoint{x, f.chart.View().ValueToY(0, 50.0f)}));
 }
 
 TEST(ChartDraw, CurvesDrawOnePointPerPixelColumn)
@@ -43,7 +43,7 @@ TEST(ChartDraw, CurvesDrawOnePointPerPixelColumn)
     f.chart.ShowAxisTitles(false);
     f.Load(1, 4001, Index, [](int, int i) { return static_cast<float>(i % 7); });
     f.Show(0, 4000, 4000); // 401-pixel plot: ten samples per column
-    ASSERT_EQ(f.chart.PlotWidth(), 401);
+    ASSERT_EQ(f.chart.View().Geometry().plotWidth, 401);
     EXPECT_EQ(f.host.canvas.LinesIn(Red).size(), 400u);
 }
 
@@ -60,12 +60,12 @@ TEST(ChartDraw, NodeTagsOnlyWhereThePointsAreFartherApartThanTheRadius)
         f.chart.SetNodeTagSize(3);
         f.Load(1, 101, Index, [](int, int) { return 0.0f; });
         f.Show(0, 100, c.span);
-        ASSERT_EQ(f.chart.PlotWidth(), 401);
+        ASSERT_EQ(f.chart.View().Geometry().plotWidth, 401);
         const auto ellipses = f.host.canvas.Of(DrawCall::Ellipse);
         EXPECT_EQ(ellipses.size(), c.ellipses) << c.span;
         if (!ellipses.empty()) {
-            const int left = f.chart.PlotRect().left;
-            const int y = f.chart.ValueToY(0, 0.0f);
+            const int left = f.chart.View().Geometry().plot.left;
+            const int y = f.chart.View().ValueToY(0, 0.0f);
             EXPECT_EQ(ellipses.front().rect, (ChartRect{left + 4 - 3, y - 3, left + 4 + 3, y + 3}));
         }
     }
@@ -80,8 +80,8 @@ TEST(ChartDraw, SelectedSampleCarriesADarkerTriangleOfFourPaths)
     f.Show(0, 100, 100);
     f.host.Clear();
     f.chart.SelectSample(50);
-    const int sx = f.chart.PlotRect().left + 200;
-    const int sy = f.chart.ValueToY(0, 10.0f);
+    const int sx = f.chart.View().Geometry().plot.left + 200;
+    const int sy = f.chart.View().ValueToY(0, 10.0f);
     std::vector<std::pair<ChartPoint, ChartPoint>> expected;
     for (int k = 0; k < 4; ++k) {
         const ChartPoint tip{sx, sy - k}, left{sx - 4 + k, sy - 8 + k},
@@ -114,8 +114,8 @@ TEST(ChartDraw, LimitLinesOnlyInsideTheYRange)
     f.Show(0, 9, 100);
     const auto low = f.host.canvas.LinesIn(colors[0]);
     ASSERT_EQ(low.size(), 1u);
-    const ChartRect pane = f.chart.Channel(0).pane;
-    const int y = f.chart.ValueToY(0, 50.0f);
+    const ChartRect pane = f.chart.View().Geometry().panes[0];
+    const int y = f.chart.View().ValueToY(0, 50.0f);
     EXPECT_EQ(low[0].from, (ChartPoint{pane.left, y}));
     EXPECT_EQ(low[0].to, (ChartPoint{pane.right, y}));
     EXPECT_EQ(low[0].pen.style, ChartPenStyle::Dash);
@@ -130,19 +130,19 @@ TEST(ChartDraw, ReadoutRowOnlyWithVisibleChannels)
     f.chart.SetReadoutDecimals(1, 1);
     f.Show(0, 9, 100);
     const auto& calls = f.host.canvas.calls;
-    EXPECT_EQ(Count(calls, DrawCall::Fill, TrendChart::ReadoutNameColor), 3u);
+    EXPECT_EQ(Count(calls, DrawCall::Fill, TrendView::ReadoutNameColor), 3u);
     const auto texts = f.host.canvas.Texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "1"),
               texts.end()); // unnamed channel: its number
     EXPECT_NE(std::find(texts.begin(), texts.end(), "1.0 %RH"), texts.end());
     // The row ends at the plot's right edge.
-    EXPECT_EQ(f.chart.Channel(1).readoutValueBox.right, f.chart.PlotRect().right);
+    EXPECT_EQ(f.chart.View().Cursor().valueBoxes[1].right, f.chart.View().Geometry().plot.right);
 
     f.chart.SetChannelVisible(0, false);
     f.chart.SetChannelVisible(1, false);
     f.host.Clear();
     f.chart.EnableRefresh(true);
-    EXPECT_EQ(Count(f.host.canvas.calls, DrawCall::Fill, TrendChart::ReadoutNameColor), 0u);
+    EXPECT_EQ(Count(f.host.canvas.calls, DrawCall::Fill, TrendView::ReadoutNameColor), 0u);
     EXPECT_TRUE(f.host.canvas.Of(DrawCall::Line).empty());
     EXPECT_FALSE(f.host.canvas.Of(DrawCall::Outline).empty()); // the frame is still drawn
 }
@@ -156,15 +156,17 @@ TEST(ChartDraw, ReadoutRowWiderThanTheChartWrapsAboveThePlot)
     f.chart.SetReadoutWidths(4, std::array{18, 10, 10, 10}.data());
     f.chart.SetFixedReadoutWidths(true);
     f.Show(0, 9, 100);
-    EXPECT_EQ(f.chart.ReadoutXNameBox().left, 1);
-    int previousTop = f.chart.ReadoutXNameBox().top;
+    EXPECT_EQ(f.chart.View().Cursor().xNameBox.left, 1);
+    int previousTop = f.chart.View().Cursor().xNameBox.top;
     for (int c = 0; c < 3; ++c) {
-        const ChartChannel& channel = f.chart.Channel(c);
-        EXPECT_GT(channel.readoutNameBox.top, previousTop) << c; // one row each
-        EXPECT_LE(channel.readoutValueBox.right, f.chart.PlotRect().right) << c;
-        previousTop = channel.readoutNameBox.top;
+        const ChartRect& name = f.chart.View().Cursor().nameBoxes[static_cast<std::size_t>(c)];
+        const ChartRect& value = f.chart.View().Cursor().valueBoxes[static_cast<std::size_t>(c)];
+        EXPECT_GT(name.top, previousTop) << c; // one row each
+        EXPECT_LE(value.right, f.chart.View().Geometry().plot.right) << c;
+        previousTop = name.top;
     }
-    EXPECT_LT(f.chart.Channel(2).readoutValueBox.bottom + 1, f.chart.PlotRect().top - 1);
+    EXPECT_LT(f.chart.View().Cursor().valueBoxes[2].bottom + 1,
+              f.chart.View().Geometry().plot.top - 1);
 }
 
 // Values that grow as the cursor moves take another row: the plot moves down
@@ -175,29 +177,29 @@ TEST(ChartDraw, ReadoutThatGrowsUnderTheCursorTakesASecondRowAboveThePlot)
     f.Load(3, 10, Index, [](int, int i) { return i < 5 ? 1.0f : 1.0e12f; });
     f.Show(0, 9, 9);
     auto rowTops = [&] {
-        std::vector<int> tops{f.chart.ReadoutXNameBox().top};
+        std::vector<int> tops{f.chart.View().Cursor().xNameBox.top};
         for (int c = 0; c < 3; ++c) {
-            tops.push_back(f.chart.Channel(c).readoutNameBox.top);
+            tops.push_back(f.chart.View().Cursor().nameBoxes[c].top);
         }
         std::sort(tops.begin(), tops.end());
         tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
         return tops.size();
     };
     ASSERT_EQ(rowTops(), 1u);
-    const int oneRowTop = f.chart.PlotRect().top;
-    const int y = f.chart.PlotRect().top + 10;
-    f.chart.TrackCursor(f.chart.SampleToX(8) + 1, y);
-    EXPECT_EQ(f.chart.CursorSample(), 8);
+    const int oneRowTop = f.chart.View().Geometry().plot.top;
+    const int y = f.chart.View().Geometry().plot.top + 10;
+    f.chart.TrackCursor(f.chart.View().SampleToX(8) + 1, y);
+    EXPECT_EQ(f.chart.View().Cursor().sample, 8);
     EXPECT_GT(rowTops(), 1u);
-    EXPECT_GT(f.chart.PlotRect().top, oneRowTop);
+    EXPECT_GT(f.chart.View().Geometry().plot.top, oneRowTop);
     for (int c = 0; c < 3; ++c) {
-        const ChartRect& box = f.chart.Channel(c).readoutValueBox;
-        EXPECT_LT(box.bottom + 1, f.chart.PlotRect().top - 2) << c;
-        EXPECT_LE(box.right + 1, f.chart.ClientWidth()) << c;
+        const ChartRect& box = f.chart.View().Cursor().valueBoxes[c];
+        EXPECT_LT(box.bottom + 1, f.chart.View().Geometry().plot.top - 2) << c;
+        EXPECT_LE(box.right + 1, f.chart.View().Geometry().clientWidth) << c;
     }
-    f.chart.TrackCursor(f.chart.SampleToX(1) + 1, f.chart.PlotRect().top + 10);
+    f.chart.TrackCursor(f.chart.View().SampleToX(1) + 1, f.chart.View().Geometry().plot.top + 10);
     EXPECT_EQ(rowTops(), 1u);
-    EXPECT_EQ(f.chart.PlotRect().top, oneRowTop);
+    EXPECT_EQ(f.chart.View().Geometry().plot.top, oneRowTop);
 }
 
 TEST(ChartDraw, StackedPanesGetSeparatorsScalesAndTitles)
@@ -207,7 +209,7 @@ TEST(ChartDraw, StackedPanesGetSeparatorsScalesAndTitles)
     f.chart.SetChannelName(0, "Temp", "C");
     f.chart.SetStacked(true);
     f.Show(0, 9, 100);
-    EXPECT_EQ(f.host.canvas.LinesIn(TrendChart::SeparatorColor).size(),
+    EXPECT_EQ(f.host.canvas.LinesIn(TrendView::SeparatorColor).size(),
               4u); // two under each upper pane
     const auto titles = f.host.canvas.Of(DrawCall::RotatedText);
     ASSERT_EQ(titles.size(), 3u);
@@ -220,7 +222,7 @@ TEST(ChartDraw, StackedPanesGetSeparatorsScalesAndTitles)
     f.host.Clear();
     f.chart.EnableRefresh(true);
     EXPECT_TRUE(f.host.canvas.Of(DrawCall::RotatedText).empty());
-    EXPECT_TRUE(f.host.canvas.LinesIn(TrendChart::SeparatorColor).empty());
+    EXPECT_TRUE(f.host.canvas.LinesIn(TrendView::SeparatorColor).empty());
 }
 
 } // namespace

@@ -24,18 +24,19 @@ TEST(ChartLayout, ThreeStackedPanesShareThePlotHeightWithTwoPixelGaps)
     f.Load(3, 10, Index, Flat);
     f.chart.SetStacked(true);
     f.Show(0, 5, 100);
-    ASSERT_EQ(f.chart.PlotHeight(), 300);
-    const int top = f.chart.PlotRect().top;
+    ASSERT_EQ(f.chart.View().Geometry().plotHeight, 300);
+    const int top = f.chart.View().Geometry().plot.top;
     const int expected[3][2] = {{0, 98}, {100, 199}, {201, 300}};
     for (int c = 0; c < 3; ++c) {
-        EXPECT_EQ(f.chart.Channel(c).pane.top - top, expected[c][0]) << c;
-        EXPECT_EQ(f.chart.Channel(c).pane.bottom - top, expected[c][1]) << c;
+        EXPECT_EQ(f.chart.View().Geometry().panes[c].top - top, expected[c][0]) << c;
+        EXPECT_EQ(f.chart.View().Geometry().panes[c].bottom - top, expected[c][1]) << c;
     }
     // A hidden channel keeps the whole curve area and the others share it.
     f.chart.SetChannelVisible(1, false);
-    EXPECT_EQ(f.chart.Channel(1).pane.top - top, 0);
-    EXPECT_EQ(f.chart.Channel(1).pane.bottom - top, 300);
-    EXPECT_EQ(f.chart.Channel(2).pane.top - top, f.chart.Channel(0).pane.bottom - top + 2);
+    EXPECT_EQ(f.chart.View().Geometry().panes[1].top - top, 0);
+    EXPECT_EQ(f.chart.View().Geometry().panes[1].bottom - top, 300);
+    EXPECT_EQ(f.chart.View().Geometry().panes[2].top - top,
+              f.chart.View().Geometry().panes[0].bottom - top + 2);
 }
 
 TEST(ChartLayout, LargeXRangeScalesTheScrollBar)
@@ -43,15 +44,15 @@ TEST(ChartLayout, LargeXRangeScalesTheScrollBar)
     ChartFixture f;
     f.Load(1, 100, Index, Flat);
     f.Show(0, 65534, 1000);
-    EXPECT_FLOAT_EQ(f.chart.ScrollScale(), 2.0f);
+    EXPECT_FLOAT_EQ(f.chart.View().Scroll().scale, 2.0f);
     const ChartScrollBar& bar = f.host.bar;
     EXPECT_TRUE(bar.visible);
     EXPECT_EQ(bar.minimum, 0);
     EXPECT_EQ(bar.maximum, 32766);
     EXPECT_EQ(bar.page, 500);
     // The bar takes the foot of the plot, and the curves end above it.
-    EXPECT_EQ(bar.rect.bottom, f.chart.PlotRect().bottom);
-    EXPECT_EQ(f.chart.PlotHeight(), f.chart.PlotRect().Height() - 16);
+    EXPECT_EQ(bar.rect.bottom, f.chart.View().Geometry().plot.bottom);
+    EXPECT_EQ(f.chart.View().Geometry().plotHeight, f.chart.View().Geometry().plot.Height() - 16);
 }
 
 TEST(ChartLayout, ScrollLineStepIsATwentiethOfTheSpan)
@@ -65,7 +66,7 @@ TEST(ChartLayout, ScrollLineStepIsATwentiethOfTheSpan)
         ChartFixture f;
         f.Load(1, 100, Index, Flat);
         f.Show(0, 10000, c.span);
-        EXPECT_EQ(f.chart.ScrollLineStep(), c.step) << c.span;
+        EXPECT_EQ(f.chart.View().Scroll().lineStep, c.step) << c.span;
     }
 }
 
@@ -75,9 +76,9 @@ TEST(ChartLayout, SpanWiderThanTheRangeNeedsNoScrollBarAndShowsBothEdges)
     f.Load(1, 150, Index, Flat);
     f.Show(0, 50, 100);
     EXPECT_FALSE(f.host.bar.visible);
-    EXPECT_EQ(f.chart.ScrollPos(), 0);
-    EXPECT_EQ(f.chart.FirstVisible(), 0);
-    EXPECT_EQ(f.chart.VisibleCount(), 101); // x 0..100, both edges included
+    EXPECT_EQ(f.chart.View().Scroll().position, 0);
+    EXPECT_EQ(f.chart.View().Scroll().firstVisible, 0);
+    EXPECT_EQ(f.chart.View().Scroll().visibleCount, 101); // x 0..100, both edges included
 }
 
 // Labels sit in the row under the plot; grid lines are dotted columns of pixels.
@@ -90,7 +91,7 @@ struct XAxisDrawn
 XAxisDrawn DrawnXAxis(const ChartFixture& f)
 {
     XAxisDrawn out;
-    const int labelTop = f.chart.PlotRect().bottom + 2;
+    const int labelTop = f.chart.View().Geometry().plot.bottom + 2;
     for (const DrawCall& call : f.host.canvas.Of(DrawCall::Text)) {
         if (call.rect.top == labelTop) {
             out.labels.push_back(call.text);
@@ -120,7 +121,7 @@ TEST(ChartLayout, XGridCoversEveryStepMultipleInsideTheWindow)
         f.Load(1, 400, Index, Flat);
         f.chart.SetXGridStep(10.0f);
         f.Show(95, 400, c.span);
-        ASSERT_EQ(f.chart.ScrollPos(), 95);
+        ASSERT_EQ(f.chart.View().Scroll().position, 95);
         const XAxisDrawn drawn = DrawnXAxis(f);
         EXPECT_EQ(drawn.labels, c.labels) << c.span;
         EXPECT_EQ(drawn.gridColumns.size(), c.gridLines) << c.span;
@@ -140,15 +141,14 @@ TEST(ChartLayout, OverlappingXLabelsLeaveOnlyTheFirstAndTheLast)
 TEST(ChartLayout, TwoLineTimeLabelsPutTheTimeAboveTheDate)
 {
     ChartFixture f(1000, 346);
-    f.chart.m_nTimeLabelLines = 2;
-    f.chart.m_nBottomMargin = 2 * f.chart.GetCharHeight() + 4;
+    f.chart.SetTimeLabelLines(2);
     f.Load(
         1, 10, [](int i) { return 86400 * 365 + 3600 * i; }, Flat);
     f.chart.SetTimeFormat(true, "%m-%d-%y %H:%M:%S");
     f.chart.SetXGridStep(5.0f);
     f.Show(0, 9, 20);
     std::vector<DrawCall> parts;
-    const int labelTop = f.chart.PlotRect().bottom + 2;
+    const int labelTop = f.chart.View().Geometry().plot.bottom + 2;
     for (const DrawCall& call : f.host.canvas.Of(DrawCall::Text)) {
         if (call.rect.top == labelTop) {
             parts.push_back(call);
@@ -190,7 +190,7 @@ TEST(ChartLayout, YScaleOnATallPaneKeepsEdgeLabelsInsideTheStrip)
     f.chart.SetYRange(0, 0, 100);
     f.chart.SetYGridStep(0, 10);
     f.Show(0, 5, 100);
-    const ChartRect pane = f.chart.Channel(0).pane;
+    const ChartRect pane = f.chart.View().Geometry().panes[0];
     ASSERT_EQ(pane.Height(), 201);
     std::set<int> rows;
     for (const DrawCall& call : f.host.canvas.Of(DrawCall::Pixels)) {
@@ -227,7 +227,8 @@ std::vector<DrawCall> LeftScaleLabels(const ChartFixture& f)
 {
     std::vector<DrawCall> labels;
     for (const DrawCall& call : f.host.canvas.Of(DrawCall::Text)) {
-        if (call.rect.right < f.chart.PlotRect().left && call.rect.top >= f.chart.TopMargin()) {
+        if (call.rect.right < f.chart.View().Geometry().plot.left &&
+            call.rect.top >= f.chart.View().Geometry().topMargin) {
             labels.push_back(call);
         }
     }
@@ -262,14 +263,14 @@ TEST(ChartLayout, ScaleLabelsCarryTheDecimalsTheStepNeedsAndAreNeverCut)
     std::vector<std::string> flow;
     for (const DrawCall& label : LeftScaleLabels(f)) {
         EXPECT_GE(label.rect.left, 0) << label.text;
-        if (label.rect.bottom <= f.chart.Channel(0).pane.bottom) {
+        if (label.rect.bottom <= f.chart.View().Geometry().panes[0].bottom) {
             flow.push_back(label.text);
         }
     }
     ASSERT_GE(flow.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(flow.begin(), flow.begin() + 5),
               (std::vector<std::string>{"1.2321", "1.2358", "1.2395", "1.2432", "1.2469"}));
-    EXPECT_GE(f.chart.LeftMargin(), 6 * 7 + 4);
+    EXPECT_GE(f.chart.View().Geometry().leftMargin, 6 * 7 + 4);
 }
 
 TEST(ChartLayout, StackedPanesKeepTheirScaleLabelsApart)
@@ -293,7 +294,7 @@ TEST(ChartLayout, StackedPanesKeepTheirScaleLabelsApart)
     for (const DrawCall& label : labels) {
         bool inOnePane = false;
         for (int c = 0; c < 3; ++c) {
-            const ChartRect& pane = f.chart.Channel(c).pane;
+            const ChartRect& pane = f.chart.View().Geometry().panes[c];
             inOnePane =
                 inOnePane || (label.rect.top >= pane.top && label.rect.bottom <= pane.bottom);
         }

@@ -6,8 +6,8 @@
 #include "chart/TrendChart.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
-#include "tests/common/RecordFixture.h"
 #include "tests/chart/RecordingCanvas.h"
+#include "tests/common/RecordFixture.h"
 
 #include <algorithm>
 #include <array>
@@ -68,8 +68,8 @@ struct ModelChart
     std::vector<int> Visible() const
     {
         std::vector<int> shown;
-        for (int c = 0; c < chart.ChannelCount(); ++c) {
-            if (chart.Channel(c).visible) {
+        for (int c = 0; c < chart.Model().ChannelCount(); ++c) {
+            if (chart.Model().Channel(c).visible) {
                 shown.push_back(c);
             }
         }
@@ -111,16 +111,19 @@ TEST(ChartModelLayout, EveryTextAndValueBoxLiesInsideTheChartAndApart)
                                  << (edition == Edition::Chinese ? ", Chinese" : ""));
                     ModelChart view(model, width, stacked);
                     const TrendChart& chart = view.chart;
-                    const ChartRect window{0, 0, chart.ClientWidth(), chart.ClientHeight()};
-                    std::vector<ChartRect> boxes{chart.ReadoutXNameBox(), chart.ReadoutXValueBox()};
+                    const ChartRect window{0, 0, chart.View().Geometry().clientWidth,
+                                           chart.View().Geometry().clientHeight};
+                    std::vector<ChartRect> boxes{chart.View().Cursor().xNameBox,
+                                                 chart.View().Cursor().xValueBox};
                     for (const int c : view.Visible()) {
-                        boxes.push_back(chart.Channel(c).readoutNameBox);
-                        boxes.push_back(chart.Channel(c).readoutValueBox);
+                        boxes.push_back(chart.View().Cursor().nameBoxes[c]);
+                        boxes.push_back(chart.View().Cursor().valueBoxes[c]);
                     }
                     for (const ChartRect& box : boxes) {
                         // The outline too, clear of the plot's focus frame.
                         EXPECT_TRUE(Within(box.Inflated(1), window)) << Describe(box);
-                        EXPECT_LT(box.bottom + 1, chart.PlotRect().top - 2) << Describe(box);
+                        EXPECT_LT(box.bottom + 1, chart.View().Geometry().plot.top - 2)
+                            << Describe(box);
                     }
                     std::vector<ChartRect> all = boxes;
                     for (const DrawCall& text : view.host.canvas.Of(DrawCall::Text)) {
@@ -209,19 +212,20 @@ TEST(ChartModelLayout, EveryOverlaidCurveHasAScaleColumnInItsColourThatReadsIt)
         ModelChart view(DeviceLQ4720, width, false);
         const TrendChart& chart = view.chart;
         ASSERT_EQ(view.Visible().size(), 7u);
-        const auto columns = ScaleColumns(view.host.canvas, chart.PlotRect());
+        const auto columns = ScaleColumns(view.host.canvas, chart.View().Geometry().plot);
         for (const int c : view.Visible()) {
-            const ChartChannel& channel = chart.Channel(c);
+            const ChartChannel& channel = chart.Model().Channel(c);
             SCOPED_TRACE(channel.name);
-            float low = chart.GetValue(c, 0);
+            float low = chart.View().GetValue(c, 0);
             float high = low;
-            for (int i = 0; i < chart.DataSize(); ++i) {
-                low = std::min(low, chart.GetValue(c, i));
-                high = std::max(high, chart.GetValue(c, i));
+            for (int i = 0; i < chart.Model().DataSize(); ++i) {
+                low = std::min(low, chart.View().GetValue(c, i));
+                high = std::max(high, chart.View().GetValue(c, i));
             }
             bool found = false;
             for (const Column& column : columns) {
-                if (!ColumnShows(column, channel.color, view.host.canvas, chart.PlotRect())) {
+                if (!ColumnShows(column, channel.color, view.host.canvas,
+                                 chart.View().Geometry().plot)) {
                     continue;
                 }
                 float first = INFINITY;
@@ -234,7 +238,7 @@ TEST(ChartModelLayout, EveryOverlaidCurveHasAScaleColumnInItsColourThatReadsIt)
                     // A label centred on its row names the value the curve draws there.
                     if ((label.align & AlignVCenter) != 0) {
                         const int row = label.rect.top + chart.GetCharHeight() / 2;
-                        rowsMatch = rowsMatch && row == chart.ValueToY(c, value);
+                        rowsMatch = rowsMatch && row == chart.View().ValueToY(c, value);
                     }
                 }
                 // Labels sit on grid lines: the outermost lie within a step of the curve's ends.
@@ -250,8 +254,9 @@ TEST(ChartModelLayout, TheCursorAndHitsFollowThePlotNarrowedByScaleColumns)
 {
     ModelChart view(DeviceLQ4720, 1000, false);
     TrendChart& chart = view.chart;
-    const ChartRect plot = chart.PlotRect();
-    ASSERT_LT(plot.right, chart.ClientWidth() - 3 * 40); // three extra columns on the right
+    const ChartRect plot = chart.View().Geometry().plot;
+    ASSERT_LT(plot.right,
+              chart.View().Geometry().clientWidth - 3 * 40); // three extra columns on the right
     const int y = plot.top + 20;
     struct Case
     {
@@ -259,27 +264,28 @@ TEST(ChartModelLayout, TheCursorAndHitsFollowThePlotNarrowedByScaleColumns)
         int x;
         int sample; // -1: no hit
     };
-    const int last = chart.FirstVisible() + chart.VisibleCount() - 1;
+    const int last = chart.View().Scroll().firstVisible + chart.View().Scroll().visibleCount - 1;
     const Case cases[] = {
-        {"the plot's first column", plot.left, chart.FirstVisible()},
+        {"the plot's first column", plot.left, chart.View().Scroll().firstVisible},
         {"the plot's last column", plot.right - 1, last},
         {"a scale column right of the plot", plot.right + 10, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(chart.HitTest(c.x, y).sample, c.sample);
+        EXPECT_EQ(chart.View().HitTest(c.x, y).sample, c.sample);
     }
-    EXPECT_LT(chart.SampleToX(last), plot.right);
+    EXPECT_LT(chart.View().SampleToX(last), plot.right);
 
     // Zoomed in and scrolled, the read-out shows the sample under the plot's last column.
-    chart.SetXSpan(chart.Span() / 4);
+    chart.SetXSpan(chart.Model().XAxis().span / 4);
     chart.OnHScroll(ChartScrollCode::PageRight, 0);
-    chart.TrackCursor(chart.PlotRect().right - 1, y);
-    const int shownLast = chart.FirstVisible() + chart.VisibleCount() - 1;
-    EXPECT_GT(chart.FirstVisible(), 0);
-    EXPECT_EQ(chart.CursorSample(), shownLast);
-    const std::string value = FormatFixed(chart.GetValue(0, shownLast), 1);
-    EXPECT_EQ(chart.ReadoutText(0).substr(0, value.size()), value);
+    chart.TrackCursor(chart.View().Geometry().plot.right - 1, y);
+    const int shownLast =
+        chart.View().Scroll().firstVisible + chart.View().Scroll().visibleCount - 1;
+    EXPECT_GT(chart.View().Scroll().firstVisible, 0);
+    EXPECT_EQ(chart.View().Cursor().sample, shownLast);
+    const std::string value = FormatFixed(chart.View().GetValue(0, shownLast), 1);
+    EXPECT_EQ(chart.View().Cursor().texts[0].substr(0, value.size()), value);
 }
 
 } // namespace

@@ -21,49 +21,48 @@ void Fill(CTrendWave& wave)
 {
     constexpr int points = 600;
     const int types[3] = {ChartTypeFloat, ChartTypeFloat, ChartTypeFloat};
-    wave.EnableRefresh(false);
-    wave.m_nTimeLabelLines = 2;
-    wave.m_nBottomMargin = 2 * wave.GetCharHeight() + 4;
-    wave.SetDataSize(3, points, types);
+    wave.Chart().EnableRefresh(false);
+    wave.Chart().SetTimeLabelLines(2);
+    wave.Chart().SetDataSize(3, points, types);
     for (int i = 0; i < points; ++i) {
-        wave.SetXValue(i, 1700000000 + 60 * i);
+        wave.Chart().SetXValue(i, 1700000000 + 60 * i);
     }
     for (int c = 0; c < 3; ++c) {
-        wave.SelectChannel(c);
+        wave.Chart().SelectChannel(c);
         for (int i = 0; i < points; ++i) {
             const float t = static_cast<float>(i);
             const float v = c == 0   ? 22.0f + 6.0f * std::sin(t / 40.0f)
                             : c == 1 ? 55.0f + 20.0f * std::sin(t / 25.0f + 1.0f)
                                      : 1010.0f + 8.0f * std::cos(t / 60.0f);
-            wave.SetValue(i, v);
+            wave.Chart().SetValue(i, v);
         }
     }
-    wave.SetChannelName(0, "Temp", "C");
-    wave.SetChannelName(1, "Hum", "%RH");
-    wave.SetChannelName(2, "Press", "hPa");
-    wave.SetChannelName(-1, "Time", nullptr);
-    wave.SetYRange(0, 10, 40);
-    wave.SetYGridStep(0, 5);
-    wave.SetYRange(1, 0, 100);
-    wave.SetYGridStep(1, 20);
-    wave.SetYRange(2, 990, 1030);
-    wave.SetYGridStep(2, 10);
-    wave.SetReadoutDecimals(0, 1);
-    wave.SetReadoutDecimals(1, 1);
-    wave.SetReadoutDecimals(2, 1);
+    wave.Chart().SetChannelName(0, "Temp", "C");
+    wave.Chart().SetChannelName(1, "Hum", "%RH");
+    wave.Chart().SetChannelName(2, "Press", "hPa");
+    wave.Chart().SetChannelName(-1, "Time", nullptr);
+    wave.Chart().SetYRange(0, 10, 40);
+    wave.Chart().SetYGridStep(0, 5);
+    wave.Chart().SetYRange(1, 0, 100);
+    wave.Chart().SetYGridStep(1, 20);
+    wave.Chart().SetYRange(2, 990, 1030);
+    wave.Chart().SetYGridStep(2, 10);
+    wave.Chart().SetReadoutDecimals(0, 1);
+    wave.Chart().SetReadoutDecimals(1, 1);
+    wave.Chart().SetReadoutDecimals(2, 1);
     const float limits[2] = {18.0f, 27.0f};
     const ChartColor colors[2] = {ChartRgb(0, 0, 255), ChartRgb(255, 0, 0)};
     const int styles[2] = {1, 4};
-    wave.SetLimitLines(0, limits, colors, styles);
-    wave.ShowLimitLines(0, true, true);
-    wave.SetTimeFormat(true, "%m-%d-%y %H:%M:%S");
+    wave.Chart().SetLimitLines(0, limits, colors, styles);
+    wave.Chart().ShowLimitLines(0, true, true);
+    wave.Chart().SetTimeFormat(true, "%m-%d-%y %H:%M:%S");
     wave.SetNodeTagSize(2);
-    wave.SetXRange(0, points - 1);
-    wave.SetXSpan(150);
-    wave.SetXGridStep(30);
-    wave.SetDefaultYRange(0, 100);
+    wave.Chart().SetXRange(0, points - 1);
+    wave.Chart().SetXSpan(150);
+    wave.Chart().SetXGridStep(30);
+    wave.Chart().SetDefaultYRange(0, 100);
     wave.SelectSample(60);
-    wave.EnableRefresh(true);
+    wave.Chart().EnableRefresh(true);
 }
 
 bool Save(CTrendWave& wave, const QString& path)
@@ -94,10 +93,11 @@ bool RenderModel(int model, const QString& folder, bool chinese)
             CTrendWave wave;
             wave.resize(width, width * 9 / 16 - 60);
             wave.show();
-            SetUpChart(wave, browser.Texts(), 1387620000);
-            ApplyTrendFeed(wave, browser.Feed(), browser.Channels(), boxes, 10);
+            SetUpChart(wave.Chart(), browser.Texts(), 1387620000);
+            ApplyTrendFeed(wave.Chart(), browser.Feed(), browser.Channels(), boxes, 10);
             wave.SetStacked(stacked);
-            QTest::mouseMove(&wave, QPoint(wave.SampleToX(40) + 1, wave.PlotRect().top + 30));
+            QTest::mouseMove(&wave, QPoint(wave.Chart().View().SampleToX(40) + 1,
+                                           wave.Chart().View().Geometry().plot.top + 30));
             ok = Save(wave,
                       QStringLiteral("%1/model%2-%3-%4%5.png")
                           .arg(folder)
@@ -126,15 +126,17 @@ int main(int argc, char** argv)
     Fill(wave);
     bool ok = true;
     wave.SetStacked(true);
-    QTest::mouseMove(&wave, QPoint(wave.SampleToX(100) + 1, wave.Channel(1).pane.top + 20));
+    QTest::mouseMove(&wave, QPoint(wave.Chart().View().SampleToX(100) + 1,
+                                   wave.Chart().View().Geometry().panes[1].top + 20));
     ok = Save(wave, folder + "/chart-stacked.png") && ok;
     wave.SetStacked(false);
-    wave.SetDualScale(true);
-    wave.SetScaleChannel(0, 0);
-    wave.SetScaleChannel(1, 2);
-    QTest::mouseMove(&wave, QPoint(wave.SampleToX(90) + 1, wave.PlotRect().top + 40));
+    wave.Chart().SetDualScale(true);
+    wave.Chart().SetScaleChannel(0, 0);
+    wave.Chart().SetScaleChannel(1, 2);
+    QTest::mouseMove(&wave, QPoint(wave.Chart().View().SampleToX(90) + 1,
+                                   wave.Chart().View().Geometry().plot.top + 40));
     ok = Save(wave, folder + "/chart-overlaid.png") && ok;
-    wave.SetDualScale(false);
+    wave.Chart().SetDualScale(false);
     ok = Save(wave, folder + "/chart-overlaid-shared.png") && ok;
     for (const int model : {5, 6, 7}) {
         ok = RenderModel(model, folder, chinese) && ok;

@@ -152,11 +152,11 @@ TEST_F(DataViewTest, DewPointComesBackAfterAirDensity)
 {
     Load(5, 10);
     EXPECT_TRUE(Title(4).startsWith(QStringLiteral("AirDensity"))) << Title(4).toStdString();
-    EXPECT_EQ(view.Chart()->Channel(2).name, "AirDensity");
+    EXPECT_EQ(view.Chart()->Chart().Model().Channel(2).name, "AirDensity");
 
     Load(1, 10);
     EXPECT_EQ(Title(4), QStringLiteral("DP(℃)"));
-    EXPECT_EQ(view.Chart()->Channel(2).name, "DP");
+    EXPECT_EQ(view.Chart()->Chart().Model().Channel(2).name, "DP");
     EXPECT_EQ(view.Browser().Texts().name[2], "DP");
     view.LegendFrame()->repaint();
     EXPECT_EQ(LegendRows(view.Browser().Texts())[2].name, "DP");
@@ -202,14 +202,14 @@ TEST_F(DataViewTest, BrowseShowsTheRangeNumberedFromOne)
     EXPECT_EQ(view.DataList()->model()->rowCount(), 24);
     EXPECT_EQ(Cell(0, 1), QStringLiteral("12-22-13 00:00:00"));
     EXPECT_EQ(Cell(23, 0), QStringLiteral("24"));
-    EXPECT_EQ(view.Chart()->DataSize(), 24);
+    EXPECT_EQ(view.Chart()->Chart().Model().DataSize(), 24);
 
     // A range that holds no sample: empty list and chart, zoom disabled.
     Control<QDateEdit>(CDataView::IdRangeStart)->setDate(QDate(2015, 1, 1));
     Control<QDateEdit>(CDataView::IdRangeEnd)->setDate(QDate(2015, 1, 2));
     view.Browse();
     EXPECT_EQ(view.DataList()->model()->rowCount(), 0);
-    EXPECT_EQ(view.Chart()->DataSize(), 0);
+    EXPECT_EQ(view.Chart()->Chart().Model().DataSize(), 0);
     EXPECT_FALSE(Control<QComboBox>(CDataView::IdXZoom)->isEnabled());
     EXPECT_TRUE(view.StatusText().endsWith(QStringLiteral("Records:0")));
 }
@@ -222,18 +222,18 @@ TEST_F(DataViewTest, TheLastCheckedChannelStaysChecked)
     ASSERT_TRUE(temp->isChecked());
     temp->click();
     EXPECT_TRUE(temp->isChecked());
-    EXPECT_TRUE(view.Chart()->Channel(0).visible);
+    EXPECT_TRUE(view.Chart()->Chart().Model().Channel(0).visible);
 
     humi->click();
     temp->click();
     EXPECT_FALSE(temp->isChecked());
-    EXPECT_FALSE(view.Chart()->Channel(0).visible);
-    EXPECT_TRUE(view.Chart()->Channel(1).visible);
+    EXPECT_FALSE(view.Chart()->Chart().Model().Channel(0).visible);
+    EXPECT_TRUE(view.Chart()->Chart().Model().Channel(1).visible);
 
     // A model whose only box was left unchecked shows its channel all the same.
     Load(6, 30);
     EXPECT_TRUE(view.ChannelBox(0)->isChecked());
-    EXPECT_TRUE(view.Chart()->Channel(5).visible);
+    EXPECT_TRUE(view.Chart()->Chart().Model().Channel(5).visible);
 }
 
 TEST_F(DataViewTest, ParameterListIsHeadedBeforeTheFirstRecord)
@@ -269,7 +269,7 @@ TEST_F(DataViewTest, ArrangementsPlaceListsAndChart)
     ASSERT_GT(panel(), 40);
     EXPECT_EQ(view.Chart()->geometry(), corners(listsRight, 0, 1200, 720 - panel()));
     EXPECT_EQ(view.StatsPanel()->geometry(), corners(listsRight, 720 - panel(), 1200, 720));
-    EXPECT_FALSE(view.Chart()->Stacked());
+    EXPECT_FALSE(view.Chart()->Chart().Model().Appearance().stacked);
 
     Control<QRadioButton>(CDataView::IdVertical)->click();
     EXPECT_EQ(trendPos, 1);
@@ -281,7 +281,7 @@ TEST_F(DataViewTest, ArrangementsPlaceListsAndChart)
     EXPECT_EQ(view.Chart()->geometry(), corners(left, 0, 1200, 720 - panel()));
     EXPECT_FALSE(view.DataList()->isVisible());
     EXPECT_FALSE(view.ParamList()->isVisible());
-    EXPECT_TRUE(view.Chart()->Stacked());
+    EXPECT_TRUE(view.Chart()->Chart().Model().Appearance().stacked);
 
     ShowListAndTrend(true, false);
     EXPECT_EQ(view.DataList()->geometry(), corners(left, 0, x, 720 - panel()));
@@ -312,22 +312,22 @@ TEST_F(DataViewTest, SelectionFollowsDoubleClicksBothWays)
     // The view takes a double-click on the row its first click pressed.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(view.Chart()->SelectedSample(), 120);
+    EXPECT_EQ(view.Chart()->Chart().Model().SelectedSample(), 120);
 
     // Overlay mode: the chart names no channel and the list stays put.
     list->clearSelection();
     list->setCurrentIndex({});
     CTrendWave* chart = view.Chart();
-    const ChartRect& plot = chart->PlotRect();
+    const ChartRect& plot = chart->Chart().View().Geometry().plot;
     const QPoint middle((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2);
     QTest::mouseDClick(chart, Qt::LeftButton, {}, middle);
     EXPECT_FALSE(list->currentIndex().isValid());
 
     // Stacked (trend only): the list scrolls to the sample's row and selects it.
     ShowListAndTrend(false, true);
-    const ChartRect& pane = chart->Channel(0).pane;
+    const ChartRect& pane = chart->Chart().View().Geometry().panes[0];
     const QPoint inPane(pane.left + (pane.right - pane.left) / 3, (pane.top + pane.bottom) / 2);
-    const int sample = chart->HitSample(inPane.x());
+    const int sample = chart->Chart().View().HitSample(inPane.x());
     ASSERT_GE(sample, 0);
     QTest::mouseDClick(chart, Qt::LeftButton, {}, inPane);
     EXPECT_EQ(list->currentIndex().row(), sample);
@@ -454,16 +454,16 @@ TEST_F(DataViewTest, ZoomListsRescaleAndReturnOnEveryFill)
     Load(1, 700);
     QComboBox* xZoom = Control<QComboBox>(CDataView::IdXZoom);
     QComboBox* yZoom = Control<QComboBox>(CDataView::IdYZoom);
-    EXPECT_EQ(view.Chart()->Span(), 699); // Restore (1x) shows the whole run
-    xZoom->setCurrentIndex(0);            // Zoom Out 10X
-    EXPECT_EQ(view.Chart()->Span(), 6990);
-    const float top = view.Chart()->Channel(0).yMax;
+    EXPECT_EQ(view.Chart()->Chart().Model().XAxis().span, 699); // Restore (1x) shows the whole run
+    xZoom->setCurrentIndex(0);                                  // Zoom Out 10X
+    EXPECT_EQ(view.Chart()->Chart().Model().XAxis().span, 6990);
+    const float top = view.Chart()->Chart().Model().Channel(0).yMax;
     yZoom->setCurrentIndex(3); // Zoom In 2X
-    EXPECT_FLOAT_EQ(view.Chart()->Channel(0).yMax, top / 2);
+    EXPECT_FLOAT_EQ(view.Chart()->Chart().Model().Channel(0).yMax, top / 2);
 
     // Hiding the list gives the chart its stored scales back: the list says 1x again.
     ShowListAndTrend(false, true);
-    EXPECT_FLOAT_EQ(view.Chart()->Channel(0).yMax, top);
+    EXPECT_FLOAT_EQ(view.Chart()->Chart().Model().Channel(0).yMax, top);
     EXPECT_EQ(yZoom->currentIndex(), 0);
     yZoom->setCurrentIndex(3);
     ShowListAndTrend(true, true);
@@ -471,10 +471,10 @@ TEST_F(DataViewTest, ZoomListsRescaleAndReturnOnEveryFill)
     view.Browse(); // "All" again
     EXPECT_EQ(xZoom->currentIndex(), 3);
     EXPECT_EQ(yZoom->currentIndex(), 0);
-    EXPECT_EQ(view.Chart()->Span(), 699);
+    EXPECT_EQ(view.Chart()->Chart().Model().XAxis().span, 699);
 
     Control<QCheckBox>(CDataView::IdNodeTag)->click();
-    EXPECT_EQ(view.Chart()->NodeTagSize(), 3);
+    EXPECT_EQ(view.Chart()->Chart().Model().Appearance().nodeTag, 3);
 }
 
 TEST_F(DataViewTest, DocumentPathAsksForTheFile)

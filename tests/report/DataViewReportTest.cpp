@@ -80,7 +80,7 @@ TEST_F(DataViewReportTest, TheButtonsWaitForARecordAndTheScreenChartShowsTheExcu
         }
     }
     ASSERT_GT(spans, 0u) << "the simulated run crosses its limits";
-    EXPECT_EQ(view.Chart()->m_bands.bands.size(), spans);
+    EXPECT_EQ(view.Chart()->Chart().Model().Bands().bands.size(), spans);
 }
 
 TEST_F(DataViewReportTest, SaveChartWritesEachFormatWithTitleLegendAndUnits)

@@ -27,8 +27,9 @@ struct BandChart : ChartFixture
     }
     std::vector<DrawCall> BandFills(ChartColor limit, int channel) const
     {
-        const ChartColor bk =
-            chart.Stacked() ? chart.Channel(channel).bkColor : chart.PlotBkColor();
+        const ChartColor bk = chart.Model().Appearance().stacked
+                                  ? chart.Model().Channel(channel).bkColor
+                                  : chart.Model().Appearance().plotBk;
         std::vector<DrawCall> out;
         for (const DrawCall& call : host.canvas.Of(DrawCall::Fill)) {
             if (call.color == BandShade(limit, bk)) {
@@ -44,27 +45,28 @@ TEST(TrendBandsTest, BandsShadeTheirSamplesUnderTheCurvesInTheirChannelsPane)
     for (const bool stacked : {false, true}) {
         SCOPED_TRACE(stacked);
         BandChart f(stacked);
-        f.chart.m_bands.bands = {
+        f.chart.SetBands({{
             {0, 10, 20, Red},  // ten samples
             {1, 50, 51, Blue}, // a single sample still shows
             {0, 90, 120, Red}, // reaches past the data: left out
             {5, 10, 20, Red},  // no such channel
             {1, 30, 30, Red},  // empty
-        };
+        }});
         f.Show(0, 99, 100);
 
         const std::vector<DrawCall> red = f.BandFills(Red, 0);
         ASSERT_EQ(red.size(), 1u);
-        const ChartRect pane = stacked ? f.chart.Channel(0).pane : f.chart.PlotRect();
-        EXPECT_EQ(red[0].rect.left, f.chart.SampleToX(10));
-        EXPECT_EQ(red[0].rect.right, f.chart.SampleToX(19) + 1);
+        const ChartRect pane =
+            stacked ? f.chart.View().Geometry().panes[0] : f.chart.View().Geometry().plot;
+        EXPECT_EQ(red[0].rect.left, f.chart.View().SampleToX(10));
+        EXPECT_EQ(red[0].rect.right, f.chart.View().SampleToX(19) + 1);
         EXPECT_EQ(red[0].rect.top, pane.top);
         EXPECT_EQ(red[0].rect.bottom, pane.bottom);
 
         const std::vector<DrawCall> blue = f.BandFills(Blue, 1);
         ASSERT_EQ(blue.size(), 1u);
         EXPECT_GE(blue[0].rect.Width(), 2);
-        EXPECT_EQ(blue[0].rect.left, f.chart.SampleToX(50));
+        EXPECT_EQ(blue[0].rect.left, f.chart.View().SampleToX(50));
 
         // Drawn before the first curve segment, so the curve stays on top.
         const auto& calls = f.host.canvas.calls;
@@ -82,7 +84,7 @@ TEST(TrendBandsTest, BandsShadeTheirSamplesUnderTheCurvesInTheirChannelsPane)
 TEST(TrendBandsTest, AHiddenChannelOrAScrolledAwayBandDrawsNothing)
 {
     BandChart f(false);
-    f.chart.m_bands.bands = {{1, 10, 20, Blue}, {0, 80, 90, Red}};
+    f.chart.SetBands({{{1, 10, 20, Blue}, {0, 80, 90, Red}}});
     f.chart.SetChannelVisible(1, false);
     f.Show(0, 99, 20); // samples 0..20 on screen
     EXPECT_TRUE(f.BandFills(Blue, 1).empty());

@@ -2,45 +2,45 @@
 #include "canvas/ChartCanvas.h"
 #include "chart/ChartDrawingScope.h"
 #include "chart/ChartText.h"
-#include "chart/TrendChart.h"
+#include "chart/TrendView.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-int TrendChart::HitChannel(int x, int y) const
+int TrendView::HitChannel(int x, int y) const
 {
-    if (!m_bStacked || m_nVisibleChannels < 1) {
+    if (!m_model.Appearance().stacked || m_geo.visibleChannels < 1) {
         return -1;
     }
-    for (int c = 0; c < m_nChannels; ++c) {
-        const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
-        if (channel.visible && channel.pane.Contains(x, y)) {
+    for (int c = 0; c < m_model.ChannelCount(); ++c) {
+        const ChartChannel& channel = Channel(c);
+        if (channel.visible && Pane(c).Contains(x, y)) {
             return c;
         }
     }
     return -1;
 }
 
-int TrendChart::HitSample(int x, int* snapX) const
+int TrendView::HitSample(int x, int* snapX) const
 {
-    const int d = x - m_plot.left;
-    const int count = m_nVisibleCount;
-    if (count <= 0 || d < 0 || d >= m_nPlotWidth) {
+    const int d = x - m_geo.plot.left;
+    const int count = m_scroll.visibleCount;
+    if (count <= 0 || d < 0 || d >= m_geo.plotWidth) {
         return -1;
     }
     const float xppu = XPixelsPerUnit();
     // End of the k-th visible sample's column: where the next sample starts.
     auto columnEnd = [&](int k) {
         if (k >= count - 1) {
-            return m_nPlotWidth;
+            return m_geo.plotWidth;
         }
-        const auto dx =
-            static_cast<float>(GetSampleX(m_nFirstVisible + k + 1, false) - m_nScrollPos);
+        const auto dx = static_cast<float>(m_model.SampleX(m_scroll.firstVisible + k + 1, false) -
+                                           m_scroll.position);
         return TruncToPixel(dx * xppu);
     };
     int hit = -1;
-    if (m_bIndexAxis || (m_xOrderKnown && m_xAscending)) {
+    if (m_model.XAxis().indexAxis || m_model.XAscending()) {
         // Column ends ascend with the samples: bisect for the first column ending after d.
         int lo = 0;
         int hi = count - 1;
@@ -68,15 +68,16 @@ int TrendChart::HitSample(int x, int* snapX) const
         }
     }
     if (snapX != nullptr) {
-        *snapX = SampleToX(m_nFirstVisible + hit);
+        *snapX = SampleToX(m_scroll.firstVisible + hit);
     }
-    return m_nFirstVisible + hit;
+    return m_scroll.firstVisible + hit;
 }
 
-ChartHit TrendChart::HitTest(int x, int y) const
+ChartHit TrendView::HitTest(int x, int y) const
 {
     // The plot height already stops above the scroll bar.
-    const ChartRect area{m_plot.left, m_plot.top, m_plot.right, m_plot.top + m_nPlotHeight};
+    const ChartRect area{m_geo.plot.left, m_geo.plot.top, m_geo.plot.right,
+                         m_geo.plot.top + m_geo.plotHeight};
     ChartHit hit;
     if (!area.Contains(x, y)) {
         return hit;
@@ -91,44 +92,45 @@ ChartHit TrendChart::HitTest(int x, int y) const
     return hit;
 }
 
-void TrendChart::XorCrossHair(ChartCanvas& canvas, ChartPoint at)
+void TrendView::XorCrossHair(ChartCanvas& canvas, ChartPoint at)
 {
     if (at.x == -1 && at.y == -1) {
         return;
     }
     if (at.y != -1) {
-        canvas.XorLine({m_plot.left, at.y}, {m_plot.right, at.y}, CrossHairColor);
+        canvas.XorLine({m_geo.plot.left, at.y}, {m_geo.plot.right, at.y}, CrossHairColor);
     }
-    canvas.XorLine({at.x, m_plot.top}, {at.x, m_plot.top + m_nPlotHeight}, CrossHairColor);
+    canvas.XorLine({at.x, m_geo.plot.top}, {at.x, m_geo.plot.top + m_geo.plotHeight},
+                   CrossHairColor);
 }
 
-void TrendChart::TrackCursor(int x, int y)
+void TrendView::TrackCursor(int x, int y)
 {
-    if (m_nSpan <= 0 || m_nPoints == 0) {
+    if (m_model.XAxis().span <= 0 || m_model.DataSize() == 0) {
         return;
     }
     const ChartHit hit = HitTest(x, y);
-    const bool shown = !(m_crossHair.x == -1 && m_crossHair.y == -1);
+    const bool shown = !(m_cursor.crossHair.x == -1 && m_cursor.crossHair.y == -1);
     if (hit.sample < 0) {
         if (shown) {
-            ChartDrawingScope scope(m_host, m_clientWidth, m_clientHeight);
+            ChartDrawingScope scope(m_host, m_geo.clientWidth, m_geo.clientHeight);
             if (scope.Canvas() != nullptr) {
-                XorCrossHair(*scope.Canvas(), m_crossHair);
+                XorCrossHair(*scope.Canvas(), m_cursor.crossHair);
                 m_host->Invalidate(nullptr);
             }
         }
-        m_crossHair = {-1, -1};
-        m_nCursorChannel = -1;
+        m_cursor.crossHair = {-1, -1};
+        m_cursor.channel = -1;
         return;
     }
-    if (hit.snap == m_crossHair) {
+    if (hit.snap == m_cursor.crossHair) {
         return;
     }
     bool fits = true;
     {
-        ChartDrawingScope scope(m_host, m_clientWidth, m_clientHeight);
+        ChartDrawingScope scope(m_host, m_geo.clientWidth, m_geo.clientHeight);
         if (ChartCanvas* canvas = scope.Canvas()) {
-            XorCrossHair(*canvas, m_crossHair);
+            XorCrossHair(*canvas, m_cursor.crossHair);
             XorCrossHair(*canvas, hit.snap);
             canvas->SetFont(m_labelFont);
             fits = UpdateReadout(*canvas, hit.sample);
@@ -137,9 +139,9 @@ void TrendChart::TrackCursor(int x, int y)
             FormatReadout(hit.sample);
         }
     }
-    m_crossHair = hit.snap;
-    m_nCursorSample = hit.sample;
-    m_nCursorChannel = hit.channel;
+    m_cursor.crossHair = hit.snap;
+    m_cursor.sample = hit.sample;
+    m_cursor.channel = hit.channel;
     if (!fits) {
         // The read-out wants another number of rows: the plot moves, so all of it is drawn anew
         // and the cross-hair comes back with the next move.
@@ -147,130 +149,122 @@ void TrendChart::TrackCursor(int x, int y)
     }
 }
 
-bool TrendChart::ScrollBy(int delta)
+bool TrendView::ScrollBy(int delta)
 {
-    const int low = TruncToPixel(m_xMin);
-    const int high = TruncToPixel(m_xMax) - m_nSpan;
-    std::int64_t p = static_cast<std::int64_t>(m_nScrollPos) + delta;
+    const int low = TruncToPixel(m_model.XAxis().minimum);
+    const int high = TruncToPixel(m_model.XAxis().maximum) - m_model.XAxis().span;
+    std::int64_t p = static_cast<std::int64_t>(m_scroll.position) + delta;
     if (p <= low) {
         p = low;
     }
     if (p >= high) {
         p = high;
     }
-    if (p == m_nScrollPos) {
+    if (p == m_scroll.position) {
         return false;
     }
-    m_nScrollPos = static_cast<int>(p);
+    m_scroll.position = static_cast<int>(p);
     m_bViewAtStart = false;
-    m_bar.position = TruncToPixel(static_cast<float>(m_nScrollPos) / m_scrollScale);
+    m_scroll.bar.position = TruncToPixel(static_cast<float>(m_scroll.position) / m_scroll.scale);
     SyncScrollBar();
     return true;
 }
 
-int TrendChart::SelectSample(int nIndex)
+void TrendView::ShowSelection()
 {
-    const int previous = m_nSelSample;
-    int index = nIndex < 0 ? -1 : nIndex;
-    if (index >= m_nPoints) {
-        index = m_nPoints - 1;
-    }
-    m_nSelSample = index;
+    const int index = m_model.SelectedSample();
     if (index < 0) {
         Refresh();
-        return previous;
+        return;
     }
-    const std::int64_t x = GetSampleX(index, false);
-    const std::int64_t pos = m_nScrollPos;
+    const std::int64_t x = m_model.SampleX(index, false);
+    const std::int64_t pos = m_scroll.position;
     std::int64_t newPos = pos;
     if (x < pos) {
-        newPos = x - m_nSpan / 10;
-    } else if (x >= pos + m_nSpan) {
-        newPos = x - m_nSpan + m_nSpan / 10;
+        newPos = x - m_model.XAxis().span / 10;
+    } else if (x >= pos + m_model.XAxis().span) {
+        newPos = x - m_model.XAxis().span + m_model.XAxis().span / 10;
     }
     if (newPos != pos) {
         m_bViewAtStart = false;
-        m_nScrollPos = static_cast<int>(std::clamp<std::int64_t>(newPos, INT32_MIN, INT32_MAX));
-        if (m_xMin > static_cast<float>(m_nScrollPos)) {
-            m_nScrollPos = TruncToPixel(m_xMin);
+        m_scroll.position =
+            static_cast<int>(std::clamp<std::int64_t>(newPos, INT32_MIN, INT32_MAX));
+        if (m_model.XAxis().minimum > static_cast<float>(m_scroll.position)) {
+            m_scroll.position = TruncToPixel(m_model.XAxis().minimum);
         }
-        if (m_bar.visible) {
-            m_bar.position = TruncToPixel(static_cast<float>(m_nScrollPos) / m_scrollScale);
+        if (m_scroll.bar.visible) {
+            m_scroll.bar.position =
+                TruncToPixel(static_cast<float>(m_scroll.position) / m_scroll.scale);
             SyncScrollBar();
         }
         UpdateVisibleWindow();
     }
     RecentreOn(index);
-    m_nCursorSample = index;
+    m_cursor.sample = index;
     Refresh();
-    return previous;
 }
 
-void TrendChart::RecentreOn(int index)
+void TrendView::RecentreOn(int index)
 {
     // Bring the selected value onto its pane's middle row when it lies outside the pane.
     // Channels drawn against one scale (overlaid, with the same range) move by the same amount,
     // the shared default scale with them, so they go on reading against the scale shown.
     // The panes are measured afresh: with the refresh switch off they may not be laid out yet.
     ComputeLayout();
-    std::array<bool, MaxChannels> moved{};
-    for (int c = 0; c < m_nChannels; ++c) {
-        const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
+    std::array<bool, TrendModel::MaxChannels> moved{};
+    for (int c = 0; c < m_model.ChannelCount(); ++c) {
+        const ChartChannel& channel = Channel(c);
         if (!channel.visible || moved[static_cast<std::size_t>(c)]) {
             continue;
         }
         const float v = GetValue(c, index);
         const int y = ValueToY(c, v);
         const float ppu = YPixelsPerUnit(c);
-        if ((y >= channel.pane.top && y < channel.pane.bottom) || ppu == 0.0f) {
+        const ChartRect& pane = Pane(c);
+        if ((y >= pane.top && y < pane.bottom) || ppu == 0.0f) {
             continue;
         }
-        const int middle = (channel.pane.top + channel.pane.bottom) / 2;
+        const int middle = (pane.top + pane.bottom) / 2;
         const float oldMin = channel.yMin;
         const float oldMax = channel.yMax;
-        const float newMin = v - static_cast<float>(channel.pane.bottom - middle - 1) / ppu;
-        for (int k = c; k < m_nChannels; ++k) {
-            ChartChannel& other = m_channels[static_cast<std::size_t>(k)];
-            const bool shared = k == c || (!m_bStacked && other.Allocated() &&
+        const float newMin = v - static_cast<float>(pane.bottom - middle - 1) / ppu;
+        for (int k = c; k < m_model.ChannelCount(); ++k) {
+            const ChartChannel& other = Channel(k);
+            const bool shared = k == c || (!m_model.Appearance().stacked && other.Allocated() &&
                                            other.yMin == oldMin && other.yMax == oldMax);
             if (shared && !moved[static_cast<std::size_t>(k)]) {
-                other.yMin = newMin;
-                other.yMax = newMin + (oldMax - oldMin);
+                m_model.ShiftYRange(k, newMin);
                 moved[static_cast<std::size_t>(k)] = true;
             }
         }
-        if (!m_bStacked && m_defYMin == oldMin && m_defYMax == oldMax) {
-            m_defYMin = newMin;
-            m_defYMax = newMin + (oldMax - oldMin);
+        if (!m_model.Appearance().stacked && m_model.DefaultScale().minimum == oldMin &&
+            m_model.DefaultScale().maximum == oldMax) {
+            m_model.ShiftDefaultYRange(newMin);
         }
     }
 }
 
-void TrendChart::OnSize(int width, int height)
+void TrendView::OnSize(int width, int height)
 {
-    m_clientWidth = std::max(width, 0);
-    m_clientHeight = std::max(height, 0);
+    m_geo.clientWidth = std::max(width, 0);
+    m_geo.clientHeight = std::max(height, 0);
     ComputeLayout();
     UpdateScrollBar();
     UpdateVisibleWindow();
     RedrawImage(nullptr);
 }
 
-bool TrendChart::OnMouseMove(int x, int y)
+bool TrendView::OnMouseMove(int x, int y)
 {
-    if (m_nPlotHeight < 32 || m_nPlotWidth < 32 || m_nSpan <= 0 || m_nPoints == 0) {
+    if (m_geo.plotHeight < 32 || m_geo.plotWidth < 32 || m_model.XAxis().span <= 0 ||
+        m_model.DataSize() == 0) {
         return false;
     }
     TrackCursor(x, y);
     return true;
 }
 
-void TrendChart::OnLButtonDown(int x, int y)
-{
-    TrackCursor(x, y);
-}
-
-void TrendChart::OnLButtonDblClk(int x, int y)
+void TrendView::OnLButtonDblClk(int x, int y)
 {
     if (!m_bSampleSelect) {
         return;
@@ -282,45 +276,36 @@ void TrendChart::OnLButtonDblClk(int x, int y)
     }
     m_nLastDblChannel = channel;
     m_nLastDblSample = sample;
-    m_nSelSample = sample;
+    m_model.SelectSample(sample);
     if (m_notify) {
         m_notify(channel, sample, NotifyItemChanged);
     }
-    m_crossHair = {-1, -1};
-    const ChartRect plot = m_plot;
+    m_cursor.crossHair = {-1, -1};
+    const ChartRect plot = m_geo.plot;
     RedrawImage(&plot);
 }
 
-void TrendChart::OnSetFocus()
+void TrendView::DrawFocus(bool focused)
 {
-    ChartDrawingScope scope(m_host, m_clientWidth, m_clientHeight);
+    ChartDrawingScope scope(m_host, m_geo.clientWidth, m_geo.clientHeight);
     if (scope.Canvas() != nullptr) {
-        DrawFocusFrame(*scope.Canvas(), true);
+        DrawFocusFrame(*scope.Canvas(), focused);
         m_host->Invalidate(nullptr);
     }
 }
 
-void TrendChart::OnKillFocus()
+void TrendView::OnHScroll(ChartScrollCode code, int thumbPosition)
 {
-    ChartDrawingScope scope(m_host, m_clientWidth, m_clientHeight);
-    if (scope.Canvas() != nullptr) {
-        DrawFocusFrame(*scope.Canvas(), false);
-        m_host->Invalidate(nullptr);
-    }
-}
-
-void TrendChart::OnHScroll(ChartScrollCode code, int thumbPosition)
-{
-    const int oldPos = m_nScrollPos;
-    const int oldSpan = m_nSpan;
+    const int oldPos = m_scroll.position;
+    const int oldSpan = m_model.XAxis().span;
     switch (code) {
     case ChartScrollCode::LineLeft:
     case ChartScrollCode::LineRight:
     case ChartScrollCode::PageLeft:
     case ChartScrollCode::PageRight: {
         const int step = (code == ChartScrollCode::LineLeft || code == ChartScrollCode::LineRight)
-                             ? m_nLineStep
-                             : m_nSpan;
+                             ? m_scroll.lineStep
+                             : m_model.XAxis().span;
         const bool left = code == ChartScrollCode::LineLeft || code == ChartScrollCode::PageLeft;
         if (!ScrollBy(left ? -step : step)) {
             return;
@@ -329,28 +314,29 @@ void TrendChart::OnHScroll(ChartScrollCode code, int thumbPosition)
     }
     case ChartScrollCode::ThumbTrack:
         m_bViewAtStart = false;
-        m_nScrollPos = TruncToPixel(static_cast<double>(static_cast<std::uint32_t>(thumbPosition)) *
-                                    static_cast<double>(m_scrollScale));
-        m_bar.position = thumbPosition;
+        m_scroll.position =
+            TruncToPixel(static_cast<double>(static_cast<std::uint32_t>(thumbPosition)) *
+                         static_cast<double>(m_scroll.scale));
+        m_scroll.bar.position = thumbPosition;
         SyncScrollBar();
         break;
     default:
         return;
     }
-    if (m_nScrollPos != oldPos || m_nSpan != oldSpan) {
+    if (m_scroll.position != oldPos || m_model.XAxis().span != oldSpan) {
         UpdateVisibleWindow();
     }
     RedrawImage(nullptr);
 }
 
-bool TrendChart::OnKey(ChartKey key)
+bool TrendView::OnKey(ChartKey key)
 {
-    if (m_nPoints == 0 || m_nVisibleChannels == 0 || m_nSpan <= 0) {
+    if (m_model.DataSize() == 0 || m_geo.visibleChannels == 0 || m_model.XAxis().span <= 0) {
         return false;
     }
     // A cursor the mouse left off screen starts from the window's nearest edge.
-    const int from = m_nVisibleCount > 0 ? ClampToWindow(m_nCursorSample) : m_nCursorSample;
-    const int page = std::max(m_nVisibleCount - 1, 1);
+    const int from = m_scroll.visibleCount > 0 ? ClampToWindow(m_cursor.sample) : m_cursor.sample;
+    const int page = std::max(m_scroll.visibleCount - 1, 1);
     int target = from;
     switch (key) {
     case ChartKey::Left:
@@ -369,33 +355,33 @@ bool TrendChart::OnKey(ChartKey key)
         target = 0;
         break;
     case ChartKey::End:
-        target = m_nPoints - 1;
+        target = m_model.DataSize() - 1;
         break;
     }
-    target = std::clamp(target, 0, m_nPoints - 1);
+    target = std::clamp(target, 0, m_model.DataSize() - 1);
 
-    const std::int64_t x = GetSampleX(target, false);
-    const std::int64_t pos = m_nScrollPos;
+    const std::int64_t x = m_model.SampleX(target, false);
+    const std::int64_t pos = m_scroll.position;
     if (x < pos) {
         ScrollBy(static_cast<int>(x - pos));
-    } else if (x > pos + m_nSpan) {
-        ScrollBy(static_cast<int>(x - pos - m_nSpan));
+    } else if (x > pos + m_model.XAxis().span) {
+        ScrollBy(static_cast<int>(x - pos - m_model.XAxis().span));
     }
     UpdateVisibleWindow();
-    m_nCursorSample = target;
+    m_cursor.sample = target;
     RedrawImage(nullptr);
 
-    const int channel = m_bStacked && IsChannel(m_nCursorChannel) &&
-                                m_channels[static_cast<std::size_t>(m_nCursorChannel)].visible
-                            ? m_nCursorChannel
+    const int channel = m_model.Appearance().stacked && m_model.IsChannel(m_cursor.channel) &&
+                                Channel(m_cursor.channel).visible
+                            ? m_cursor.channel
                             : -1;
     const ChartPoint snap{SampleToX(target), channel >= 0 ? ValueToYClamped(channel, target) : -1};
-    ChartDrawingScope scope(m_host, m_clientWidth, m_clientHeight);
+    ChartDrawingScope scope(m_host, m_geo.clientWidth, m_geo.clientHeight);
     if (ChartCanvas* canvas = scope.Canvas()) {
         XorCrossHair(*canvas, snap);
         m_host->Invalidate(nullptr);
-        m_crossHair = snap;
+        m_cursor.crossHair = snap;
     }
-    m_nCursorChannel = channel;
+    m_cursor.channel = channel;
     return true;
 }

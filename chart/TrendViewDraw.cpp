@@ -2,7 +2,8 @@
 #include "canvas/ChartCanvas.h"
 #include "chart/ChartDrawingScope.h"
 #include "chart/ChartText.h"
-#include "chart/TrendChart.h"
+#include "chart/TrendAxes.h"
+#include "chart/TrendView.h"
 #include "model/TextFormat.h"
 
 #include <algorithm>
@@ -14,61 +15,36 @@ constexpr ChartColor White = ChartRgb(255, 255, 255);
 
 } // namespace
 
-void TrendChart::Refresh()
-{
-    if (!m_bRefresh) {
-        return;
-    }
-    ComputeLayout();
-    RedrawImage(nullptr);
-}
-
-void TrendChart::RedrawImage(const ChartRect* invalidate)
-{
-    if (m_host == nullptr) {
-        m_crossHair = {-1, -1};
-        return;
-    }
-    if (m_clientWidth > 0 && m_clientHeight > 0) {
-        ChartDrawingScope scope(m_host, m_clientWidth, m_clientHeight);
-        if (scope.Canvas() != nullptr) {
-            DrawChart(*scope.Canvas());
-        }
-        m_crossHair = {-1, -1};
-    }
-    m_host->Invalidate(invalidate);
-}
-
-void TrendChart::DrawFrame(ChartCanvas& canvas)
+void TrendView::DrawFrame(ChartCanvas& canvas)
 {
     for (int i = 1; i <= m_nFrame; ++i) {
-        canvas.OutlineRect(m_plot.Inflated(i), FrameColor);
+        canvas.OutlineRect(m_geo.plot.Inflated(i), FrameColor);
     }
 }
 
-void TrendChart::DrawFocusFrame(ChartCanvas& canvas, bool focused)
+void TrendView::DrawFocusFrame(ChartCanvas& canvas, bool focused)
 {
     const ChartColor inner = focused ? (FrameColor | ChartRgb(0, 0, 255)) : FrameColor;
     const ChartColor outer = focused ? inner : OuterBkColor;
-    canvas.OutlineRect(m_plot.Inflated(1), inner);
-    canvas.OutlineRect(m_plot.Inflated(2), outer);
+    canvas.OutlineRect(m_geo.plot.Inflated(1), inner);
+    canvas.OutlineRect(m_geo.plot.Inflated(2), outer);
 }
 
-void TrendChart::DrawBackgrounds(ChartCanvas& canvas)
+void TrendView::DrawBackgrounds(ChartCanvas& canvas)
 {
-    if (!m_bStacked) {
-        canvas.FillRect(m_plot, m_plotBk);
+    if (!m_model.Appearance().stacked) {
+        canvas.FillRect(m_geo.plot, m_model.Appearance().plotBk);
         return;
     }
-    for (int c = 0; c < m_nChannels; ++c) {
-        const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
+    for (int c = 0; c < m_model.ChannelCount(); ++c) {
+        const ChartChannel& channel = Channel(c);
         if (channel.visible) {
-            canvas.FillRect(channel.pane, channel.bkColor);
+            canvas.FillRect(Pane(c), channel.bkColor);
         }
     }
 }
 
-void TrendChart::DrawChart(ChartCanvas& canvas)
+void TrendView::DrawChart(ChartCanvas& canvas)
 {
     ++m_nDrawCount;
     if (UpdateMargins()) {
@@ -78,12 +54,13 @@ void TrendChart::DrawChart(ChartCanvas& canvas)
     if (FitReadoutRows(canvas)) {
         ComputeLayout();
     }
-    const int w = m_clientWidth;
-    const int h = m_clientHeight;
-    canvas.FillRect({0, m_nTopMargin, m_nLeftMargin, h - m_nBottomMargin}, OuterBkColor);
-    canvas.FillRect({w - m_nRightMargin, m_nTopMargin, w, h - m_nBottomMargin}, OuterBkColor);
-    canvas.FillRect({0, 0, w, m_nTopMargin}, OuterBkColor);
-    canvas.FillRect({0, h - m_nBottomMargin, w, h}, OuterBkColor);
+    const int w = m_geo.clientWidth;
+    const int h = m_geo.clientHeight;
+    canvas.FillRect({0, m_geo.topMargin, m_geo.leftMargin, h - m_geo.bottomMargin}, OuterBkColor);
+    canvas.FillRect({w - m_geo.rightMargin, m_geo.topMargin, w, h - m_geo.bottomMargin},
+                    OuterBkColor);
+    canvas.FillRect({0, 0, w, m_geo.topMargin}, OuterBkColor);
+    canvas.FillRect({0, h - m_geo.bottomMargin, w, h}, OuterBkColor);
     canvas.SetTextBackground(false, White);
     canvas.SetFont(m_labelFont);
 
@@ -92,57 +69,57 @@ void TrendChart::DrawChart(ChartCanvas& canvas)
         DrawFocusFrame(canvas, true);
     }
     DrawBackgrounds(canvas);
-    DrawTrendBands(*this, m_bands, canvas);
-    DrawAxes(canvas);
+    DrawTrendBands(*this, m_model.Bands(), canvas);
+    TrendAxes(*this, m_nFrame, m_nTimeLabelLines).Draw(canvas);
 
-    if (m_nVisibleChannels == 0 || m_nPoints == 0) {
+    if (m_geo.visibleChannels == 0 || m_model.DataSize() == 0) {
         canvas.SetFont(m_labelFont);
         return;
     }
     CollectCurveSamples();
-    for (int c = 0; c < m_nChannels; ++c) {
-        if (m_channels[static_cast<std::size_t>(c)].visible) {
+    for (int c = 0; c < m_model.ChannelCount(); ++c) {
+        if (Channel(c).visible) {
             DrawCurve(canvas, c);
         }
     }
     canvas.ClearClip();
-    if (m_nVisibleCount > 0) {
-        m_nCursorSample = ClampToWindow(m_nCursorSample);
+    if (m_scroll.visibleCount > 0) {
+        m_cursor.sample = ClampToWindow(m_cursor.sample);
     }
-    UpdateReadout(canvas, m_nCursorSample);
+    UpdateReadout(canvas, m_cursor.sample);
     canvas.SetFont(m_labelFont);
     if (IsScrollNeeded() && m_host != nullptr) {
         m_host->InvalidateScrollBar();
     }
 }
 
-void TrendChart::CollectCurveSamples()
+void TrendView::CollectCurveSamples()
 {
     // Of the samples in one pixel column only the first is drawn, plus the
     // selected one. A sample starts a new column exactly when its pixel differs
     // from its predecessor's, so the choice does not depend on the channel.
     m_curveSamples.clear();
-    const int first = m_nFirstVisible;
-    const int last = m_nFirstVisible + m_nVisibleCount - 1;
+    const int first = m_scroll.firstVisible;
+    const int last = m_scroll.firstVisible + m_scroll.visibleCount - 1;
     const float xppu = XPixelsPerUnit();
-    const std::int64_t pos = m_nScrollPos;
+    const std::int64_t pos = m_scroll.position;
     int previousX = 0;
     for (int i = first; i <= last; ++i) {
-        const std::int64_t x = m_bIndexAxis ? i : m_xValues[static_cast<std::size_t>(i)];
-        const int px = m_plot.left + TruncToPixel(static_cast<float>(x - pos) * xppu);
-        if (i == first || px != previousX || i == m_nSelSample) {
+        const std::int64_t x = m_model.XAxis().indexAxis ? i : m_model.XValue(i);
+        const int px = m_geo.plot.left + TruncToPixel(static_cast<float>(x - pos) * xppu);
+        if (i == first || px != previousX || i == m_model.SelectedSample()) {
             m_curveSamples.push_back({i, px});
         }
         previousX = px;
     }
 }
 
-void TrendChart::DrawCurve(ChartCanvas& canvas, int c)
+void TrendView::DrawCurve(ChartCanvas& canvas, int c)
 {
-    const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
-    canvas.SetClip(channel.pane);
+    const ChartChannel& channel = Channel(c);
+    canvas.SetClip(Pane(c));
     const ChartPen pen{channel.color, channel.penWidth, PenStyleOf(channel.penStyle)};
-    const int r = m_nNodeTag;
+    const int r = m_model.Appearance().nodeTag;
     ChartPoint previous;
     ChartPoint selection{-1, -1};
     bool selected = false;
@@ -161,7 +138,7 @@ void TrendChart::DrawCurve(ChartCanvas& canvas, int c)
         }
         firstPoint = false;
         previous = point;
-        if (i == m_nSelSample) {
+        if (i == m_model.SelectedSample()) {
             selection = point;
             selected = true;
         }

@@ -1,8 +1,10 @@
-// The x axis with its grid, limit lines and axis titles.
+// The axes: the x axis with its grid, the vertical scales, limit lines and axis titles.
+#include "chart/TrendAxes.h"
+
 #include "canvas/ChartCanvas.h"
 #include "chart/ChartText.h"
 #include "chart/GridSteps.h"
-#include "chart/TrendChart.h"
+#include "chart/TrendScales.h"
 #include "model/TextFormat.h"
 
 #include <algorithm>
@@ -18,7 +20,7 @@ void DottedVertical(ChartCanvas& canvas, int x, int top, int height,
     for (int y = top; y < top + height; y += 2) {
         buffer.push_back({x, y});
     }
-    canvas.Pixels(buffer, TrendChart::GridColor);
+    canvas.Pixels(buffer, TrendView::GridColor);
 }
 
 struct XLabel
@@ -30,19 +32,27 @@ struct XLabel
 
 } // namespace
 
-std::string TrendChart::XLabelText(float v) const
+TrendAxes::TrendAxes(const TrendView& view, int frame, int timeLabelLines)
+    : m_view(view), m_model(view.Model()), m_geo(view.Geometry()), m_labelFont(view.LabelFont()),
+      m_titleFont(view.TitleFont()),
+      m_charWidth(m_labelFont.charWidth != 0 ? m_labelFont.charWidth : m_labelFont.charHeight / 2),
+      m_nFrame(frame), m_nTimeLabelLines(timeLabelLines)
 {
-    if (m_bIndexAxis) {
-        const int i = TruncToPixel(v);
-        if (i < 0 || i >= m_nPoints) {
-            return {};
-        }
-        return TrimZeros(FormatTime(XValue(i)));
-    }
-    return TrimZeros(FormatFixed(v, m_nXScaleDecimals));
 }
 
-int TrendChart::XLabelWidth(const std::string& text) const
+std::string TrendAxes::XLabelText(float v) const
+{
+    if (m_model.XAxis().indexAxis) {
+        const int i = TruncToPixel(v);
+        if (i < 0 || i >= m_model.DataSize()) {
+            return {};
+        }
+        return TrimZeros(m_model.FormatTime(m_model.XValue(i)));
+    }
+    return TrimZeros(FormatFixed(v, m_model.XAxis().scaleDecimals));
+}
+
+int TrendAxes::XLabelWidth(const std::string& text) const
 {
     std::size_t chars = CountCodePoints(text);
     const auto blank = text.rfind(' ');
@@ -50,10 +60,10 @@ int TrendChart::XLabelWidth(const std::string& text) const
         chars = std::max(CountCodePoints(std::string_view(text).substr(0, blank)),
                          CountCodePoints(std::string_view(text).substr(blank + 1)));
     }
-    return static_cast<int>(chars) * CharWidth();
+    return static_cast<int>(chars) * m_charWidth;
 }
 
-void TrendChart::DrawXLabel(ChartCanvas& canvas, const ChartRect& box, const std::string& text)
+void TrendAxes::DrawXLabel(ChartCanvas& canvas, const ChartRect& box, const std::string& text) const
 {
     const auto blank = text.rfind(' ');
     if (m_nTimeLabelLines == 2 && blank != std::string::npos) {
@@ -64,25 +74,26 @@ void TrendChart::DrawXLabel(ChartCanvas& canvas, const ChartRect& box, const std
     }
 }
 
-void TrendChart::DrawXAxis(ChartCanvas& canvas)
+void TrendAxes::DrawXAxis(ChartCanvas& canvas) const
 {
-    const float step = m_xGridStep;
-    const int top = m_plot.bottom + m_nFrame + 1;
-    const int bottom = top + m_nBottomMargin - 2;
+    const float step = m_model.XAxis().gridStep;
+    const int top = m_geo.plot.bottom + m_nFrame + 1;
+    const int bottom = top + m_geo.bottomMargin - 2;
     std::vector<XLabel> labels;
     std::vector<ChartPoint> dots;
     if (step > 0.0f) {
-        const float pos = static_cast<float>(m_nScrollPos);
-        const float vEnd = static_cast<float>(static_cast<std::int64_t>(m_nScrollPos) + m_nSpan);
-        const float xppu = XPixelsPerUnit();
+        const float pos = static_cast<float>(m_view.Scroll().position);
+        const float vEnd = static_cast<float>(static_cast<std::int64_t>(m_view.Scroll().position) +
+                                              m_model.XAxis().span);
+        const float xppu = m_view.XPixelsPerUnit();
         const auto k0 = static_cast<std::int64_t>(std::ceil(pos / step));
         float v = step * static_cast<float>(k0);
-        int previousGx = m_plot.left - 1;
+        int previousGx = m_geo.plot.left - 1;
         bool overlap = false;
         for (int n = 0; v <= vEnd && n < MaxGridSteps; ++n) {
-            const int gx = TruncToPixel((v - pos) * xppu + static_cast<float>(m_plot.left));
-            if (gx > m_plot.left && gx < m_plot.right && gx != previousGx && v != vEnd) {
-                DottedVertical(canvas, gx, m_plot.top, m_nPlotHeight, dots);
+            const int gx = TruncToPixel((v - pos) * xppu + static_cast<float>(m_geo.plot.left));
+            if (gx > m_geo.plot.left && gx < m_geo.plot.right && gx != previousGx && v != vEnd) {
+                DottedVertical(canvas, gx, m_geo.plot.top, m_geo.plotHeight, dots);
                 previousGx = gx;
             }
             XLabel label{XLabelText(v), 0, 0};
@@ -111,17 +122,17 @@ void TrendChart::DrawXAxis(ChartCanvas& canvas)
             }
         }
     }
-    if (!m_xUnit.empty()) {
-        const int left = (labels.empty() ? m_plot.right : labels.back().right) + 2;
-        canvas.Text(ChartRect{left, top, m_plot.right + m_nRightMargin, bottom},
-                    "(" + m_xUnit + ")", AlignLeft | AlignTop);
+    if (!m_model.XAxis().unit.empty()) {
+        const int left = (labels.empty() ? m_geo.plot.right : labels.back().right) + 2;
+        canvas.Text(ChartRect{left, top, m_geo.plot.right + m_geo.rightMargin, bottom},
+                    "(" + m_model.XAxis().unit + ")", AlignLeft | AlignTop);
     }
 }
 
-void TrendChart::DrawLimitLines(ChartCanvas& canvas)
+void TrendAxes::DrawLimitLines(ChartCanvas& canvas) const
 {
-    for (int c = 0; c < m_nChannels; ++c) {
-        const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
+    for (int c = 0; c < m_model.ChannelCount(); ++c) {
+        const ChartChannel& channel = m_model.Channel(c);
         if (!channel.visible) {
             continue;
         }
@@ -129,41 +140,46 @@ void TrendChart::DrawLimitLines(ChartCanvas& canvas)
             if (!line.shown || line.value < channel.yMin || line.value > channel.yMax) {
                 continue;
             }
-            const int y = ValueToY(c, line.value);
-            canvas.Line({channel.pane.left, y}, {channel.pane.right, y},
+            const int y = m_view.ValueToY(c, line.value);
+            canvas.Line({m_geo.panes[static_cast<std::size_t>(c)].left, y},
+                        {m_geo.panes[static_cast<std::size_t>(c)].right, y},
                         ChartPen{line.color, 1, PenStyleOf(line.style)});
         }
     }
 }
 
-void TrendChart::DrawAxisTitles(ChartCanvas& canvas)
+void TrendAxes::DrawAxisTitles(ChartCanvas& canvas) const
 {
-    if (!m_bAxisTitles || m_nVisibleChannels < 1 || (m_nVisibleChannels != 1 && !m_bStacked)) {
+    if (!m_model.Appearance().axisTitles || m_geo.visibleChannels < 1 ||
+        (m_geo.visibleChannels != 1 && !m_model.Appearance().stacked)) {
         return;
     }
     canvas.SetFont(m_titleFont);
-    canvas.SetTextBackground(true, TitleBkColor);
+    canvas.SetTextBackground(true, TrendView::TitleBkColor);
     const int titleWidth =
         m_titleFont.charWidth != 0 ? m_titleFont.charWidth : m_titleFont.charHeight / 2;
-    for (int c = 0; c < m_nChannels; ++c) {
-        const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
+    for (int c = 0; c < m_model.ChannelCount(); ++c) {
+        const ChartChannel& channel = m_model.Channel(c);
         if (!channel.visible) {
             continue;
         }
         const std::string text = channel.name + "(" + channel.unit + ")";
         const int length = static_cast<int>(CountCodePoints(text));
         canvas.SetTextColor(channel.color);
-        canvas.RotatedText(
-            {2, (channel.pane.top + channel.pane.bottom) / 2 + length * titleWidth / 2}, text);
+        canvas.RotatedText({2, (m_geo.panes[static_cast<std::size_t>(c)].top +
+                                m_geo.panes[static_cast<std::size_t>(c)].bottom) /
+                                       2 +
+                                   length * titleWidth / 2},
+                           text);
     }
-    canvas.SetTextBackground(false, TitleBkColor);
+    canvas.SetTextBackground(false, TrendView::TitleBkColor);
     canvas.SetFont(m_labelFont);
 }
 
-void TrendChart::DrawAxes(ChartCanvas& canvas)
+void TrendAxes::Draw(ChartCanvas& canvas) const
 {
     DrawXAxis(canvas);
-    DrawYScales(canvas);
+    TrendScales(m_model, m_geo, m_labelFont, m_nFrame).Draw(canvas);
     DrawLimitLines(canvas);
     DrawAxisTitles(canvas);
 }

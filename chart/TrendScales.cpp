@@ -1,8 +1,9 @@
 // The vertical scales: where each column goes, its labels, grid lines and colour keys.
+#include "chart/TrendScales.h"
+
 #include "canvas/ChartCanvas.h"
 #include "chart/ChartText.h"
 #include "chart/GridSteps.h"
-#include "chart/TrendChart.h"
 #include "model/TextFormat.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ void DottedHorizontal(ChartCanvas& canvas, int y, int left, int width,
     for (int x = left; x < left + width; x += 2) {
         buffer.push_back({x, y});
     }
-    canvas.Pixels(buffer, TrendChart::GridColor);
+    canvas.Pixels(buffer, TrendView::GridColor);
 }
 
 float RoundedTo(float value, int decimals)
@@ -39,7 +40,15 @@ int KeyWidth(const std::vector<ChartColor>& keys)
 
 } // namespace
 
-void TrendChart::DrawScaleKeys(ChartCanvas& canvas, const YScaleLayout& scale)
+TrendScales::TrendScales(const TrendModel& model, const ChartGeometry& geometry,
+                         const ChartFont& labelFont, int frame)
+    : m_model(model), m_geo(geometry), m_labelFont(labelFont),
+      m_charWidth(labelFont.charWidth != 0 ? labelFont.charWidth : labelFont.charHeight / 2),
+      m_nFrame(frame), m_scales(DrawnYScales())
+{
+}
+
+void TrendScales::DrawScaleKeys(ChartCanvas& canvas, const YScaleLayout& scale) const
 {
     const ChartRect& rect = scale.rect;
     // The first stripe clears the focus frame, two pixels outside the plot.
@@ -52,7 +61,7 @@ void TrendChart::DrawScaleKeys(ChartCanvas& canvas, const YScaleLayout& scale)
     }
 }
 
-void TrendChart::DrawYScale(ChartCanvas& canvas, const YScaleLayout& scale)
+void TrendScales::DrawYScale(ChartCanvas& canvas, const YScaleLayout& scale) const
 {
     const float minimum = scale.minimum;
     const float maximum = scale.maximum;
@@ -62,7 +71,7 @@ void TrendChart::DrawYScale(ChartCanvas& canvas, const YScaleLayout& scale)
     }
     const ChartRect& rect = scale.rect;
     const int decimals = std::max(scale.decimals, StepDecimals(step));
-    const int cw = CharWidth();
+    const int cw = m_charWidth;
     const int ch = m_labelFont.charHeight;
     const float ppu = static_cast<float>(rect.bottom - rect.top - 1) / (maximum - minimum);
     const auto k0 = static_cast<std::int64_t>(std::ceil(minimum / step));
@@ -100,7 +109,7 @@ void TrendChart::DrawYScale(ChartCanvas& canvas, const YScaleLayout& scale)
         box.top = y - ch / 2;
         box.bottom = box.top + ch;
         const unsigned horizontal = align & (AlignLeft | AlignHCenter | AlignRight);
-        if (m_bStacked && m_nVisibleChannels > 1) {
+        if (m_model.Appearance().stacked && m_geo.visibleChannels > 1) {
             // A pane keeps its labels within itself, clear of its neighbours' labels.
             if (box.top < rect.top) {
                 box.top = rect.top;
@@ -137,37 +146,47 @@ void TrendChart::DrawYScale(ChartCanvas& canvas, const YScaleLayout& scale)
     }
 }
 
-std::vector<TrendChart::YScaleLayout> TrendChart::DrawnYScales() const
+TrendScales::YScaleLayout TrendScales::ChannelScale(int c, bool rightSide) const
+{
+    const ChartChannel& channel = m_model.Channel(c);
+    return {m_geo.panes.at(static_cast<std::size_t>(c)),
+            channel.yMin,
+            channel.yMax,
+            channel.yGridStep,
+            channel.scaleDecimals,
+            rightSide,
+            c};
+}
+
+std::vector<TrendScales::YScaleLayout> TrendScales::DrawnYScales() const
 {
     std::vector<YScaleLayout> scales;
-    if (m_bStacked && m_nVisibleChannels >= 1) {
-        for (int c = 0; c < m_nChannels; ++c) {
-            const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
-            if (channel.visible) {
-                scales.push_back({channel.pane, channel.yMin, channel.yMax, channel.yGridStep,
-                                  channel.scaleDecimals, false, c});
+    if (m_model.Appearance().stacked && m_geo.visibleChannels >= 1) {
+        for (int c = 0; c < m_model.ChannelCount(); ++c) {
+            if (m_model.Channel(c).visible) {
+                scales.push_back(ChannelScale(c, false));
             }
         }
     } else {
         // A scale channel beyond the allocated ones has no maintained pane: the shared scale
         // stands in.
-        const int left = m_scaleChannel[0];
-        const int right = m_scaleChannel[1];
-        if (m_bDualScale && IsChannel(left) && IsChannel(right)) {
+        const int left = m_model.Appearance().scaleChannel[0];
+        const int right = m_model.Appearance().scaleChannel[1];
+        if (m_model.Appearance().dualScale && m_model.IsChannel(left) && m_model.IsChannel(right)) {
             for (const auto& [c, side] : {std::pair{left, false}, std::pair{right, true}}) {
-                const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
-                scales.push_back({channel.pane, channel.yMin, channel.yMax, channel.yGridStep,
-                                  channel.scaleDecimals, side, c});
+                scales.push_back(ChannelScale(c, side));
             }
         } else {
             // The shared scale spans the rows the curves use, above the scroll bar.
-            const ChartRect curves{m_plot.left, m_plot.top, m_plot.right,
-                                   m_plot.top + m_nPlotHeight};
-            scales.push_back({curves, m_defYMin, m_defYMax, m_defYStep, 0, false, -1});
+            const ChartRect curves{m_geo.plot.left, m_geo.plot.top, m_geo.plot.right,
+                                   m_geo.plot.top + m_geo.plotHeight};
+            scales.push_back({curves, m_model.DefaultScale().minimum,
+                              m_model.DefaultScale().maximum, m_model.DefaultScale().step, 0, false,
+                              -1});
         }
         AddOverlaidColumns(scales);
     }
-    const int cw = CharWidth();
+    const int cw = m_charWidth;
     int rightOffset = 0;
     for (YScaleLayout& scale : scales) {
         scale.labelWidth = ScaleLabelWidth(scale);
@@ -179,14 +198,14 @@ std::vector<TrendChart::YScaleLayout> TrendChart::DrawnYScales() const
     return scales;
 }
 
-void TrendChart::AddOverlaidColumns(std::vector<YScaleLayout>& scales) const
+void TrendScales::AddOverlaidColumns(std::vector<YScaleLayout>& scales) const
 {
     // Every overlaid curve reads against a scale with its own range: one already drawn, or a
     // column of its own on the right, shared by the curves of one range.
     const std::size_t drawn = scales.size();
     std::vector<std::vector<int>> readers(drawn);
-    for (int c = 0; c < m_nChannels; ++c) {
-        const ChartChannel& channel = m_channels[static_cast<std::size_t>(c)];
+    for (int c = 0; c < m_model.ChannelCount(); ++c) {
+        const ChartChannel& channel = m_model.Channel(c);
         if (!channel.Allocated() || !channel.visible) {
             continue;
         }
@@ -202,13 +221,7 @@ void TrendChart::AddOverlaidColumns(std::vector<YScaleLayout>& scales) const
             }
             continue;
         }
-        YScaleLayout column{channel.pane,
-                            channel.yMin,
-                            channel.yMax,
-                            channel.yGridStep,
-                            channel.scaleDecimals,
-                            true,
-                            c};
+        YScaleLayout column = ChannelScale(c, true);
         column.extra = true;
         column.keys.push_back(channel.color);
         scales.push_back(std::move(column));
@@ -218,17 +231,17 @@ void TrendChart::AddOverlaidColumns(std::vector<YScaleLayout>& scales) const
     for (std::size_t k = 0; k < drawn; ++k) {
         const int own = scales[k].channel;
         const bool named = readers[k].size() == 1 &&
-                           (readers[k][0] == own || (own < 0 && m_nVisibleChannels == 1));
+                           (readers[k][0] == own || (own < 0 && m_geo.visibleChannels == 1));
         if (readers[k].empty() || named) {
             continue;
         }
         for (const int c : readers[k]) {
-            scales[k].keys.push_back(m_channels[static_cast<std::size_t>(c)].color);
+            scales[k].keys.push_back(m_model.Channel(c).color);
         }
     }
 }
 
-int TrendChart::ScaleLabelWidth(const YScaleLayout& scale) const
+int TrendScales::ScaleLabelWidth(const YScaleLayout& scale) const
 {
     if (!(scale.step > 0.0f) || !(scale.maximum > scale.minimum)) {
         return 0;
@@ -244,18 +257,18 @@ int TrendChart::ScaleLabelWidth(const YScaleLayout& scale) const
         }
         v = next;
     }
-    return static_cast<int>(widest) * CharWidth();
+    return static_cast<int>(widest) * m_charWidth;
 }
 
-int TrendChart::ScaleColumnWidth(const YScaleLayout& scale) const
+int TrendScales::ScaleColumnWidth(const YScaleLayout& scale) const
 {
-    return KeyWidth(scale.keys) + CharWidth() / 2 + scale.labelWidth;
+    return KeyWidth(scale.keys) + m_charWidth / 2 + scale.labelWidth;
 }
 
-int TrendChart::ScaleColumnsWidth(bool rightSide) const
+int TrendScales::ColumnsWidth(bool rightSide) const
 {
     int width = 0;
-    for (const YScaleLayout& scale : DrawnYScales()) {
+    for (const YScaleLayout& scale : m_scales) {
         if (scale.rightSide == rightSide) {
             width = std::max(width, scale.offset + ScaleColumnWidth(scale));
         }
@@ -263,34 +276,34 @@ int TrendChart::ScaleColumnsWidth(bool rightSide) const
     return width;
 }
 
-void TrendChart::DrawSeparators(ChartCanvas& canvas, int channel, int lastVisible)
+void TrendScales::DrawSeparators(ChartCanvas& canvas, int channel, int lastVisible) const
 {
-    if (!m_bStacked || m_nVisibleChannels < 2 || channel == lastVisible) {
+    if (!m_model.Appearance().stacked || m_geo.visibleChannels < 2 || channel == lastVisible) {
         return;
     }
-    const ChartRect& pane = m_channels[static_cast<std::size_t>(channel)].pane;
-    const ChartPen pen{SeparatorColor, 1, ChartPenStyle::Solid};
+    const ChartRect& pane = m_geo.panes.at(static_cast<std::size_t>(channel));
+    const ChartPen pen{TrendView::SeparatorColor, 1, ChartPenStyle::Solid};
     canvas.Line({pane.left, pane.bottom}, {pane.right, pane.bottom}, pen);
     canvas.Line({pane.left, pane.bottom + 1}, {pane.right + 1, pane.bottom + 1}, pen);
 }
 
-void TrendChart::DrawYScales(ChartCanvas& canvas)
+void TrendScales::Draw(ChartCanvas& canvas) const
 {
     int lastVisible = -1;
-    for (int c = 0; c < m_nChannels; ++c) {
-        if (m_channels[static_cast<std::size_t>(c)].visible) {
+    for (int c = 0; c < m_model.ChannelCount(); ++c) {
+        if (m_model.Channel(c).visible) {
             lastVisible = c;
         }
     }
-    const bool dual = !m_bStacked && m_bDualScale;
-    for (const YScaleLayout& scale : DrawnYScales()) {
+    const bool dual = !m_model.Appearance().stacked && m_model.Appearance().dualScale;
+    for (const YScaleLayout& scale : m_scales) {
         if ((dual || scale.extra) && scale.channel >= 0) {
-            canvas.SetTextColor(m_channels[static_cast<std::size_t>(scale.channel)].color);
-        } else if (!m_bStacked) {
+            canvas.SetTextColor(m_model.Channel(scale.channel).color);
+        } else if (!m_model.Appearance().stacked) {
             canvas.SetTextColor(ChartRgb(0, 0, 0));
         }
         DrawYScale(canvas, scale);
-        if (m_bStacked && scale.channel >= 0) {
+        if (m_model.Appearance().stacked && scale.channel >= 0) {
             DrawSeparators(canvas, scale.channel, lastVisible);
         }
     }
