@@ -1,3 +1,4 @@
+#include "model/ModelTable.h"
 #include "cli/CliText.h"
 #include "cli/DeviceCli.h"
 #include "model/DeviceModel.h"
@@ -52,7 +53,7 @@ void PrintStatus(const DeviceStatus& status, int model, const std::string& produ
         flags += (flags.empty() ? "" : ", ") + std::string(Text(TextId::HeadRecordParameters));
     }
     Line(TextId::DeviceCliParamFlags, flags.empty() ? no : flags);
-    if (model != DeviceLQ535) {
+    if (!MeasuresSoundLevel(model)) {
         Line(TextId::DeviceCliTemperature, t.TempText, tempUnit);
         Line(TextId::DeviceCliTempLimits, Range(t.TempLowText, t.TempHighText), tempUnit);
     }

@@ -1,3 +1,4 @@
+#include "model/ModelTable.h"
 #include "dataview/DataViewLayout.h"
 
 #include "display/DisplayChannels.h"
@@ -71,7 +72,7 @@ int LegendRowCount(int deviceType)
     case 2:
         return 7;
     case 3:
-        return deviceType == DeviceLQ6000 ? 9 : 8;
+        return HasCo2Limit(deviceType) ? 9 : 8;
     case 6:
         return 11;
     default:

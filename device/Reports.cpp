@@ -1,3 +1,4 @@
+#include "model/ModelTable.h"
 #include "device/Reports.h"
 
 #include "model/DeviceModel.h"
@@ -115,7 +116,7 @@ std::string_view ReportName(std::uint8_t id)
 
 bool CarriesZoneBias(int model)
 {
-    return model == DeviceLQ535 || model == DeviceLQ6000;
+    return ModelRowOf(model).wallClock;
 }
 
 void EncodeSetTime(std::span<std::uint8_t> report, std::uint32_t utcSeconds, int model,
