@@ -14,8 +14,6 @@
 #include "app/RecentFileList.h"
 #include "app/ViewPorts.h"
 #include "device/DeviceState.h"
-#include "model/RecordFile.h"
-#include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeZoneText.h"
 #include "qtcommon/NativePath.h"
@@ -222,10 +220,11 @@ bool CMainFrame::OpenRecord(const QString& path)
     }
     m_services.state.RecordPath = NativeFromPath(path);
     m_services.settings.DatRecFile = path;
-    emit RecordOpened(path);
+    // The page first: its list still points into the record the session just dropped.
     if (m_recordPage != nullptr) {
         m_recordPage->RecordChanged();
     }
+    emit RecordOpened(path);
     if (m_activeView == 0) {
         SwitchView(IdViewDataView);
     } else {

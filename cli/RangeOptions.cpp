@@ -2,8 +2,6 @@
 
 #include "cli/CliContext.h"
 #include "cli/CliText.h"
-#include "model/RecordFile.h"
-#include "model/TestRecord.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"

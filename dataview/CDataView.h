@@ -88,7 +88,8 @@ public:
     // Reads the stored arrangement at once.
     void SetHost(DataViewHost host);
 
-    // Shows `session` from now on, with whatever record it holds.
+    // Shows `session` from now on; one that already holds a record is shown
+    // at once. Meant to be given before the first record (null is ignored).
     void SetSession(std::shared_ptr<RecordSession> session);
     // The session holds another record (opened or downloaded): the page
     // shows it over its whole range.
