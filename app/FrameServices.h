@@ -15,8 +15,8 @@ struct FrameServices
     // Window size, record file, hidden toolbar commands; read and written.
     AppSettings& settings;
     RecentFileList& recent;
-    // The record state (Raw, CurrentRecord, RecordPath, RecordLoaded) is
-    // shared with the device logic, which fills it on a download.
+    // Shared with the device logic: the frame keeps RecordPath (the last
+    // record file, where the next download is proposed) up to date.
     DeviceState& state;
     AppPrompts& prompts;
     // A chosen application look is stored at once.

@@ -154,7 +154,6 @@ void CLQ310App::CreateViews()
     host.trendPos = [this] { return Settings.TrendPos; };
     host.setTrendPos = [this](int pos) { Settings.TrendPos = pos; };
     host.dataFolder = [this] { return DataFolder; };
-    host.recordPath = [this] { return PathFromNative(State.RecordPath); };
     host.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
     auto* records = new RecordBrowserPage(std::move(host));
     auto* help =

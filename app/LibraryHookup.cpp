@@ -33,8 +33,8 @@ LibraryView* HookUpLibrary(CMainFrame& frame, QSettings& store, const QString& d
                      [library](const QString& path) { library->CatalogueRecord(path, true); });
     QObject::connect(library, &LibraryView::RecordChecked, window,
                      [window](const QString& path, bool modified) {
-                         window->SetRecordNote(
-                             path, modified ? QText(TextId::CatModifiedSinceDownload) : QString());
+                         window->SetRecordIntegrity(path, modified ? RecordIntegrity::Modified
+                                                                   : RecordIntegrity::Unchanged);
                      });
     library->WatchFolder(dataFolder);
     return library;

@@ -14,8 +14,6 @@
 #include "app/RecentFileList.h"
 #include "app/ViewPorts.h"
 #include "device/DeviceState.h"
-#include "model/RecordFile.h"
-#include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeZoneText.h"
 #include "qtcommon/NativePath.h"
@@ -112,6 +110,7 @@ void CMainFrame::CreateViews(QWidget* liveView, RecordPage* recordPage, CHelpVie
         }
     }
     if (recordPage != nullptr) {
+        recordPage->SetSession(m_session);
         connect(recordPage, &RecordPage::StatusTextChanged, this, &CMainFrame::UpdateCaption);
     }
     if (helpView != nullptr) {
@@ -170,24 +169,27 @@ void CMainFrame::UpdateCaption()
 {
     const QWidget* view = m_views[static_cast<std::size_t>(m_activeView)];
     const QString name = ViewName(m_activeView);
+    const RecordSession& session = *m_session;
+    const bool recordShown = m_activeView == 1 && session.Loaded();
     QString caption =
-        QStringLiteral("%1  %2").arg(name, view != nullptr ? view->windowTitle() : QString()) +
-        (m_activeView == 1 && !m_recordNote.isEmpty() ? "  (" + m_recordNote + ")" : QString());
-    if (m_activeView == 1 && m_services.state.RecordLoaded) {
+        QStringLiteral("%1  %2").arg(name, view != nullptr ? view->windowTitle() : QString());
+    if (recordShown && session.Integrity() == RecordIntegrity::Modified) {
+        caption += "  (" + QText(TextId::CatModifiedSinceDownload) + ")";
+    }
+    if (recordShown) {
         // The list and chart show the computer's local time: say which, and
         // keep saying that the record is incomplete.
         caption += QStringLiteral("  %1:%2").arg(
             QText(TextId::TimeZoneLabel),
-            QString::fromStdString(
-                LocalTimeZoneText(m_services.state.CurrentRecord.Header.Param.StartTime)));
-        if (!m_truncatedNote.isEmpty()) {
-            caption += QStringLiteral("  ") + m_truncatedNote;
+            QString::fromStdString(LocalTimeZoneText(session.Record()->Header.Param.StartTime)));
+        if (!session.TruncationNote().empty()) {
+            caption += QStringLiteral("  ") + QString::fromStdString(session.TruncationNote());
         }
     }
     m_caption->SetText(caption);
-    if (m_activeView == 1 && m_services.state.RecordLoaded) {
+    if (recordShown) {
         m_documentTitle = QStringLiteral("%1[%2]").arg(
-            name, DisplayPath(QFileInfo(RecordPathText()).completeBaseName()));
+            name, DisplayPath(QFileInfo(PathFromNative(session.Path())).completeBaseName()));
     } else {
         m_documentTitle = name;
     }
@@ -207,40 +209,31 @@ QString CMainFrame::CaptionText() const
 
 bool CMainFrame::OpenRecord(const QString& path)
 {
-    DeviceState& state = m_services.state;
-    // The checked reader never blocks on a FIFO and says why a name is refused.
-    const RecordReadResult read = ReadRecordFileChecked(state.Raw, FsPathFromPath(path));
-    const int model = read.model;
-    if (model == 0) {
+    // The session's reader never blocks on a FIFO and says why a name is refused.
+    const RecordOpenResult opened = m_session->Open(FsPathFromPath(path));
+    if (!opened) {
         m_services.prompts.Message(
             this, BoxKind::Warning,
             QTextArgs(TextId::AppCannotOpenFile, {DisplayPath(path)}) +
-                QStringLiteral("\n(%1)").arg(QString::fromUtf8(RecordReadReason(read.error))));
+                QStringLiteral("\n(%1)").arg(QString::fromUtf8(opened.Reason())));
         return false;
     }
-    DecodeRecord(state.Raw, model, state.CurrentRecord);
-    state.RecordPath = NativeFromPath(path);
+    m_services.state.RecordPath = NativeFromPath(path);
     m_services.settings.DatRecFile = path;
-    state.RecordLoaded = true;
-    m_recordNote.clear();
-    m_truncatedNote =
-        read.truncated
-            ? QString::fromStdString(FormatPrintf(Text(TextId::CliTruncated).data(),
-                                                  static_cast<int>(read.announcedRecords),
-                                                  state.CurrentRecord.SampleCount()))
-            : QString();
-    emit RecordOpened(path);
+    // The page first: its list still points into the record the session just dropped.
     if (m_recordPage != nullptr) {
-        m_recordPage->LoadRecord(state.CurrentRecord);
+        m_recordPage->RecordChanged();
     }
+    emit RecordOpened(path);
     if (m_activeView == 0) {
         SwitchView(IdViewDataView);
     } else {
         UpdateCaption();
     }
     UpdateCommandStates();
-    if (read.truncated) {
-        m_services.prompts.Message(this, BoxKind::Warning, m_truncatedNote);
+    if (!m_session->TruncationNote().empty()) {
+        m_services.prompts.Message(this, BoxKind::Warning,
+                                   QString::fromStdString(m_session->TruncationNote()));
     }
     return true;
 }
@@ -289,12 +282,12 @@ void CMainFrame::RecordSaved(const QString& path)
 
 void CMainFrame::RecordDownloaded(const TestRecord& record, const QString& path)
 {
-    static_cast<void>(path);
-    m_services.state.CurrentRecord = record;
-    m_services.state.RecordLoaded = true;
+    // A fresh record drops every remark the previous one had.
+    m_session->Adopt(record, NativeFromPath(path));
     if (m_recordPage != nullptr) {
-        m_recordPage->LoadRecord(m_services.state.CurrentRecord);
+        m_recordPage->RecordChanged();
     }
+    UpdateCaption();
 }
 
 void CMainFrame::ShowDeviceNotice(const QString& text)
@@ -313,12 +306,10 @@ void CMainFrame::AddLibraryView(QWidget* library)
     UpdateCommandStates();
 }
 
-void CMainFrame::SetRecordNote(const QString& path, const QString& note)
+void CMainFrame::SetRecordIntegrity(const QString& path, RecordIntegrity integrity)
 {
-    if (path == RecordPathText()) {
-        m_recordNote = note;
-        UpdateCaption();
-    }
+    m_session->SetIntegrity(NativeFromPath(path), integrity);
+    UpdateCaption();
 }
 
 void CMainFrame::ShowAbout()

@@ -2,6 +2,7 @@
 
 #include "app/DeviceShell.h"
 #include "app/FrameServices.h"
+#include "browser/RecordSession.h"
 #include "device/DeviceCommand.h"
 
 #include <QMainWindow>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 
 class CCaptionBar;
 class CDlgWaitInfo;
@@ -28,7 +30,8 @@ class QToolButton;
 // The program's single top-level window: menus, toolbar, status bar, the
 // "Shortcuts" bar, the caption bar and the three views, one shown at a time.
 // It reaches the program only through its services and the device link only
-// through FrameDevice. GUI thread only.
+// through FrameDevice. The shown record is its record session, which the
+// record page shares. GUI thread only.
 class CMainFrame : public QMainWindow, public DeviceShell
 {
     Q_OBJECT
@@ -45,8 +48,10 @@ public:
     void CreateViews(QWidget* liveView, RecordPage* recordPage, CHelpView* helpView);
     // The record library's page, after CreateViews; without it the view stays disabled.
     void AddLibraryView(QWidget* library);
-    // A remark after the Data View's caption for the record at `path` (none when empty).
-    void SetRecordNote(const QString& path, const QString& note);
+    // The library's verdict on the file at `path`: a modified shown record
+    // gets "modified since download" after the Data View's caption. A verdict
+    // on a file no longer shown is dropped.
+    void SetRecordIntegrity(const QString& path, RecordIntegrity integrity);
     void SwitchView(int commandId);
     bool OpenRecord(const QString& path);
     void RebuildRecentMenu();
@@ -85,6 +90,8 @@ public:
     QDockWidget* ShortcutsBar() const { return m_shortcuts; }
     CCaptionBar* CaptionBar() const { return m_caption; }
     QMenu* FileMenu() const { return m_fileMenu; }
+    // The shown record: file, range, statistics, remarks.
+    const RecordSession& Session() const { return *m_session; }
 
     // The bars' context menu, with Customize... at its end.
     QMenu* createPopupMenu() override;
@@ -122,6 +129,9 @@ private:
     QString RecordPathText() const;
 
     FrameServices m_services;
+    // Shared with the record page, which may outlive the frame's members
+    // while Qt destroys the children.
+    std::shared_ptr<RecordSession> m_session = std::make_shared<RecordSession>();
     FrameDevice* m_device = nullptr;
     QMap<int, QAction*> m_actions;
     QActionGroup* m_lookGroup = nullptr;
@@ -138,8 +148,6 @@ private:
     RecordPage* m_recordPage = nullptr;
     int m_activeView = 0;
     QString m_documentTitle;
-    QString m_recordNote;
-    QString m_truncatedNote; // said in the caption while the record is shown
     QLabel* m_lampLabel = nullptr;
     QLabel* m_deviceLabel = nullptr;
     QString m_lastPaneText;

@@ -26,9 +26,14 @@ RecordBrowserPage::RecordBrowserPage(DataViewHost host, QWidget* parent)
     });
 }
 
-void RecordBrowserPage::LoadRecord(const TestRecord& record)
+void RecordBrowserPage::SetSession(std::shared_ptr<RecordSession> session)
 {
-    m_view->LoadRecord(record);
+    m_view->SetSession(std::move(session));
+}
+
+void RecordBrowserPage::RecordChanged()
+{
+    m_view->RecordChanged();
 }
 
 bool RecordBrowserPage::CanExport() const

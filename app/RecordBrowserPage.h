@@ -13,7 +13,8 @@ class RecordBrowserPage : public RecordPage
 public:
     RecordBrowserPage(DataViewHost host, QWidget* parent = nullptr);
 
-    void LoadRecord(const TestRecord& record) override;
+    void SetSession(std::shared_ptr<RecordSession> session) override;
+    void RecordChanged() override;
     bool CanExport() const override;
     void Export() override;
     void CopyTrend() override;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
-struct TestRecord;
+class RecordSession;
 
 // The record browser page as the main window drives it. Its window title is
 // its status text, shown in the caption bar after the view's name.
@@ -11,9 +12,10 @@ class RecordPage : public QWidget
     Q_OBJECT
 public:
     using QWidget::QWidget;
-    // The record stays the frame's; the page may keep a pointer to it until
-    // the next LoadRecord.
-    virtual void LoadRecord(const TestRecord& record) = 0;
+    // The page shows this session from now on and shares it with the frame.
+    virtual void SetSession(std::shared_ptr<RecordSession> session) = 0;
+    // The session holds another record (opened or downloaded).
+    virtual void RecordChanged() = 0;
     virtual bool CanExport() const { return false; }
     virtual void Export() {}
     virtual void CopyTrend() {}

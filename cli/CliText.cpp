@@ -93,12 +93,10 @@ void PrintCannotOpen(const std::string& path, RecordReadError error)
     PrintError(OneLineText(message) + " (" + std::string(RecordReadReason(error)) + ")");
 }
 
-void WarnIfTruncated(const RecordReadResult& read, int heldSamples)
+void WarnIfTruncated(const std::string& note)
 {
-    if (read.truncated) {
-        PrintError(std::string(Text(TextId::CliWarning)) + ": " +
-                   FormatPrintf(Text(TextId::CliTruncated).data(),
-                                static_cast<int>(read.announcedRecords), heldSamples));
+    if (!note.empty()) {
+        PrintError(std::string(Text(TextId::CliWarning)) + ": " + note);
     }
 }
 

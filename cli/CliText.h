@@ -18,8 +18,8 @@ std::string TerminalSafe(std::string_view text);
 // Prints why a record file cannot be read: the program's message and the
 // reason, on one line of stderr.
 void PrintCannotOpen(const std::string& path, RecordReadError error);
-// A warning line on stderr when the file held fewer samples than it announces.
-void WarnIfTruncated(const RecordReadResult& read, int heldSamples);
+// A warning line on stderr with a record's truncation note; nothing when it is empty.
+void WarnIfTruncated(const std::string& note);
 
 // Whether a writing verb may write `out`: never the input record under any
 // name (said with `outputIsInput`), and an existing file only with --force.

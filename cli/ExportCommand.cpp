@@ -1,9 +1,9 @@
-#include "display/BrowseRange.h"
 #include "browser/Export.h"
-#include "browser/RecordBrowser.h"
+#include "browser/RecordSession.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
 #include "cli/RangeOptions.h"
+#include "display/BrowseRange.h"
 #include "model/AtomicFile.h"
 #include "model/DeviceModel.h"
 #include "model/RecordFile.h"
@@ -38,16 +38,14 @@ int RunExport(const ExportOptions& o)
         PrintError(FormatPrintf(Text(TextId::BrowserCliNoExtension).data(), out.c_str()));
         return 2;
     }
-    const std::optional<TestRecord> loaded = LoadRecordForCli(o.record);
-    if (!loaded) {
+    RecordSession session;
+    if (!OpenRecordForCli(session, o.record, *input)) {
         return 1;
     }
     if (!MayWriteOutput(o.record, out, o.force, TextId::CliOutputIsInput)) {
         return 1;
     }
-    const TestRecord& record = *loaded;
-    RecordBrowser browser;
-    BrowseRecord(browser, record, *input);
+    const RecordBrowser& browser = session.Browser();
     if (const WriteResult written = ExportLists(out, kind, browser.Data(), browser.Params());
         !written) {
         PrintError(

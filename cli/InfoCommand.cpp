@@ -1,3 +1,4 @@
+#include "browser/RecordSession.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
 #include "model/DeviceModel.h"
@@ -17,14 +18,15 @@ namespace {
 
 int RunInfo(const std::string& path)
 {
-    RawRecord image;
-    const RecordReadResult read = ReadRecordFileChecked(image, path);
-    if (read.model == DeviceNone) {
-        PrintCannotOpen(path, read.error);
+    RecordSession session;
+    const RecordOpenResult opened = session.Open(path);
+    if (!opened) {
+        PrintCannotOpen(path, opened.read.error);
         return 1;
     }
-    const TestRecord record = DecodeRecord(image, read.model);
-    const std::string_view name = ModelPrefix(read.model);
+    const TestRecord& record = *session.Record();
+    const int model = record.DeviceType;
+    const std::string_view name = ModelPrefix(model);
     std::cout << Text(TextId::CliModel) << ": " << name << '\n';
     std::cout << Text(TextId::CliDownloadTime) << ": "
               << FormatLocalTime(record.Header.DownloadTime, Text(TextId::StatusTimeFormat))
@@ -33,13 +35,11 @@ int RunInfo(const std::string& path)
     std::cout << Text(TextId::TimeZoneLabel) << ": "
               << LocalTimeZoneText(record.Header.Param.StartTime) << '\n';
     std::cout << Text(TextId::CliSamples) << ": " << record.SampleCount() << '\n';
-    if (read.truncated) {
-        std::cout << FormatPrintf(Text(TextId::CliTruncated).data(),
-                                  static_cast<int>(read.announcedRecords), record.SampleCount())
-                  << '\n';
+    if (!session.TruncationNote().empty()) {
+        std::cout << session.TruncationNote() << '\n';
     }
-    const ParamTexts texts = FormatParams(&record.Header.Param, read.model);
-    for (const ParamListLine& line : ParamListLines(texts, read.model)) {
+    const ParamTexts& texts = session.Browser().ParamTextsOfRecord();
+    for (const ParamListLine& line : ParamListLines(texts, model)) {
         std::cout << line.name << ": " << TerminalSafe(line.content) << '\n';
     }
     return 0;

@@ -2,8 +2,6 @@
 
 #include "cli/CliContext.h"
 #include "cli/CliText.h"
-#include "model/RecordFile.h"
-#include "model/TestRecord.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
@@ -87,23 +85,16 @@ std::optional<BrowseInput> BrowseInputOf(const RangeOptions& o)
     return input;
 }
 
-void BrowseRecord(RecordBrowser& browser, const TestRecord& record, const BrowseInput& input)
+bool OpenRecordForCli(RecordSession& session, const std::string& path, const BrowseInput& input)
 {
-    browser.LoadRecord(&record);
+    const RecordOpenResult opened = session.Open(path);
+    if (!opened) {
+        PrintCannotOpen(path, opened.read.error);
+        return false;
+    }
+    WarnIfTruncated(session.TruncationNote());
     if (input.mode != BrowseMode::All) {
-        browser.Browse(input, static_cast<std::int64_t>(std::time(nullptr)));
+        session.Browse(input, static_cast<std::int64_t>(std::time(nullptr)));
     }
-}
-
-std::optional<TestRecord> LoadRecordForCli(const std::string& path)
-{
-    RawRecord image;
-    const RecordReadResult read = ReadRecordFileChecked(image, path);
-    if (read.model == DeviceNone) {
-        PrintCannotOpen(path, read.error);
-        return std::nullopt;
-    }
-    TestRecord record = DecodeRecord(image, read.model);
-    WarnIfTruncated(read, record.SampleCount());
-    return record;
+    return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "browser/RecordSession.h"
 #include "display/BrowseRange.h"
-#include "browser/RecordBrowser.h"
 
 #include <CLI/CLI.hpp>
 #include <optional>
@@ -24,12 +24,8 @@ void AddRangeOptions(CLI::App& verb, RangeOptions& options);
 // day it prints why on stderr and returns nothing (the caller exits with 2).
 std::optional<BrowseInput> BrowseInputOf(const RangeOptions& options);
 
-// Reads and decodes the record file at `path` for a verb; a truncated record
-// gets its warning line. Nothing, after saying why on stderr, when the file
-// is not a record (the caller exits with 1).
-std::optional<TestRecord> LoadRecordForCli(const std::string& path);
-
-// Loads the record into the browser and selects the range exactly as the
-// Data View's Browse button does ("now" is the computer's clock). The record
-// must outlive the browser's use of it.
-void BrowseRecord(RecordBrowser& browser, const TestRecord& record, const BrowseInput& input);
+// Opens the record file at `path` in the session for a verb (a truncated
+// record gets its warning line) and selects the range exactly as the Data
+// View's Browse button does ("now" is the computer's clock). False, after
+// saying why on stderr, when the file is not a record (the caller exits with 1).
+bool OpenRecordForCli(RecordSession& session, const std::string& path, const BrowseInput& input);

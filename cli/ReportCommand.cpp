@@ -1,7 +1,7 @@
 // The "report" verb: a PDF report of a record over a range.
 #include "analysis/RunStats.h"
 #include "browser/Export.h"
-#include "browser/RecordBrowser.h"
+#include "browser/RecordSession.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
 #include "cli/RangeOptions.h"
@@ -60,21 +60,17 @@ int RunReportVerb(const ReportCliOptions& o)
         PrintError(FormatPrintf(Text(TextId::CliReportNotPdf).data(), out.c_str()));
         return 2;
     }
-    const std::optional<TestRecord> loaded = LoadRecordForCli(o.record);
-    if (!loaded) {
+    RecordSession session;
+    if (!OpenRecordForCli(session, o.record, *input)) {
         return 1;
     }
     if (!MayWriteOutput(o.record, out, o.force, TextId::CliReportOutputIsInput)) {
         return 1;
     }
-    const TestRecord& record = *loaded;
-    RecordBrowser browser;
-    BrowseRecord(browser, record, *input);
 
     ReportRequest request;
-    request.browser = &browser;
-    request.stats = ComputeRunStats(record, browser.Data().Range());
-    if (request.stats.samples == 0) {
+    request.session = &session;
+    if (session.Stats().samples == 0) {
         PrintError(std::string(Text(TextId::CliReportEmptyRange)));
         return kExitEmptyRange;
     }

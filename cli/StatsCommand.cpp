@@ -3,7 +3,7 @@
 #include "analysis/RunStats.h"
 #include "analysis/StatsJson.h"
 #include "analysis/StatsTable.h"
-#include "browser/RecordBrowser.h"
+#include "browser/RecordSession.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
 #include "cli/RangeOptions.h"
@@ -109,16 +109,13 @@ int RunStatsVerb(const StatsCliOptions& o)
     if (!input) {
         return 2;
     }
-    const std::optional<TestRecord> loaded = LoadRecordForCli(o.record);
-    if (!loaded) {
-        return 1;
-    }
-    const TestRecord& record = *loaded;
-    RecordBrowser browser;
-    BrowseRecord(browser, record, *input);
     StatsOptions options;
     options.activationEnergyKJ = o.activationEnergyKJ;
-    const RunStats stats = ComputeRunStats(record, browser.Data().Range(), options);
+    RecordSession session(options);
+    if (!OpenRecordForCli(session, o.record, *input)) {
+        return 1;
+    }
+    const RunStats& stats = session.Stats();
     if (o.json) {
         std::cout << StatsToJson(stats) << '\n';
     } else {

@@ -3,11 +3,12 @@
 #include "browser/ChartFeed.h"
 #include "browser/qt/ParamListSource.h"
 #include "browser/qt/RecordListModel.h"
+#include "chart/widgets/CTrendWave.h"
 #include "dataview/DataViewStatsPanel.h"
 #include "dataview/FormUnits.h"
 #include "dataview/ListColumnFit.h"
-#include "chart/widgets/CTrendWave.h"
 #include "model/DeviceModel.h"
+#include "qtcommon/NativePath.h"
 #include "report/ReportChart.h"
 
 #include <QButtonGroup>
@@ -40,7 +41,8 @@ private:
 
 } // namespace
 
-CDataView::CDataView(QWidget* parent) : QWidget(parent)
+CDataView::CDataView(QWidget* parent)
+    : QWidget(parent), m_session(std::make_shared<RecordSession>())
 {
     setObjectName(QStringLiteral("DataView"));
     QFont form = font();
@@ -56,9 +58,9 @@ CDataView::CDataView(QWidget* parent) : QWidget(parent)
     connect(m_statsPanel, &DataViewStatsPanel::ExpandedChanged, this,
             [this] { PlaceListsAndChart(); });
 
-    SetUpChart(m_chart->Chart(), m_browser.Texts(), Now());
+    SetUpChart(m_chart->Chart(), Browser().Texts(), Now());
     // The parameter list is headed before any record arrives.
-    SetParamList(*m_paramModel, m_browser.Params());
+    SetParamList(*m_paramModel, Browser().Params());
     connect(m_chart, &CTrendWave::ownerNotify, this, &CDataView::OnChartNotify);
 
     ApplyRadioEnabling();
@@ -89,30 +91,55 @@ std::int64_t CDataView::Now() const
     return m_host.now ? m_host.now() : static_cast<std::int64_t>(std::time(nullptr));
 }
 
+void CDataView::SetSession(std::shared_ptr<RecordSession> session)
+{
+    if (session == nullptr || session == m_session) {
+        return;
+    }
+    m_session = std::move(session);
+    if (m_session->Loaded()) {
+        RecordChanged();
+    }
+}
+
 void CDataView::LoadRecord(const TestRecord* record)
 {
     if (record == nullptr) {
         return;
     }
-    const int previousType = m_browser.DeviceType();
-    m_browser.LoadRecord(record);
+    m_session->Adopt(*record, NativeFromPath(m_host.recordPath ? m_host.recordPath() : QString()));
+    RecordChanged();
+}
+
+QString CDataView::RecordPath() const
+{
+    return PathFromNative(m_session->Path());
+}
+
+void CDataView::RecordChanged()
+{
+    if (!m_session->Loaded()) {
+        return;
+    }
+    const int previousType = m_shownType;
+    m_shownType = Browser().DeviceType();
 
     // The boxes carry over from the last record; when none of this model's
     // boxes is left checked its first channel shows, so the chart is never
     // empty.
-    const int count = m_browser.Channels().count;
+    const int count = Browser().Channels().count;
     const bool anyChecked =
         std::any_of(m_boxOn.begin(), m_boxOn.begin() + count, [](bool on) { return on; });
     if (!anyChecked && count > 0) {
         m_boxOn[0] = true;
     }
 
-    SetParamList(*m_paramModel, m_browser.Params());
+    SetParamList(*m_paramModel, Browser().Params());
     m_browseModes->button(IdAll)->setChecked(true);
     ApplyRadioEnabling();
     ShowFill();
     UpdateStatusText();
-    if (m_browser.DeviceType() != previousType) {
+    if (m_shownType != previousType) {
         UpdateLayout();
         DrawLegend();
     }
@@ -129,11 +156,11 @@ void CDataView::OnUpdate(const QString& documentPath)
 
 void CDataView::FillRecords(std::int64_t fromTime, std::int64_t toTime)
 {
-    m_browser.FillRecords(fromTime, toTime);
+    m_session->FillRecords(fromTime, toTime);
     ShowFill();
 }
 
-// Puts the browser's current fill into the list and the chart.
+// Puts the session's current range into the list, the statistics and the chart.
 void CDataView::ShowFill()
 {
     {
@@ -143,17 +170,17 @@ void CDataView::ShowFill()
         m_yZoom->setCurrentIndex(kYZoomRestore);
     }
     m_dataList->setUpdatesEnabled(false);
-    m_dataModel->SetTable(m_browser.Data());
-    m_statsPanel->SetRange(m_browser.Record(), m_browser.Data());
-    m_statsPanel->SetChannelBoxes(m_browser.Channels(), m_boxOn);
+    m_dataModel->SetTable(Browser().Data());
+    m_statsPanel->SetStats(m_session->Stats());
+    m_statsPanel->SetChannelBoxes(Browser().Channels(), m_boxOn);
     SetListMarks();
     m_dataList->horizontalHeader()->setSortIndicatorShown(false);
     m_sortColumn = -1;
-    m_chart->Chart().SetBands(BandsOf(m_statsPanel->Stats()));
-    ApplyTrendFeed(m_chart->Chart(), m_browser.Feed(), m_browser.Channels(), m_boxOn,
+    m_chart->Chart().SetBands(BandsOf(m_session->Stats()));
+    ApplyTrendFeed(m_chart->Chart(), Browser().Feed(), Browser().Channels(), m_boxOn,
                    m_showList->isChecked() ? 10 : 5);
     ApplyFillEnabling();
-    if (m_browser.ShownRecords() > 0) {
+    if (Browser().ShownRecords() > 0) {
         m_dataList->scrollToBottom();
     }
     m_dataList->setUpdatesEnabled(true);
@@ -184,7 +211,7 @@ void CDataView::Browse()
     input.monthsBack = m_monthsBack->value();
     input.rangeStart = localNoon(m_rangeStart->date());
     input.rangeEnd = localNoon(m_rangeEnd->date());
-    const BrowseRange range = m_browser.Browse(input, Now());
+    const BrowseRange range = m_session->Browse(input, Now());
     if (input.mode == BrowseMode::ForwardDays || input.mode == BrowseMode::ForwardMonths) {
         // The pickers show the range the forward choice stands for.
         m_rangeStart->setDate(QDateTime::fromSecsSinceEpoch(range.from).date());
@@ -205,11 +232,11 @@ void CDataView::ApplyRadioEnabling()
 
 void CDataView::ApplyFillEnabling()
 {
-    const bool shown = m_browser.ShownRecords() > 0;
+    const bool shown = Browser().ShownRecords() > 0;
     m_xZoom->setEnabled(shown);
     m_yZoom->setEnabled(shown);
     m_nodeTag->setEnabled(shown);
-    m_browseButton->setEnabled(m_browser.TotalRecords() > 0);
+    m_browseButton->setEnabled(Browser().TotalRecords() > 0);
 }
 
 void CDataView::resizeEvent(QResizeEvent* event)
@@ -240,10 +267,10 @@ void CDataView::UpdateLayout()
     }
     const QRect frame = m_legend->geometry();
     m_legend->setGeometry(frame.left(), frame.top(), frame.width(),
-                          LegendHeight(m_browser.DeviceType(), ChannelBoxPitch()));
+                          LegendHeight(Browser().DeviceType(), ChannelBoxPitch()));
     PlaceReportButtons(m_legend->geometry().bottom());
     // The panels grow with a tall legend, so no group's edge runs through it.
-    const int bottom = FormBottom(m_browser.DeviceType());
+    const int bottom = FormBottom(Browser().DeviceType());
     for (QWidget* group : m_groups) {
         group->setGeometry(group->x(), group->y(), group->width(), bottom - group->y());
     }
@@ -270,7 +297,7 @@ QSize CDataView::LeastSize() const
 
 void CDataView::ApplyYScales(int divisions)
 {
-    ::ApplyYScales(m_chart->Chart(), m_browser.Ranges(), m_browser.Channels(), divisions);
+    ::ApplyYScales(m_chart->Chart(), Browser().Ranges(), Browser().Channels(), divisions);
 }
 
 int CDataView::ChannelBoxPitch() const
@@ -280,7 +307,7 @@ int CDataView::ChannelBoxPitch() const
 
 void CDataView::ShowChannelBoxes()
 {
-    const int count = m_browser.Channels().count;
+    const int count = Browser().Channels().count;
     for (int k = 0; k < kChannelBoxes; ++k) {
         QCheckBox* box = m_channelBoxes[static_cast<std::size_t>(k)];
         const QSignalBlocker block(box);
@@ -296,7 +323,7 @@ void CDataView::ApplyChannelBoxes()
         m_boxOn[static_cast<std::size_t>(k)] =
             m_channelBoxes[static_cast<std::size_t>(k)]->isChecked();
     }
-    const int count = m_browser.Channels().count;
+    const int count = Browser().Channels().count;
     if (std::none_of(m_boxOn.begin(), m_boxOn.begin() + count, [](bool on) { return on; })) {
         // The last checked channel stays checked.
         m_boxOn = saved;
@@ -308,16 +335,16 @@ void CDataView::ApplyChannelBoxes()
         return;
     }
     if (HasRecord()) {
-        ::ApplyChannelBoxes(m_chart->Chart(), m_browser.Channels(), m_boxOn);
+        ::ApplyChannelBoxes(m_chart->Chart(), Browser().Channels(), m_boxOn);
     }
     // The panel's rows changed: only its height and its neighbour's move.
-    m_statsPanel->SetChannelBoxes(m_browser.Channels(), m_boxOn);
+    m_statsPanel->SetChannelBoxes(Browser().Channels(), m_boxOn);
     PlaceListsAndChart();
 }
 
 void CDataView::UpdateStatusText()
 {
-    m_statusText = QString::fromStdString(m_browser.StatusText());
+    m_statusText = QString::fromStdString(Browser().StatusText());
     setWindowTitle(m_statusText);
     emit StatusTextChanged(m_statusText);
 }
@@ -344,21 +371,21 @@ void CDataView::OnNodeTagClicked()
 
 void CDataView::OnXZoom(int entry)
 {
-    if (const auto view = m_browser.XZoom(entry)) {
+    if (const auto view = Browser().XZoom(entry)) {
         ApplyXZoom(m_chart->Chart(), *view);
     }
 }
 
 void CDataView::OnYZoom(int entry)
 {
-    if (const auto scales = m_browser.YZoom(entry)) {
+    if (const auto scales = Browser().YZoom(entry)) {
         ApplyYZoom(m_chart->Chart(), *scales);
     }
 }
 
 void CDataView::OnDataListDoubleClicked(int viewRow)
 {
-    if (m_browser.ShownRecords() > 0 && viewRow >= 0) {
+    if (Browser().ShownRecords() > 0 && viewRow >= 0) {
         // Chart samples are numbered like the table's rows.
         m_chart->SelectSample(m_dataModel->TableRow(viewRow));
     }
@@ -430,20 +457,21 @@ void CDataView::PlaceStatsPanel(DataViewRects& rects)
 
 void CDataView::SetListMarks()
 {
-    const LimitMarks& marks = m_statsPanel->Marks();
-    if (marks.MarkedCells() == 0) {
+    std::shared_ptr<const LimitMarks> marks = m_session->Marks();
+    if (marks->MarkedCells() == 0) {
         m_dataModel->SetCellMarker({});
         return;
     }
     auto kinds = std::make_shared<std::vector<RecordListModel::CellMark>>();
-    for (const LimitMark& mark : marks.Kinds()) {
+    for (const LimitMark& mark : marks->Kinds()) {
         kinds->push_back({QColor(mark.colour.r, mark.colour.g, mark.colour.b),
                           QString::fromStdString(mark.tip)});
     }
-    // The marks live in the panel until its next range, which also replaces this marker.
+    // The marker holds its own share of the marks: they stay valid however
+    // long the model keeps it, and the next range gives the model a new one.
     m_dataModel->SetCellMarker(
-        [&marks, kinds](int row, int column) -> const RecordListModel::CellMark* {
-            const int index = marks.IndexAt(row, column);
+        [marks = std::move(marks), kinds](int row, int column) -> const RecordListModel::CellMark* {
+            const int index = marks->IndexAt(row, column);
             return index < 0 ? nullptr : &(*kinds)[static_cast<std::size_t>(index)];
         });
 }

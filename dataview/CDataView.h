@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/RecordBrowser.h"
+#include "browser/RecordSession.h"
 #include "dataview/DataViewLayout.h"
 #include "model/AtomicFile.h"
 #include "report/RunReport.h"
@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CTrendWave;
@@ -37,14 +38,16 @@ struct DataViewHost
     std::function<int()> trendPos;        // stored arrangement (0 horizontal, 1 vertical)
     std::function<void(int)> setTrendPos; // the user picked another arrangement
     std::function<QString()> dataFolder;  // where the first export of a record is proposed
-    std::function<QString()> recordPath;  // the file the shown record came from
+    std::function<QString()> recordPath;  // the file a record given to LoadRecord came from
     std::function<std::int64_t()> now;    // seconds since 1970, for "Forward" browsing
 };
 
-// The "Data View" page: one record as a list and a trend over a chosen time
-// range, with its parameters, legend, channel boxes, zoom and exports. The
-// record stays its owner's; the page keeps a pointer to it until the next
-// LoadRecord. Control ids are the widgets' object names.
+// The "Data View" page: the record of a record session as a list and a trend
+// over a chosen time range, with its parameters, statistics, legend, channel
+// boxes, zoom and exports. The page shares the session with whoever gave it
+// (it starts with an empty one of its own); the list, chart and statistics
+// panel show what the session holds and Browse selects the session's range.
+// Control ids are the widgets' object names.
 class CDataView : public QWidget
 {
     Q_OBJECT
@@ -85,15 +88,21 @@ public:
     // Reads the stored arrangement at once.
     void SetHost(DataViewHost host);
 
-    // Shows a record (null is ignored). Called after a download and after a
-    // record file was opened.
+    // Shows `session` from now on; one that already holds a record is shown
+    // at once. Meant to be given before the first record (null is ignored).
+    void SetSession(std::shared_ptr<RecordSession> session);
+    // The session holds another record (opened or downloaded): the page
+    // shows it over its whole range.
+    void RecordChanged();
+    // Shows a copy of `record` (null is ignored) through the session, as the
+    // file the host's recordPath names.
     void LoadRecord(const TestRecord* record);
     void LoadRecord(const TestRecord& record) { LoadRecord(&record); }
     // The document changed: a named file is handed to the window to open.
     void OnUpdate(const QString& documentPath);
 
     // Export and Copy Trend are enabled exactly while a record is shown.
-    bool CanExport() const { return m_browser.Record() != nullptr; }
+    bool CanExport() const { return m_session->Loaded(); }
     bool HasRecord() const { return CanExport(); }
     const QString& StatusText() const { return m_statusText; }
 
@@ -118,7 +127,8 @@ public:
     // chosen path, empty for Cancel.
     void SetSaveFileChooser(std::function<QString(const QString& proposed)> chooser);
 
-    const RecordBrowser& Browser() const { return m_browser; }
+    const RecordSession& Session() const { return *m_session; }
+    const RecordBrowser& Browser() const { return m_session->Browser(); }
     CTrendWave* Chart() const { return m_chart; }
     QTableView* DataList() const { return m_dataList; }
     QTableView* ParamList() const { return m_paramList; }
@@ -197,8 +207,11 @@ private:
     void ShowResult(WriteResult result, const QString& path);
     bool IsShownRecordFile(const QString& path) const;
 
+    QString RecordPath() const;
+
     DataViewHost m_host;
-    RecordBrowser m_browser;
+    std::shared_ptr<RecordSession> m_session; // never null
+    int m_shownType = 0;                      // the model of the record last shown
     std::function<QString(const QString&)> m_chooseSaveFile;
 
     QTableView* m_dataList = nullptr;

@@ -1,8 +1,8 @@
 // Export and Copy Trend To Clipboard.
 #include "browser/Export.h"
+#include "chart/widgets/CTrendWave.h"
 #include "dataview/CDataView.h"
 #include "dataview/ExportDialog.h"
-#include "chart/widgets/CTrendWave.h"
 #include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
@@ -13,17 +13,17 @@
 
 QString CDataView::ProposedExportPath() const
 {
-    if (!m_browser.exportPath.empty()) {
-        return PathFromNative(m_browser.exportPath);
+    if (!m_session->ExportPath().empty()) {
+        return PathFromNative(m_session->ExportPath());
     }
     const QString folder = m_host.dataFolder ? m_host.dataFolder() : QDir::currentPath();
-    const QString record = m_host.recordPath ? m_host.recordPath() : QString();
+    const QString record = RecordPath();
     return PathFromNative(DefaultExportPath(NativeFromPath(folder), NativeFromPath(record)));
 }
 
 bool CDataView::IsShownRecordFile(const QString& path) const
 {
-    const QString record = m_host.recordPath ? m_host.recordPath() : QString();
+    const QString record = RecordPath();
     return !record.isEmpty() && SameFile(NativeFromPath(record), NativeFromPath(path));
 }
 
@@ -41,8 +41,8 @@ WriteResult CDataView::ExportTo(const QString& chosen)
     if (IsShownRecordFile(PathFromNative(path))) {
         return {WriteError::FileNotWritable};
     }
-    m_browser.exportPath = path;
-    return ExportLists(path, kind, m_browser.Data(), m_browser.Params());
+    m_session->SetExportPath(path);
+    return ExportLists(path, kind, Browser().Data(), Browser().Params());
 }
 
 void CDataView::Export()

@@ -1,8 +1,8 @@
 // The legend beside the channel boxes: one row per channel of the model and
 // per alarm-limit line, each with its name and a sample of its pen.
+#include "dataview/CDataView.h"
 #include "display/ColourContrast.h"
 #include "display/DisplayChannels.h"
-#include "dataview/CDataView.h"
 #include "qtcommon/QtText.h"
 
 #include <QCheckBox>
@@ -43,7 +43,7 @@ void CDataView::DrawLegend(QPainter* painter)
 
 void CDataView::PaintLegend(QPainter& painter)
 {
-    m_drawnLegendRows = LegendRowsDrawn(m_browser.DeviceType());
+    m_drawnLegendRows = LegendRowsDrawn(Browser().DeviceType());
     if (m_drawnLegendRows.empty()) {
         return;
     }
@@ -53,7 +53,7 @@ void CDataView::PaintLegend(QPainter& painter)
     const QRect area = m_legend->rect().adjusted(-1, -1, 1, 1);
     painter.setFont(m_legend->font());
     const QFontMetrics metrics(m_legend->font());
-    const auto rows = LegendRows(m_browser.Texts());
+    const auto rows = LegendRows(Browser().Texts());
     // The pen samples start after the widest name so no name runs into its
     // line ("High Alarm(RH)" is wider than "Low Alarm(dB)" in most faces),
     // but always leave a short stretch of line.

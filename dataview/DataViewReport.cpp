@@ -1,9 +1,8 @@
 // Report... and Save Chart As...: the report's print preview and the chart
 // as an image file, both of the record and range on show.
-#include "dataview/CDataView.h"
-#include "dataview/DataViewStatsPanel.h"
-#include "dataview/FormUnits.h"
 #include "chart/widgets/CTrendWave.h"
+#include "dataview/CDataView.h"
+#include "dataview/FormUnits.h"
 #include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 #include "report/ChartImage.h"
@@ -71,9 +70,8 @@ int CDataView::PlaceReportButtons(int top)
 ReportRequest CDataView::MakeReportRequest() const
 {
     ReportRequest request;
-    request.browser = &m_browser;
-    request.stats = m_statsPanel->Stats();
-    const QString path = m_host.recordPath ? m_host.recordPath() : QString();
+    request.session = m_session.get();
+    const QString path = RecordPath();
     request.source.fileName = RecordFileName(path).toStdString();
     request.source.sha256 = path.isEmpty() ? std::string() : FileSha256(FsPathFromPath(path));
     request.source.madeAt = Now();
@@ -107,7 +105,7 @@ void CDataView::SaveChartAs()
     if (!HasRecord()) {
         return;
     }
-    const QString record = m_host.recordPath ? m_host.recordPath() : QString();
+    const QString record = RecordPath();
     const QString folder = m_host.dataFolder ? m_host.dataFolder() : QDir::currentPath();
     const QString proposal = QDir(folder).filePath(
         (record.isEmpty() ? QStringLiteral("chart") : QFileInfo(record).completeBaseName()) +
@@ -137,8 +135,7 @@ WriteResult CDataView::SaveChartTo(const QString& path)
         return {WriteError::NotAFile};
     }
     ChartImageRequest request;
-    request.browser = &m_browser;
-    request.stats = m_statsPanel->Stats();
+    request.session = m_session.get();
     request.boxes = m_boxOn;
     request.title = m_statusText.toStdString();
     return SaveChartImage(target, kind, request);

@@ -66,15 +66,9 @@ DataViewStatsPanel::DataViewStatsPanel(QWidget* parent) : QWidget(parent)
     Refill();
 }
 
-void DataViewStatsPanel::SetRange(const TestRecord* record, const RecordTable& table)
+void DataViewStatsPanel::SetStats(const RunStats& stats)
 {
-    if (record == nullptr) {
-        m_stats = {};
-        m_marks = {};
-    } else {
-        m_stats = ComputeRunStats(*record, table.Range());
-        m_marks = LimitMarks(m_stats, table.Columns());
-    }
+    m_stats = stats;
     Refill();
 }
 

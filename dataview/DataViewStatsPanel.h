@@ -1,10 +1,8 @@
 #pragma once
 
-#include "analysis/LimitMarks.h"
 #include "analysis/RunStats.h"
 #include "analysis/StatsTable.h"
 #include "display/DisplayChannels.h"
-#include "display/RecordTable.h"
 
 #include <QString>
 #include <QWidget>
@@ -14,8 +12,9 @@ class QTableWidget;
 class QToolButton;
 
 // The Data View's Statistics panel: one row per channel whose box is checked,
-// over the samples the list shows, with the out-of-limit cells the list marks.
-// A title strip with a toggle hides and shows the table. GUI thread only.
+// of statistics computed elsewhere (the page's record session) over the
+// samples the list shows. A title strip with a toggle hides and shows the
+// table. GUI thread only.
 class DataViewStatsPanel : public QWidget
 {
     Q_OBJECT
@@ -23,15 +22,13 @@ class DataViewStatsPanel : public QWidget
 public:
     explicit DataViewStatsPanel(QWidget* parent = nullptr);
 
-    // Recomputes for the list's range and columns (after a load or a Browse).
-    // The record is only read during the call; null clears the panel.
-    void SetRange(const TestRecord* record, const RecordTable& table);
+    // Shows these figures (after a load or a Browse); the panel keeps a copy.
+    void SetStats(const RunStats& stats);
     // Which channels get a row: box k stands for channels.channel[k].
     void SetChannelBoxes(const ChannelList& channels,
                          const std::array<bool, kDisplayChannels>& boxes);
 
     const RunStats& Stats() const { return m_stats; }
-    const LimitMarks& Marks() const { return m_marks; }
     // The rows on show, as the table and the clipboard have them.
     const StatsTable& ShownTable() const { return m_shown; }
     // Tab-separated header and rows: what Ctrl+C puts on the clipboard.
@@ -61,7 +58,6 @@ private:
     QTableWidget* m_table = nullptr;
     bool m_expanded = true;
     RunStats m_stats;
-    LimitMarks m_marks;
     ChannelList m_channels;
     std::array<bool, kDisplayChannels> m_boxes{};
     StatsTable m_shown;

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "model/DeviceModel.h"
-#include "model/RecordFile.h"
 #include "model/TestCtrl.h"
-#include "model/TestRecord.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -32,9 +30,6 @@ struct DeviceState
     // The record file last saved or opened (the "DatRecFile" setting at
     // start): the next download is proposed in its folder.
     std::string RecordPath;
-    RawRecord Raw = RawRecord(kRawRecordCapacity, 0);
-    TestRecord CurrentRecord;
-    bool RecordLoaded = false;
 
     // When the instrument last answered a status request, and since when it
     // has not (0: it answers), UTC seconds: stale readings are shown as such.

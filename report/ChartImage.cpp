@@ -1,5 +1,6 @@
 #include "report/ChartImage.h"
 
+#include "browser/RecordSession.h"
 #include "chart/TrendChart.h"
 #include "qtcommon/EditionFonts.h"
 #include "qtcommon/QtText.h"
@@ -37,11 +38,12 @@ void PaintChartImage(QPainter& painter, const ChartImageRequest& request, int wi
                      ToQString(request.title));
     TrendChart chart;
     const int chartHeight = std::max(100, height - kTitleHeight - kLegendHeight);
-    FillChart(chart, *request.browser, request.stats, request.boxes, true, width, chartHeight);
+    FillChart(chart, request.session->Browser(), request.session->Stats(), request.boxes, true,
+              width, chartHeight);
     DrawChartSvg(painter, ChartSvg(chart), QRectF(0, kTitleHeight, width, chartHeight));
     PaintLegend(&painter, ImageFont(14, false),
                 QRectF(8, kTitleHeight + chartHeight + 6, width - 16, kLegendHeight - 6),
-                ChartLegend(chart, request.stats));
+                ChartLegend(chart, request.session->Stats()));
 }
 
 QByteArray Png(const ChartImageRequest& request)
@@ -114,7 +116,7 @@ ChartImageKind ChartImageKindOf(const std::filesystem::path& path)
 WriteResult SaveChartImage(const std::filesystem::path& target, ChartImageKind kind,
                            const ChartImageRequest& request)
 {
-    if (request.browser == nullptr || kind == ChartImageKind::None || request.width <= 0 ||
+    if (request.session == nullptr || kind == ChartImageKind::None || request.width <= 0 ||
         request.height <= 0) {
         return {WriteError::WriteFailed};
     }

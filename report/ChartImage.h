@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-class RecordBrowser;
+class RecordSession;
 
 enum class ChartImageKind
 {
@@ -23,15 +23,15 @@ ChartImageKind ChartImageKindOf(const std::filesystem::path& path);
 
 struct ChartImageRequest
 {
-    const RecordBrowser* browser = nullptr; // the record with its range selected; borrowed
-    RunStats stats;                         // of that range, for the bands and limits
+    // The record with its range and statistics (bands, limits); read during the call only.
+    const RecordSession* session = nullptr;
     std::array<bool, kDisplayChannels> boxes{true, true, true, true, true, true, true, true};
     std::string title; // the line above the chart
     int width = 1200;  // pixels (PNG), or points at 96 per inch (SVG, PDF)
     int height = 760;
 };
 
-// The chart of the browser's fill with a title line, axis titles with units,
+// The chart of the session's range with a title line, axis titles with units,
 // excursion bands and a legend of curves, limits and bands, as a PNG, an SVG
 // or a one-page PDF by `kind`. Replaces `target` through AtomicFile; the
 // result says why it failed. GUI thread only (fonts).

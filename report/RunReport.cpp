@@ -1,6 +1,6 @@
 #include "report/RunReport.h"
 
-#include "browser/RecordBrowser.h"
+#include "browser/RecordSession.h"
 #include "chart/TrendChart.h"
 #include "model/TextFormat.h"
 #include "model/TimeText.h"
@@ -277,20 +277,21 @@ void Chart(Pager& pager, const ReportRequest& request, const ReportContent& cont
 {
     const int shown = static_cast<int>(
         std::count(request.boxes.begin(),
-                   request.boxes.begin() + std::min(request.browser->Channels().count,
+                   request.boxes.begin() + std::min(request.session->Browser().Channels().count,
                                                     static_cast<int>(request.boxes.size())),
                    true));
     const qreal height = shown > 3 ? kTallChartHeight : kChartHeight;
     Section(pager, std::string(Text(TextId::ReportChart)), height);
-    if (request.stats.samples == 0) {
+    const RunStats& stats = request.session->Stats();
+    if (stats.samples == 0) {
         Note(pager, TextId::ReportNoSamples);
         return;
     }
     TrendChart chart;
     const int width = static_cast<int>(pager.Width()) * kChartPixelsPerPoint;
-    FillChart(chart, *request.browser, request.stats, request.boxes, true, width,
+    FillChart(chart, request.session->Browser(), stats, request.boxes, true, width,
               static_cast<int>(height) * kChartPixelsPerPoint);
-    const std::vector<LegendEntry> legend = ChartLegend(chart, request.stats);
+    const std::vector<LegendEntry> legend = ChartLegend(chart, stats);
     const QFont legendFont = ReportFont(kBodySize);
     const QRectF legendArea(pager.Left(), pager.Y() + height + kFieldHeight, pager.Width(), 100);
     if (QPainter* p = pager.Painter()) {
@@ -357,7 +358,7 @@ int Lay(Pager& pager, const ReportRequest& request, const ReportContent& content
     }
     Table(pager, std::string(Text(TextId::ReportParameters)), content.parameters);
     if (request.withSamples && !pager.Cancelled()) {
-        SampleList(pager, request.browser->Data());
+        SampleList(pager, request.session->Browser().Data());
     }
     Signature(pager);
     pager.Finish();
@@ -387,13 +388,13 @@ ReportResult PaintReport(QPagedPaintDevice& device, const ReportRequest& request
                          const ReportProgress& progress)
 {
     ReportResult result;
-    if (request.browser == nullptr) {
+    if (request.session == nullptr) {
         return result;
     }
     device.setPageLayout(QPageLayout(QtPageSize(request.paper), QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Point));
     const ReportContent content =
-        BuildReportContent(*request.browser, request.stats, request.source);
+        BuildReportContent(request.session->Browser(), request.session->Stats(), request.source);
     const std::string madeAt = FormatLocalTime(request.source.madeAt, Text(TextId::ListTimeFormat));
     const QSizeF page = PageSizePoints(request.paper);
 

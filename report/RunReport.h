@@ -10,7 +10,7 @@
 #include <functional>
 
 class QPagedPaintDevice;
-class RecordBrowser;
+class RecordSession;
 
 enum class ReportPaper
 {
@@ -27,8 +27,8 @@ int SampleRowsPerPage(ReportPaper paper);
 
 struct ReportRequest
 {
-    const RecordBrowser* browser = nullptr; // the record with its range selected; borrowed
-    RunStats stats;                         // of that range
+    // The record with its range and statistics; read during the call only.
+    const RecordSession* session = nullptr;
     ReportSource source;
     ReportPaper paper = ReportPaper::A4;
     bool withSamples = false;

@@ -1,6 +1,6 @@
 // The Statistics panel's update after a change of range: the statistics and
 // list marks of the new range, the table refilled and painted. Target: 20 ms.
-#include "browser/RecordBrowser.h"
+#include "browser/RecordSession.h"
 #include "dataview/DataViewStatsPanel.h"
 #include "device/SimulatedInstrument.h"
 #include "model/DeviceModel.h"
@@ -47,9 +47,9 @@ void BM_StatsPanelRangeChange(benchmark::State& state)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    const TestRecord record = FullRecord(static_cast<int>(state.range(0)));
-    RecordBrowser browser;
-    browser.LoadRecord(&record);
+    RecordSession session;
+    session.Adopt(FullRecord(static_cast<int>(state.range(0))), {});
+    const TestRecord& record = *session.Record();
     const std::int64_t first = SampleTime(record.Header.Param, 0);
     const std::int64_t last = SampleTime(record.Header.Param, record.SampleCount() - 1);
     DataViewStatsPanel panel;
@@ -58,21 +58,23 @@ void BM_StatsPanelRangeChange(benchmark::State& state)
     QApplication::processEvents();
     std::array<bool, kDisplayChannels> boxes{};
     boxes.fill(true);
-    panel.SetChannelBoxes(browser.Channels(), boxes);
+    panel.SetChannelBoxes(session.Browser().Channels(), boxes);
 
     bool whole = false;
     for (auto _ : state) {
         // Alternate the whole run and its second half, as two Browse clicks would.
         state.PauseTiming();
-        browser.FillRecords(whole ? -1 : (first + last) / 2, -1);
+        session.FillRecords(whole ? -1 : (first + last) / 2, -1);
         whole = !whole;
         state.ResumeTiming();
-        panel.SetRange(&record, browser.Data());
+        // The figures and marks of the new range are computed on first use.
+        panel.SetStats(session.Stats());
+        benchmark::DoNotOptimize(session.Marks());
         panel.Table()->viewport()->repaint();
     }
     state.counters["samples"] = record.SampleCount();
     state.counters["rows"] = panel.Table()->rowCount();
-    state.counters["marked_cells"] = panel.Marks().MarkedCells();
+    state.counters["marked_cells"] = session.Marks()->MarkedCells();
 }
 BENCHMARK(BM_StatsPanelRangeChange)
     ->Arg(DeviceLQ310B)

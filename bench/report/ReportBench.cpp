@@ -1,6 +1,6 @@
 // The run report of the largest record: model 3, 32512 samples, written to a
 // PDF without and with the sample list. Targets: 500 ms and 5 s.
-#include "browser/RecordBrowser.h"
+#include "browser/RecordSession.h"
 #include "model/DeviceModel.h"
 #include "model/RecordFile.h"
 #include "report/ReportPdf.h"
@@ -58,11 +58,10 @@ void BM_Report(benchmark::State& state, bool withSamples)
     EnsureApplication();
     TestRecord record;
     const fs::path source = LargestRecord(record);
-    RecordBrowser browser;
-    browser.LoadRecord(&record);
+    RecordSession session;
+    session.Adopt(record, source.string());
     ReportRequest request;
-    request.browser = &browser;
-    request.stats = ComputeRunStats(record, browser.Data().Range());
+    request.session = &session;
     request.source.fileName = source.filename().string();
     request.source.sha256 = FileSha256(source);
     request.withSamples = withSamples;

@@ -3,6 +3,8 @@
 #include "app/DeviceBridge.h"
 #include "app/DlgWaitInfo.h"
 #include "app/MainFrame.h"
+#include "catalogue/widgets/LibraryView.h"
+#include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 #include "tests/app/AppFixture.h"
 
@@ -10,6 +12,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
@@ -96,8 +99,8 @@ TEST_F(DeviceTest, DownloadSavesARecordFileAndShowsTheDataView)
     EXPECT_EQ(prompts->LastMessage(), QStringLiteral("Are you sure to download data?"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame.ActiveView() == 1; }, 5000));
-    EXPECT_TRUE(a.State.RecordLoaded);
-    EXPECT_GT(a.State.CurrentRecord.SampleCount(), 0);
+    EXPECT_TRUE(a.MainFrame()->Session().Loaded());
+    EXPECT_GT(ShownSamples(a), 0);
     EXPECT_EQ(frame.DocumentTitle(), QStringLiteral("Data View[download]"));
     EXPECT_EQ(a.Settings.DatRecFile, target);
     EXPECT_EQ(a.Recent.Entries().value(0), target);
@@ -112,9 +115,56 @@ TEST_F(DeviceTest, DownloadSavesARecordFileAndShowsTheDataView)
     EXPECT_TRUE(frame.isEnabled());
 
     // The saved file opens again as the same record.
-    const int samples = a.State.CurrentRecord.SampleCount();
+    const int samples = ShownSamples(a);
     ASSERT_TRUE(frame.OpenRecord(target));
-    EXPECT_EQ(a.State.CurrentRecord.SampleCount(), samples);
+    EXPECT_EQ(ShownSamples(a), samples);
+}
+
+TEST_F(DeviceTest, ADownloadNeverInheritsTheModifiedRemarkOfTheFileShownBefore)
+{
+    CLQ310App& a = StartApp({QStringLiteral("LQ310")});
+    CMainFrame& frame = *a.MainFrame();
+    auto* library = qobject_cast<LibraryView*>(frame.View(3));
+    ASSERT_NE(library, nullptr);
+    const auto libraryIdle = [library] {
+        return QTest::qWaitFor([library] { return !library->Busy(); }, 10000);
+    };
+    const QString modified = QStringLiteral("(modified since download)");
+
+    // Catalogued as it is, then changed behind the library's back.
+    const QString old = WriteRecord(QStringLiteral("old.LQRec"), 10);
+    ASSERT_TRUE(libraryIdle());
+    ASSERT_TRUE(frame.OpenRecord(old));
+    ASSERT_TRUE(libraryIdle());
+    EXPECT_EQ(frame.Session().Integrity(), RecordIntegrity::Unchanged);
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(file.size() - 1));
+        ASSERT_TRUE(file.putChar('\x7f'));
+    }
+    ASSERT_TRUE(frame.OpenRecord(old));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.CaptionText().contains(modified); }, 10000))
+        << frame.CaptionText().toStdString();
+
+    Trigger(a, DeviceCommand::Connect);
+    ASSERT_TRUE(a.Device()->IsConnected());
+    const QString fresh = Path(QStringLiteral("fresh.LQRec"));
+    prompts->savePath = fresh;
+    prompts->answers = {true};
+    Trigger(a, DeviceCommand::DataDownload);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return frame.Session().Path() == NativeFromPath(fresh); }, 20000));
+    ASSERT_TRUE(libraryIdle());
+    QApplication::processEvents();
+    EXPECT_EQ(frame.ActiveView(), 1);
+    EXPECT_EQ(frame.DocumentTitle(), QStringLiteral("Data View[fresh]"));
+    EXPECT_FALSE(frame.CaptionText().contains(modified)) << frame.CaptionText().toStdString();
+    EXPECT_NE(frame.Session().Integrity(), RecordIntegrity::Modified);
+
+    // The old file is still flagged when it comes back.
+    ASSERT_TRUE(frame.OpenRecord(old));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.CaptionText().contains(modified); }, 10000));
 }
 
 TEST_F(DeviceTest, UnplugClosesTheHandleAndReplugReconnects)

@@ -113,7 +113,7 @@ TEST_F(EditionTest, RecordFileOfOneEditionOpensInTheOther)
             ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 20000));
             ASSERT_TRUE(QTest::qWaitFor([&] { return frame.ActiveView() == 1; }, 5000));
             EXPECT_TRUE(prompts->saveProposed.contains(QString::fromUtf8(c.proposedName)));
-            saved = a.State.CurrentRecord;
+            saved = *a.MainFrame()->Session().Record();
             StopApp();
         }
         ASSERT_GT(saved.SampleCount(), 0);
@@ -121,8 +121,8 @@ TEST_F(EditionTest, RecordFileOfOneEditionOpensInTheOther)
 
         const ScopedEdition scoped(c.reader);
         CLQ310App& b = StartApp({}, target);
-        EXPECT_TRUE(b.State.RecordLoaded);
-        EXPECT_TRUE(SameRecord(b.State.CurrentRecord, saved));
+        EXPECT_TRUE(b.MainFrame()->Session().Loaded());
+        EXPECT_TRUE(SameRecord(*b.MainFrame()->Session().Record(), saved));
         EXPECT_EQ(b.MainFrame()->DocumentTitle(), QString::fromUtf8(c.readerTitle).arg(name));
         StopApp();
     }

@@ -69,6 +69,12 @@ CLQ310App& AppFixture::StartApp(const QStringList& simulate, const QString& reco
     return *app;
 }
 
+int AppFixture::ShownSamples(CLQ310App& a)
+{
+    const TestRecord* record = a.MainFrame()->Session().Record();
+    return record != nullptr ? record->SampleCount() : -1;
+}
+
 void AppFixture::StopApp()
 {
     app.reset();

@@ -71,6 +71,8 @@ protected:
     // Triggers a device command and waits until the device thread has
     // answered (its questions are answered meanwhile).
     static void Trigger(CLQ310App& a, DeviceCommand command);
+    // Samples of the record the window shows; -1 while it shows none.
+    static int ShownSamples(CLQ310App& a);
 
     // Start on the user's store (QSettings' native format) instead of the
     // test's own INI file.

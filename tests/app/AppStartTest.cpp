@@ -108,13 +108,13 @@ TEST_F(StartTest, OpenRecordRefusesABadFileAndKeepsTheRecord)
               QStringLiteral("File:%1\nCan not be opened!\n(not a record file of a known model)")
                   .arg(bad));
     EXPECT_EQ(prompts->messages.back().kind, BoxKind::Warning);
-    EXPECT_FALSE(a.State.RecordLoaded);
+    EXPECT_FALSE(a.MainFrame()->Session().Loaded());
     EXPECT_EQ(a.MainFrame()->ActiveView(), 0);
 
     const QString good = WriteRecord(QStringLiteral("run1.LQRec"), 30);
     ASSERT_TRUE(a.MainFrame()->OpenRecord(good));
     EXPECT_FALSE(a.MainFrame()->OpenRecord(Path(QStringLiteral("missing.LQRec"))));
-    EXPECT_EQ(a.State.CurrentRecord.SampleCount(), 30) << "a failed open keeps the loaded record";
+    EXPECT_EQ(ShownSamples(a), 30) << "a failed open keeps the loaded record";
     EXPECT_EQ(a.MainFrame()->DocumentTitle(), QStringLiteral("Data View[run1]"));
 }
 
@@ -130,7 +130,7 @@ TEST_F(StartTest, OpenRecordSwitchesFromTheLiveViewOnly)
     EXPECT_TRUE(frame->CaptionText().startsWith(QStringLiteral("Data View  ")));
     EXPECT_EQ(a.State.DevType, 4) << "opening a record does not change the model";
     EXPECT_EQ(a.Settings.DatRecFile, run);
-    EXPECT_EQ(a.State.CurrentRecord.DeviceType, 1);
+    EXPECT_EQ(a.MainFrame()->Session().Record()->DeviceType, 1);
 
     frame->SwitchView(IdViewCommunication);
     EXPECT_EQ(frame->DocumentTitle(), QStringLiteral("Communication"));
@@ -148,12 +148,12 @@ TEST_F(StartTest, CommandLineFileIsOpenedAndAddedToTheRecentList)
 {
     const QString run = WriteRecord(QStringLiteral("run1.LQRec"), 8);
     CLQ310App& a = StartApp({}, run);
-    EXPECT_TRUE(a.State.RecordLoaded);
+    EXPECT_TRUE(a.MainFrame()->Session().Loaded());
     ASSERT_EQ(a.Recent.Entries().size(), 1);
     EXPECT_EQ(a.Recent.Entries().front(), run);
 
     CLQ310App& b = StartApp({}, Path(QStringLiteral("nothing.LQRec")));
-    EXPECT_FALSE(b.State.RecordLoaded);
+    EXPECT_FALSE(b.MainFrame()->Session().Loaded());
     EXPECT_TRUE(b.MainFrame()->isVisible());
     EXPECT_TRUE(b.Recent.Entries().isEmpty()) << "nothing was saved by the first run's kill";
 }
@@ -183,7 +183,7 @@ TEST_F(StartTest, RecentEntryOfAGoneFileIsDropped)
 
     a.MainFrame()->OnCommand(IdRecentFileFirst);
     EXPECT_EQ(a.Recent.Entries(), QStringList{kept});
-    EXPECT_TRUE(a.State.RecordLoaded);
+    EXPECT_TRUE(a.MainFrame()->Session().Loaded());
 
     // The list survives a normal exit.
     a.Exit();
@@ -198,7 +198,7 @@ TEST_F(StartTest, DroppedFilesAreOpenedInOrder)
     const QString second = WriteRecord(QStringLiteral("second.LQRec"), 6);
     EXPECT_TRUE(a.MainFrame()->acceptDrops());
     a.MainFrame()->OpenDroppedFiles({first, second});
-    EXPECT_EQ(a.State.CurrentRecord.SampleCount(), 6);
+    EXPECT_EQ(ShownSamples(a), 6);
     EXPECT_EQ(a.MainFrame()->DocumentTitle(), QStringLiteral("Data View[second]"));
     EXPECT_EQ(a.Recent.Entries(), (QStringList{second, first}));
 }
@@ -216,8 +216,8 @@ TEST_F(StartTest, ANameThatIsNotUtf8OpensByEveryWay)
     } removeAtEnd{onDisk};
 
     CLQ310App& a = StartApp({}, run); // as main() hands it on from argv
-    ASSERT_TRUE(a.State.RecordLoaded) << prompts->LastMessage().toStdString();
-    EXPECT_EQ(a.State.CurrentRecord.SampleCount(), 7);
+    ASSERT_TRUE(a.MainFrame()->Session().Loaded()) << prompts->LastMessage().toStdString();
+    EXPECT_EQ(ShownSamples(a), 7);
     EXPECT_EQ(a.State.RecordPath, onDisk.native());
     EXPECT_EQ(a.MainFrame()->DocumentTitle(), QString::fromUtf8("Data View[caf\xef\xbf\xbd-run]"));
     ASSERT_EQ(a.Recent.Entries().size(), 1);
@@ -229,7 +229,7 @@ TEST_F(StartTest, ANameThatIsNotUtf8OpensByEveryWay)
     EXPECT_EQ(NativeFromPath(again.Recent.Entries().front()), onDisk.native());
     EXPECT_EQ(again.State.RecordPath, onDisk.native());
     again.MainFrame()->OnCommand(IdRecentFileFirst);
-    EXPECT_TRUE(again.State.RecordLoaded) << prompts->LastMessage().toStdString();
+    EXPECT_TRUE(again.MainFrame()->Session().Loaded()) << prompts->LastMessage().toStdString();
 
     // A file manager's drop percent-encodes the byte.
     CLQ310App& third = StartApp();
@@ -242,7 +242,7 @@ TEST_F(StartTest, ANameThatIsNotUtf8OpensByEveryWay)
     QApplication::sendEvent(third.MainFrame(), &enter);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(third.MainFrame(), &drop);
-    EXPECT_TRUE(third.State.RecordLoaded) << prompts->LastMessage().toStdString();
+    EXPECT_TRUE(third.MainFrame()->Session().Loaded()) << prompts->LastMessage().toStdString();
     EXPECT_EQ(third.State.RecordPath, onDisk.native());
 }
 
@@ -297,7 +297,7 @@ TEST_F(StartTest, ADropIsTakenAsACopyNeverAMove)
     QApplication::sendEvent(a.MainFrame(), &drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
-    EXPECT_EQ(a.State.CurrentRecord.SampleCount(), 3);
+    EXPECT_EQ(ShownSamples(a), 3);
 }
 
 TEST_F(StartTest, RecentListHoldsEightNewestFirst)

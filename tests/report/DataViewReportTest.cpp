@@ -1,11 +1,11 @@
+#include "chart/widgets/CTrendWave.h"
 #include "dataview/CDataView.h"
 #include "dataview/DataViewStatsPanel.h"
-#include "chart/widgets/CTrendWave.h"
 #include "report/ReportPdf.h"
-#include "tests/dataview/PageRecords.h"
 #include "tests/common/FileContents.h"
 #include "tests/common/TestFolder.h"
 #include "tests/common/UtcQtApplication.h"
+#include "tests/dataview/PageRecords.h"
 
 #include <QFile>
 #include <QImage>
@@ -123,7 +123,7 @@ TEST_F(DataViewReportTest, ThePreviewPaintsTheRecordAndRangeOnShow)
     const ReportRequest request = view.MakeReportRequest();
     EXPECT_EQ(request.source.fileName, "model7.LQRec");
     EXPECT_EQ(request.source.sha256, FileSha256(recordFile));
-    EXPECT_EQ(request.stats.samples, view.Browser().ShownRecords());
+    EXPECT_EQ(request.session->Stats().samples, view.Browser().ShownRecords());
 
     // What the preview's paint request does, onto a PDF printer for reading back.
     QPrinter printer(QPrinter::HighResolution);
@@ -137,8 +137,9 @@ TEST_F(DataViewReportTest, ThePreviewPaintsTheRecordAndRangeOnShow)
         CommandOutput("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
     EXPECT_NE(text.find("model7.LQRec"), std::string::npos);
     EXPECT_NE(text.find(request.source.sha256), std::string::npos);
-    EXPECT_NE(text.find("(" + std::to_string(request.stats.samples) + " of 200 samples)"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("(" + std::to_string(request.session->Stats().samples) + " of 200 samples)"),
+        std::string::npos);
     EXPECT_NE(text.find("Page 1 of " + std::to_string(painted.pages)), std::string::npos);
 }
 
