@@ -242,9 +242,9 @@ struct DeviceBridge::Shower
         b.m_shell.UpdateCommandStates();
     }
     template <class LiveOnly>
-        requires std::is_same_v<LiveOnly, DeviceShow::RefreshDisp> ||
-                 std::is_same_v<LiveOnly, DeviceShow::Repaint> ||
-                 std::is_same_v<LiveOnly, DeviceShow::FillParamList>
+    requires std::is_same_v<LiveOnly, DeviceShow::RefreshDisp> ||
+        std::is_same_v<LiveOnly, DeviceShow::Repaint> ||
+        std::is_same_v<LiveOnly, DeviceShow::FillParamList>
     void operator()(const LiveOnly& e) const
     {
         if (b.m_live != nullptr) {
@@ -318,8 +318,8 @@ struct DeviceBridge::Asker
 
     DeviceAnswer operator()(const DeviceAsk::Confirm& q) const
     {
-        return AnswerTo(q, b.m_prompts.Message(b.m_shell.DialogParent(), BoxKind::Question,
-                                               ToQString(q.text)));
+        return AnswerTo(
+            q, b.m_prompts.Message(b.m_shell.DialogParent(), BoxKind::Question, ToQString(q.text)));
     }
     DeviceAnswer operator()(const DeviceAsk::SelectDevice& q) const
     {
@@ -331,9 +331,9 @@ struct DeviceBridge::Asker
     }
     DeviceAnswer operator()(const DeviceAsk::SavePath& q) const
     {
-        const QString path = b.m_prompts.SaveFileName(
-            b.m_shell.DialogParent(), ToQString(q.title), PathFromFs(q.proposed),
-            ToQString(q.filter), ToQString(q.extension));
+        const QString path = b.m_prompts.SaveFileName(b.m_shell.DialogParent(), ToQString(q.title),
+                                                      PathFromFs(q.proposed), ToQString(q.filter),
+                                                      ToQString(q.extension));
         if (path.isEmpty()) {
             return AnswerTo(q, std::nullopt);
         }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/FrameDevice.h"
-#include "live/LiveViewPort.h"
 #include "device/DeviceController.h"
 #include "device/qt/DeviceThread.h"
+#include "live/LiveViewPort.h"
 
 #include <QObject>
 #include <QStringList>

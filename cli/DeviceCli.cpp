@@ -159,8 +159,7 @@ CliDeviceSession::CliDeviceSession(const CliContext& context) : m_context(contex
     }
     m_backends = MakeBackend(BackendOptions{*products, true, context.simulateControl}, m_clock);
     m_link = std::make_unique<DeviceLink>(m_backends->Backend(), m_clock);
-    m_controller =
-        std::make_unique<DeviceController>(*m_link, m_state, m_clock, m_ui, m_ui.steps);
+    m_controller = std::make_unique<DeviceController>(*m_link, m_state, m_clock, m_ui, m_ui.steps);
 }
 
 CliDeviceSession::~CliDeviceSession()

@@ -1,7 +1,7 @@
-#include "model/ModelTable.h"
 #include "cli/CliText.h"
 #include "cli/DeviceCli.h"
 #include "model/DeviceModel.h"
+#include "model/ModelTable.h"
 #include "model/StatusTexts.h"
 #include "model/Texts.h"
 #include "model/Units.h"

@@ -1,9 +1,9 @@
 // The page's controls, placed as in the form's template.
 #include "browser/qt/RecordListModel.h"
+#include "chart/widgets/CTrendWave.h"
 #include "dataview/CDataView.h"
 #include "dataview/FormUnits.h"
 #include "dataview/ListColumnFit.h"
-#include "chart/widgets/CTrendWave.h"
 #include "qtcommon/EditionFonts.h"
 #include "qtcommon/ParamListModel.h"
 #include "qtcommon/QtText.h"

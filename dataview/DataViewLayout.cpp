@@ -1,8 +1,8 @@
-#include "model/ModelTable.h"
 #include "dataview/DataViewLayout.h"
 
 #include "display/DisplayChannels.h"
 #include "model/DeviceModel.h"
+#include "model/ModelTable.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-DeviceController::DeviceController(DeviceLink& link, DeviceState& state, Clock& clock,
-                                   DeviceUi& ui, DeviceSteps& steps)
+DeviceController::DeviceController(DeviceLink& link, DeviceState& state, Clock& clock, DeviceUi& ui,
+                                   DeviceSteps& steps)
     : m_link(link), m_state(state), m_clock(clock), m_ui(ui), m_steps(steps)
 {
 }
@@ -60,7 +60,8 @@ void DeviceController::Confirm(std::string_view text, std::function<void(bool)> 
 
 void DeviceController::FillList(ParamList list, const TestParam* block)
 {
-    m_ui.Show(DeviceShow::FillParamList{list, FormatParams(block, m_state.DevType), m_state.DevType});
+    m_ui.Show(
+        DeviceShow::FillParamList{list, FormatParams(block, m_state.DevType), m_state.DevType});
 }
 
 bool DeviceController::Connect(std::function<void(bool)> then)

@@ -155,27 +155,26 @@ CommandResult DeviceController::OnSetParameters(CommandDone done)
 // their values.
 void DeviceController::EditAndWrite(const TestParam& block, Finish finish)
 {
-    AskUser(DeviceAsk::EditParams{block, m_state.DevType},
-            [this, finish = std::move(finish)](std::optional<TestParam> edited) {
-                if (!edited) {
-                    m_state.PollingAllowed = true;
-                    finish(CommandResult::Cancelled);
-                    return;
-                }
-                if (m_link.Connected && m_link.WriteParams(*edited, m_state.DevType)) {
-                    AfterWrite(*edited, finish);
-                    return;
-                }
-                Confirm(Text(TextId::DeviceSetParamsRetry),
-                        [this, finish, typed = *edited](bool again) {
-                            if (!again) {
-                                m_state.PollingAllowed = true;
-                                finish(CommandResult::Failed);
-                                return;
-                            }
-                            EditAndWrite(typed, finish);
-                        });
-            });
+    AskUser(DeviceAsk::EditParams{block, m_state.DevType}, [this, finish = std::move(finish)](
+                                                               std::optional<TestParam> edited) {
+        if (!edited) {
+            m_state.PollingAllowed = true;
+            finish(CommandResult::Cancelled);
+            return;
+        }
+        if (m_link.Connected && m_link.WriteParams(*edited, m_state.DevType)) {
+            AfterWrite(*edited, finish);
+            return;
+        }
+        Confirm(Text(TextId::DeviceSetParamsRetry), [this, finish, typed = *edited](bool again) {
+            if (!again) {
+                m_state.PollingAllowed = true;
+                finish(CommandResult::Failed);
+                return;
+            }
+            EditAndWrite(typed, finish);
+        });
+    });
 }
 
 void DeviceController::AfterWrite(const TestParam& written, const Finish& finish)
@@ -256,8 +255,8 @@ void DeviceController::StopConfirmed(const Finish& finish)
     // The stop goes out with a read of the record block, which is thrown
     // away: the Record Parameters list keeps what it showed.
     TestParam scratch{};
-    const bool stopped = m_link.Connected &&
-                         m_link.ReadParams(ParamBlock::Record, true, m_state.DevType, scratch);
+    const bool stopped =
+        m_link.Connected && m_link.ReadParams(ParamBlock::Record, true, m_state.DevType, scratch);
     m_state.PollingAllowed = true;
     finish(stopped ? CommandResult::Done : CommandResult::Failed);
 }

@@ -182,9 +182,8 @@ void DeviceController::NextPage(const std::shared_ptr<Transfer>& transfer)
         k = t.samples % t.perPage;
     }
     const int pct = ProgressPercent(i, t.pages);
-    m_ui.Show(DeviceShow::WaitStep{
-        i + 1, FormatPrintf(Text(TextId::DeviceDownloadProgress).data(), pct, i * t.perPage + k,
-                            t.samples)});
+    m_ui.Show(DeviceShow::WaitStep{i + 1, FormatPrintf(Text(TextId::DeviceDownloadProgress).data(),
+                                                       pct, i * t.perPage + k, t.samples)});
     std::uint8_t page[kPageDataBytes];
     if (!m_link.ReadPage(i, t.model, page)) {
         m_link.Close();
@@ -209,8 +208,7 @@ void DeviceController::NextPage(const std::shared_ptr<Transfer>& transfer)
     });
 }
 
-void DeviceController::EndTransfer(const std::shared_ptr<Transfer>& transfer,
-                                   CommandResult result)
+void DeviceController::EndTransfer(const std::shared_ptr<Transfer>& transfer, CommandResult result)
 {
     m_transfer.reset();
     m_ui.Show(DeviceShow::WaitFinish{});

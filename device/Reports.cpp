@@ -1,7 +1,7 @@
-#include "model/ModelTable.h"
 #include "device/Reports.h"
 
 #include "model/DeviceModel.h"
+#include "model/ModelTable.h"
 
 #include <algorithm>
 #include <cstring>

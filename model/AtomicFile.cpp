@@ -159,7 +159,8 @@ AtomicFile::AtomicFile(const fs::path& target)
         // in-place write would.
         if (::access(m_target.c_str(), W_OK) != 0) {
             m_errno = errno;
-            m_error = m_errno == EROFS ? WriteError::FolderNotWritable : WriteError::FileNotWritable;
+            m_error =
+                m_errno == EROFS ? WriteError::FolderNotWritable : WriteError::FileNotWritable;
             return;
         }
         m_hadOldFile = true;

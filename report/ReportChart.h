@@ -1,9 +1,9 @@
 #pragma once
 
 #include "analysis/RunStats.h"
-#include "display/DisplayChannels.h"
 #include "canvas/ChartTypes.h"
 #include "chart/TrendBands.h"
+#include "display/DisplayChannels.h"
 
 #include <QByteArray>
 #include <array>

@@ -1,7 +1,7 @@
 // The "Data View" page: opening the largest record file until list and chart
 // are painted, a page of list scrolling, and one cursor move over the chart.
-#include "dataview/CDataView.h"
 #include "chart/widgets/CTrendWave.h"
+#include "dataview/CDataView.h"
 #include "device/SimulatedInstrument.h"
 #include "model/DeviceModel.h"
 #include "model/RecordFile.h"

@@ -166,8 +166,8 @@ private:
     {
         // Timer 3 and the posted worker are this side's business.
         if (const auto* start = std::get_if<DeviceShow::StartTimer>(&event)) {
-            Schedule(start->periodMs,
-                     [this] { m_controller.OnTimer(TimerDownload); }, false);
+            Schedule(
+                start->periodMs, [this] { m_controller.OnTimer(TimerDownload); }, false);
             return;
         }
         if (std::holds_alternative<DeviceShow::KillTimer>(event)) {
@@ -175,7 +175,8 @@ private:
         }
         if (std::holds_alternative<DeviceShow::PostRecvTestData>(event)) {
             // A job of the user's: the download is what they asked for.
-            Schedule(0, [this] { m_controller.OnRecvTestData(); }, true);
+            Schedule(
+                0, [this] { m_controller.OnRecvTestData(); }, true);
             return;
         }
         ToGui([gui = &m_gui, event] { gui->Show(event); });

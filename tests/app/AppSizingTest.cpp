@@ -4,8 +4,8 @@
 #include "app/MainFrame.h"
 #include "dataview/CDataView.h"
 #include "tests/app/AppFixture.h"
-#include "tests/dataview/PageRecords.h"
 #include "tests/common/ScopedEnvironment.h"
+#include "tests/dataview/PageRecords.h"
 
 #include <QAbstractButton>
 #include <QDateEdit>

@@ -2,8 +2,8 @@
 
 #include "browser/RecordBrowser.h"
 #include "chart/TrendChart.h"
-#include "tests/common/RecordFixture.h"
 #include "tests/chart/RecordingCanvas.h"
+#include "tests/common/RecordFixture.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 // keeping its mode and links, refusing a folder.
 #include "browser/Export.h"
 #include "browser/RecordBrowser.h"
-#include "tests/common/RecordFixture.h"
 #include "tests/common/FileContents.h"
+#include "tests/common/RecordFixture.h"
 #include "tests/common/SmallDisk.h"
 
 #include <filesystem>

@@ -5,9 +5,9 @@
 #include "browser/RecordBrowser.h"
 #include "chart/TrendChart.h"
 #include "model/TextFormat.h"
-#include "tests/common/RecordFixture.h"
 #include "tests/chart/RecordingCanvas.h"
 #include "tests/common/FileContents.h"
+#include "tests/common/RecordFixture.h"
 #include "tests/common/TestFolder.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "browser/RecordBrowser.h"
 #include "model/ParamRows.h"
 #include "model/TextFormat.h"
-#include "tests/common/RecordFixture.h"
 #include "tests/common/FileContents.h"
+#include "tests/common/RecordFixture.h"
 
 #include <cstring>
 #include <filesystem>

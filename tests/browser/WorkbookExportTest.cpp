@@ -2,8 +2,8 @@
 #include "browser/Export.h"
 #include "browser/RecordBrowser.h"
 #include "browser/WorkbookNumbers.h"
-#include "tests/common/RecordFixture.h"
 #include "tests/common/FileContents.h"
+#include "tests/common/RecordFixture.h"
 
 #include <cstdio>
 #include <cstring>

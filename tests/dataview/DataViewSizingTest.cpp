@@ -1,11 +1,11 @@
 // The Data View at any size: lists that widen with the page and a least size
 // at which nothing is cut, for every model and in both editions.
+#include "chart/widgets/CTrendWave.h"
 #include "dataview/CDataView.h"
 #include "dataview/DataViewLayout.h"
-#include "chart/widgets/CTrendWave.h"
-#include "tests/dataview/PageRecords.h"
 #include "tests/common/ClippedTexts.h"
 #include "tests/common/ScopedEnvironment.h"
+#include "tests/dataview/PageRecords.h"
 
 #include <QHeaderView>
 #include <QPushButton>

@@ -1,13 +1,13 @@
 // The Data View's Statistics panel and the list's out-of-limit marks.
 #include "analysis/StatsJson.h"
+#include "chart/widgets/CTrendWave.h"
 #include "dataview/CDataView.h"
 #include "dataview/DataViewStatsPanel.h"
-#include "chart/widgets/CTrendWave.h"
 #include "model/TextFormat.h"
-#include "tests/common/RecordFixture.h"
-#include "tests/dataview/PageRecords.h"
 #include "tests/cli/CliRunner.h"
+#include "tests/common/RecordFixture.h"
 #include "tests/common/TestFolder.h"
+#include "tests/dataview/PageRecords.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,14 +1,14 @@
+#include "chart/widgets/CTrendWave.h"
 #include "dataview/CDataView.h"
 #include "dataview/DataViewLayout.h"
 #include "dataview/DataViewStatsPanel.h"
-#include "chart/widgets/CTrendWave.h"
 #include "qtcommon/NativePath.h"
-#include "tests/dataview/PageRecords.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/common/ClippedTexts.h"
 #include "tests/common/FileContents.h"
 #include "tests/common/ScopedEnvironment.h"
 #include "tests/common/UtcQtApplication.h"
+#include "tests/dataview/PageRecords.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -158,8 +158,7 @@ private:
         }
         void operator()(const DeviceShow::WaitPrepare& e) const
         {
-            ui.events.push_back("wait-prepare:" + e.firstLine + ":" +
-                                std::to_string(e.lineCount));
+            ui.events.push_back("wait-prepare:" + e.firstLine + ":" + std::to_string(e.lineCount));
         }
         void operator()(const DeviceShow::WaitBegin& e) const
         {

@@ -291,11 +291,10 @@ TEST_F(DownloadTest, SaveCancelledOrFailedShowsNothingNew)
         EXPECT_EQ(Download(), CommandResult::Failed);
         ASSERT_EQ(ui.messages.size(), 2u) << "the confirmation, then the failure";
         const std::string& said = ui.messages.back().second;
-        EXPECT_EQ(said.rfind(FormatPrintf(Text(TextId::FileCannotBeSaved).data(),
-                                          f.target.c_str()) +
-                                 "\n(",
-                             0),
-                  0u)
+        EXPECT_EQ(
+            said.rfind(
+                FormatPrintf(Text(TextId::FileCannotBeSaved).data(), f.target.c_str()) + "\n(", 0),
+            0u)
             << said;
         EXPECT_NE(said.find(f.reason), std::string::npos) << said;
         EXPECT_EQ(ui.loads, 0);

@@ -1,7 +1,7 @@
 #include "display/DisplayValues.h"
 
-#include "display/DisplayChannels.h"
 #include "browser/RecordBrowser.h"
+#include "display/DisplayChannels.h"
 #include "model/TextFormat.h"
 #include "tests/common/RecordFixture.h"
 

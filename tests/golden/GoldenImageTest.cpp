@@ -1,13 +1,13 @@
 // The panel and the chart of every model, drawn now, against the images kept
 // beside this test. Set QUORVEL_GOLDEN_WRITE=1 to write new images after a
 // deliberate change of the drawing, and look at them before committing.
-#include "dataview/CDataView.h"
 #include "chart/widgets/CTrendWave.h"
+#include "dataview/CDataView.h"
 #include "live/PanelGeometry.h"
 #include "live/PanelImage.h"
 #include "model/Texts.h"
-#include "tests/dataview/PageRecords.h"
 #include "tests/common/UtcQtApplication.h"
+#include "tests/dataview/PageRecords.h"
 #include "tests/live/PanelReadings.h"
 
 #include <QApplication>
