@@ -37,7 +37,14 @@ class YesPrompts : public AppPrompts
 {
 public:
     QString savePath;
-    bool Message(QWidget*, BoxKind, const QString&) override { return true; }
+    QString lastWarning;
+    bool Message(QWidget*, BoxKind kind, const QString& text) override
+    {
+        if (kind == BoxKind::Warning) {
+            lastWarning = text;
+        }
+        return true;
+    }
     std::optional<int> SelectDevice(QWidget*, const QStringList& names) override
     {
         return static_cast<int>(names.size()) - 1;
@@ -148,6 +155,7 @@ int main(int argc, char** argv)
     options.watchPlugEvents = false;
     CLQ310App app(options);
     auto prompts = std::make_unique<YesPrompts>();
+    YesPrompts& answers = *prompts;
     prompts->savePath = work.filePath(QStringLiteral("run1.LQRec"));
     app.SetPrompts(std::move(prompts));
     CommandLine line;
@@ -219,6 +227,18 @@ int main(int argc, char** argv)
 
     // Qt's own boxes and dialogs, with the texts the platform gives them.
     AppPrompts platform;
+    // A download that cannot be saved says why, in the words the device side
+    // gave: here the "folder" is a plain file.
+    QFile plain(work.filePath(QStringLiteral("plain")));
+    if (plain.open(QIODevice::WriteOnly)) {
+        plain.close();
+    }
+    answers.savePath = work.filePath(QStringLiteral("plain/run2.LQRec"));
+    frame.SwitchView(IdViewCommunication);
+    frame.Action(DeviceCommand::DataDownload)->trigger();
+    app.Bridge()->Device().WaitIdle(60000);
+    SaveNextModal(out, "save-failed.png");
+    platform.Message(&frame, BoxKind::Warning, answers.lastWarning);
     SaveNextModal(out, "question.png");
     platform.Message(&frame, BoxKind::Question, QText(TextId::DeviceConfirmDownload));
     SaveNextModal(out, "save-dialog.png");
