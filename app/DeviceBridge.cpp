@@ -49,8 +49,8 @@ DeviceBridge::DeviceBridge(DeviceState& state, DeviceShell& shell, AppPrompts& p
 {
     DeviceThread::Setup setup;
     setup.backend = BackendOptionsOf(options);
-    if (!m_state.DataFolder.empty()) {
-        setup.savedRunsFile = m_state.DataFolder / "SavedRuns.txt";
+    if (!options.savedRunsFile.isEmpty()) {
+        setup.savedRunsFile = FsPathFromPath(options.savedRunsFile);
     }
     m_device = std::make_unique<DeviceThread>(m_state, static_cast<DeviceUi&>(*this), setup);
     connect(m_device.get(), &DeviceThread::Settled, this, &DeviceBridge::OnSettled);

@@ -31,6 +31,8 @@ public:
         QString simulateControl;     // their command file (SimulationControl), or empty
         bool realInstruments = true; // also look for attached ones (hidapi)
         bool watchPlugEvents = true; // udev notices
+        // Where the saved runs are remembered (serial and start), or empty for nowhere.
+        QString savedRunsFile;
     };
 
     // `state`, `shell` and `prompts` must outlive the bridge; `parent` owns it.

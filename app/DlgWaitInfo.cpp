@@ -3,6 +3,7 @@
 #include "qtcommon/QtText.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProgressBar>
@@ -41,10 +42,7 @@ CDlgWaitInfo::CDlgWaitInfo(QWidget* parent)
     m_cancel->setGeometry(kWidth - kCancelWidth - 1, kHeight - kProgressHeight - 1, kCancelWidth,
                           kProgressHeight);
     m_cancel->setCursor(Qt::ArrowCursor);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        m_cancel->setEnabled(false);
-        emit CancelClicked();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { RequestCancel(); });
     m_progress->setRange(0, 0);
     m_progress->setValue(0);
     m_progress->setStyleSheet(
@@ -102,6 +100,26 @@ void CDlgWaitInfo::SetProgress(int position)
 void CDlgWaitInfo::StartTimer(int periodMs)
 {
     m_timer.start(periodMs, this);
+}
+
+void CDlgWaitInfo::RequestCancel()
+{
+    if (m_cancel->isEnabled()) {
+        m_cancel->setEnabled(false);
+        emit CancelClicked();
+    }
+}
+
+void CDlgWaitInfo::closeEvent(QCloseEvent* event)
+{
+    // The window goes when the work has ended, as after Cancel; closing it
+    // before would leave the work running unseen.
+    if (isVisible() && Finishing == 0) {
+        RequestCancel();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void CDlgWaitInfo::timerEvent(QTimerEvent* event)

@@ -51,8 +51,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    // Closing the window from the window manager is the Cancel button.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void RequestCancel();
     void StartTimer(int periodMs);
     void EndWaitState();
 

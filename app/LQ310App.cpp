@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -116,6 +117,11 @@ bool CLQ310App::Start(const CommandLine& commandLine)
     link.simulateControl = commandLine.simulateControl;
     link.realInstruments = m_options.realInstruments;
     link.watchPlugEvents = m_options.watchPlugEvents;
+    // Which runs were saved is the user's knowledge, wherever the records
+    // went: kept in the user's data folder, never beside the program.
+    if (!userData.isEmpty() && QDir().mkpath(userData)) {
+        link.savedRunsFile = QDir(userData).filePath(QStringLiteral("SavedRuns.txt"));
+    }
     m_bridge = new DeviceBridge(State, *m_frame, *m_prompts, link, m_frame.get());
     m_frame->SetDevice(m_bridge);
     QObject::connect(m_frame.get(), &CMainFrame::RecordOpened, m_bridge,

@@ -1,4 +1,5 @@
 #include "device/DeviceController.h"
+#include "device/DeviceLock.h"
 #include "device/ModelIdentify.h"
 #include "model/ParamTexts.h"
 #include "model/TextFormat.h"
@@ -46,6 +47,28 @@ template void DeviceController::AskUser(DeviceAsk::NewRun, std::function<void(Ne
 void DeviceController::Warn(std::string_view text)
 {
     m_ui.Show(DeviceShow::Message{MessageKind::Warning, std::string(text)});
+}
+
+std::string DeviceController::FailureCause() const
+{
+    // Every failed exchange closes the handle; only a failed open leaves a
+    // reason of its own behind.
+    const std::string& openError = m_link.IsOpen() ? std::string() : m_link.LastOpenError();
+    if (openError.find(kInUseByAnotherProgram) != std::string::npos) {
+        return std::string(Text(TextId::DeviceInUse));
+    }
+    if (m_state.Unplugged || openError.find("not attached") != std::string::npos) {
+        return std::string(Text(TextId::DeviceCauseUnplugged));
+    }
+    if (!openError.empty()) {
+        return FormatPrintf(Text(TextId::DeviceCauseCannotOpen).data(), openError.c_str());
+    }
+    return std::string(Text(TextId::DeviceCauseNoAnswer));
+}
+
+void DeviceController::WarnFailure(std::string_view what)
+{
+    Warn(std::string(what) + "\n" + FailureCause());
 }
 
 void DeviceController::Inform(std::string_view text)
@@ -151,6 +174,12 @@ void DeviceController::FinishConnect(bool connected, const Finish& finish)
     m_ui.Show(DeviceShow::UpdataControl{});
     if (!connected) {
         Warn(Text(TextId::DeviceNotFound));
+        finish(CommandResult::Failed);
+        return;
+    }
+    // The read above has said why the instrument cannot be reached (in use by
+    // another program, say): "Connected" would contradict it.
+    if (!m_link.IsOpen()) {
         finish(CommandResult::Failed);
         return;
     }

@@ -33,7 +33,12 @@ CommandResult DeviceController::OnRefresh(CommandDone done)
             return;
         }
         m_state.StatusValid = ReadStatus();
-        finish(m_state.StatusValid ? CommandResult::Done : CommandResult::Failed);
+        if (!m_state.StatusValid) {
+            WarnFailure(Text(TextId::DeviceCliStatusFailed));
+            finish(CommandResult::Failed);
+            return;
+        }
+        finish(CommandResult::Done);
     });
 }
 
@@ -46,6 +51,7 @@ CommandResult DeviceController::OnReadParameters(CommandDone done)
         }
         m_state.StatusValid = ReadStatus();
         if (!m_state.StatusValid) {
+            WarnFailure(Text(TextId::DeviceCliStatusFailed));
             finish(CommandResult::Failed);
             return;
         }
@@ -69,6 +75,7 @@ CommandResult DeviceController::OnReadParameters(CommandDone done)
             // Read into a scratch block so a failed read keeps the previous one.
             TestParam block{};
             if (!m_link.ReadParams(ParamBlock::Setting, false, m_state.DevType, block)) {
+                WarnFailure(Text(TextId::DeviceCliParamsFailed));
                 finish(CommandResult::Failed);
                 return;
             }
@@ -78,6 +85,7 @@ CommandResult DeviceController::OnReadParameters(CommandDone done)
         if (flags & kParamFlagRecord) {
             TestParam block{};
             if (!m_link.ReadParams(ParamBlock::Record, false, m_state.DevType, block)) {
+                WarnFailure(Text(TextId::DeviceCliParamsFailed));
                 finish(CommandResult::Failed);
                 return;
             }
@@ -95,6 +103,7 @@ void DeviceController::GuardUnsavedRun(std::function<void(std::optional<CommandR
 {
     m_state.StatusValid = ReadStatus();
     if (!m_state.StatusValid) {
+        WarnFailure(Text(TextId::DeviceCliStatusFailed));
         then(CommandResult::Failed);
         return;
     }
@@ -105,6 +114,7 @@ void DeviceController::GuardUnsavedRun(std::function<void(std::optional<CommandR
     }
     TestParam run{};
     if (!m_link.ReadParams(ParamBlock::Record, false, m_state.DevType, run)) {
+        WarnFailure(Text(TextId::DeviceCliParamsFailed));
         then(CommandResult::Failed);
         return;
     }
@@ -201,6 +211,7 @@ CommandResult DeviceController::OnSetTime(CommandDone done)
             return;
         }
         if (!ReadStatus()) {
+            WarnFailure(Text(TextId::DeviceCliStatusFailed));
             finish(CommandResult::Failed);
             return;
         }
@@ -214,7 +225,7 @@ CommandResult DeviceController::OnSetTime(CommandDone done)
             finish(CommandResult::Done);
             return;
         }
-        Warn(Text(TextId::DeviceSetTimeFailed));
+        WarnFailure(Text(TextId::DeviceSetTimeFailed));
         finish(CommandResult::Failed);
     });
 }
@@ -228,6 +239,7 @@ CommandResult DeviceController::OnStopRecording(CommandDone done)
         }
         m_state.StatusValid = ReadStatus();
         if (!m_state.StatusValid) {
+            WarnFailure(Text(TextId::DeviceCliStatusFailed));
             m_state.PollingAllowed = true;
             finish(CommandResult::Failed);
             return;
@@ -257,6 +269,9 @@ void DeviceController::StopConfirmed(const Finish& finish)
     TestParam scratch{};
     const bool stopped =
         m_link.Connected && m_link.ReadParams(ParamBlock::Record, true, m_state.DevType, scratch);
+    if (!stopped) {
+        WarnFailure(Text(TextId::DeviceCliStopFailed));
+    }
     m_state.PollingAllowed = true;
     finish(stopped ? CommandResult::Done : CommandResult::Failed);
 }

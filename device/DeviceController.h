@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // How a command ended, for callers that must tell more than the message boxes
@@ -125,6 +126,10 @@ private:
     void FinishConnect(bool connected, const Finish& finish);
     void FillList(ParamList list, const TestParam* block);
     void Warn(std::string_view text);
+    // A failed exchange of a user's command: `what` failed, and why (in use
+    // by another program, not plugged in, no answer). The poll stays silent.
+    void WarnFailure(std::string_view what);
+    std::string FailureCause() const;
     void Inform(std::string_view text);
     void Confirm(std::string_view text, std::function<void(bool)> then);
     void EditAndWrite(const TestParam& block, Finish finish);

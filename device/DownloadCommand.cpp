@@ -98,6 +98,7 @@ CommandResult DeviceController::OnDataDownload(CommandDone done)
         }
         m_state.StatusValid = ReadStatus();
         if (!m_state.StatusValid) {
+            WarnFailure(Text(TextId::DeviceCliStatusFailed));
             finish(CommandResult::Failed);
             return;
         }
@@ -135,6 +136,7 @@ CommandResult DeviceController::OnRecvTestData(CommandDone done)
         }
         auto transfer = std::make_shared<Transfer>();
         if (!m_link.ReadParams(ParamBlock::Record, true, m_state.DevType, transfer->run)) {
+            WarnFailure(Text(TextId::DeviceCliParamsFailed));
             m_state.PollingAllowed = true;
             finish(CommandResult::Failed);
             return;
@@ -222,7 +224,7 @@ void DeviceController::EndTransfer(const std::shared_ptr<Transfer>& transfer, Co
         Inform(Text(TextId::DeviceDownloadCancelled));
         break;
     default:
-        Warn(Text(TextId::DeviceDownloadError));
+        WarnFailure(Text(TextId::DeviceDownloadError));
         break;
     }
     transfer->finish(result);

@@ -3,6 +3,9 @@
 #include "diag/Log.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -44,9 +47,32 @@ SimulationControl::SimulationControl(std::filesystem::path file, SimulatedHidBac
 {
 }
 
+// Where the instruments' lock files go: one set per control file, shared by
+// every program started with it, in the user's runtime folder rather than
+// beside the control file (which may be anywhere, /dev/zero included).
+std::string SimulationControl::LockFileBase() const
+{
+    std::error_code error;
+    std::filesystem::path folder;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime != nullptr && *runtime != '\0' && std::filesystem::is_directory(runtime, error)) {
+        folder = runtime;
+    } else {
+        folder = std::filesystem::temp_directory_path(error);
+    }
+    const std::string key = std::filesystem::weakly_canonical(m_file, error).string();
+    std::uint64_t hash = 1469598103934665603ULL; // FNV-1a: the same in every program
+    for (const unsigned char c : key.empty() ? m_file.string() : key) {
+        hash = (hash ^ c) * 1099511628211ULL;
+    }
+    char name[40];
+    std::snprintf(name, sizeof name, "quorvel-sim-%016llx", static_cast<unsigned long long>(hash));
+    return (folder / name).string();
+}
+
 void SimulationControl::Install()
 {
-    m_backend.SetLockFileBase(m_file.string());
+    m_backend.SetLockFileBase(LockFileBase());
     m_backend.OnEachCall([this] { Poll(); });
 }
 

@@ -45,6 +45,8 @@ public:
     bool Apply(std::string_view line);
 
 private:
+    std::string LockFileBase() const;
+
     struct Pending
     {
         std::int64_t afterCalls;

@@ -60,11 +60,8 @@ public:
 
     void Visit(const DeviceThread::Visitor& visit, bool userCommand, bool counted)
     {
+        // A command that fails says why itself (in use, unplugged, no answer).
         visit(m_controller, *m_backends);
-        if (userCommand && !m_link.IsOpen() &&
-            m_link.LastOpenError().find(kInUseByAnotherProgram) != std::string::npos) {
-            Show(DeviceShow::Message{MessageKind::Warning, std::string(Text(TextId::DeviceInUse))});
-        }
         ToGui([owner = &m_owner, userCommand, counted] {
             if (counted) {
                 --owner->m_jobs;
@@ -153,8 +150,10 @@ private:
             // still holds the step.
             std::unique_ptr<QTimer> done = std::move(m_stepTimers[raw]);
             m_stepTimers.erase(raw);
-            Run([&step](DeviceController&) { step(); }, userCommand);
+            // No longer open by the time the step's Settled reaches the
+            // window, which then enables its commands again.
             ToGui([owner = &m_owner] { --owner->m_open; });
+            Run([&step](DeviceController&) { step(); }, userCommand);
             done.release()->deleteLater();
         });
         m_stepTimers.emplace(raw, std::move(timer));

@@ -18,7 +18,10 @@
 #include <QTest>
 #include <QTimer>
 #include <array>
+#include <atomic>
+#include <memory>
 #include <set>
+#include <span>
 
 namespace {
 
@@ -289,6 +292,43 @@ TEST_F(DeviceTest, PollsGoOnWhileAQuestionBoxIsOpen)
     EXPECT_EQ(prompts->messages[0].kind, BoxKind::Question);
     EXPECT_GE(answersSeen.size(), 3u) << "a status a second while the box was open";
     EXPECT_FALSE(a.State.DownloadPending);
+}
+
+} // namespace
+
+namespace {
+
+// Closing the wait window from the window manager is Cancel: the transfer
+// stops after its page, nothing is saved, and the next Download works.
+TEST_F(DeviceTest, ClosingTheWaitWindowCancelsTheDownload)
+{
+    CLQ310App& a = StartApp({QStringLiteral("LQ310")});
+    CMainFrame& frame = *a.MainFrame();
+    DeviceBridge& bridge = *a.Bridge();
+    Trigger(a, DeviceCommand::Connect);
+    auto pages = std::make_shared<std::atomic<int>>(0);
+    bridge.RunOnDevice([pages](DeviceController&, HidBackends& b) {
+        b.Simulated().SetLatencyMs(5);
+        b.Simulated().Instrument(0).SetRecordedRun(4000);
+        b.Simulated().Instrument(0).OnInputReport =
+            [pages](std::uint8_t id, std::span<std::uint8_t>) { *pages += id == 8 ? 1 : 0; };
+    });
+    const QString target = Path(QStringLiteral("closed.LQRec"));
+    prompts->savePath = target;
+    prompts->answers = {true};
+    prompts->messages.clear();
+    frame.Action(DeviceCommand::DataDownload)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *pages >= 3; }, 20000));
+    frame.WaitDialog()->close();
+    ASSERT_TRUE(bridge.Device().WaitIdle(30000));
+    EXPECT_LT(pages->load(), 4000 / 20) << "the transfer ended early";
+    EXPECT_EQ(prompts->LastMessage(), QText(TextId::DeviceDownloadCancelled));
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    prompts->answers = {true};
+    Trigger(a, DeviceCommand::DataDownload);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 60000))
+        << "a later Download is not dropped";
 }
 
 } // namespace

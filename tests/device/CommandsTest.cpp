@@ -55,7 +55,8 @@ TEST_F(CommandsTest, AFailedSettingReadSkipsTheRecordReadAndKeepsTheBlocks)
     EXPECT_EQ(ui.fills[0], 0);
     EXPECT_EQ(ui.fills[1], 0);
     EXPECT_EQ(+state.TestCtrl.RecordParam.TestRec, +before.TestRec);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceCliParamsFailed)));
+    EXPECT_TRUE(ui.LastMessageEndsWith(Text(TextId::DeviceCauseNoAnswer)));
     EXPECT_FALSE(link.IsOpen());
 
     Sim().ParamFlags = 3;
@@ -100,7 +101,7 @@ TEST_F(CommandsTest, SetParametersWritesTheDialogsBlock)
     backend.FailNextCalls(1);
     EXPECT_EQ(controller.OnSetParameters(), CommandResult::Failed);
     EXPECT_NE(+state.TestCtrl.SettingParam.TotalRec, 55) << "a failed write keeps the block";
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceCliStatusFailed)));
 }
 
 TEST_F(CommandsTest, SetTimeRefusesWhileRecordingAndReportsFailures)
@@ -134,7 +135,8 @@ TEST_F(CommandsTest, SetTimeRefusesWhileRecordingAndReportsFailures)
 
     ui.Clear();
     EXPECT_EQ(controller.OnSetTime(), CommandResult::Failed) << "status fails while unplugged";
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceCliStatusFailed)));
+    EXPECT_TRUE(ui.LastMessageEndsWith(Text(TextId::DeviceCauseUnplugged)));
     EXPECT_TRUE(state.StatusValid);
 }
 
@@ -167,7 +169,10 @@ TEST_F(CommandsTest, StopRecordingAsksThenStops)
 
     backend.FailNextCalls(1);
     state.PollingAllowed = false;
+    ui.Clear();
     EXPECT_EQ(controller.OnStopRecording(), CommandResult::Failed);
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceCliStatusFailed))) << "a failed stop says so";
+    EXPECT_TRUE(ui.LastMessageEndsWith(Text(TextId::DeviceCauseNoAnswer)));
     EXPECT_FALSE(state.StatusValid);
     EXPECT_TRUE(state.PollingAllowed);
 }

@@ -4,7 +4,10 @@
 #include "model/Texts.h"
 #include "tests/device/DeviceFixture.h"
 
+#include <filesystem>
 #include <span>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -143,6 +146,38 @@ TEST_F(ConnectionTest, ConnectSwitchesBackToTheLiveView)
     ui.liveShown = false;
     controller.OnConnect();
     EXPECT_EQ(ui.Count("show-live"), 1);
+}
+
+// A second program finds the instrument held by the first: it says so, with
+// that cause, and never claims to be connected.
+TEST_F(ConnectionTest, AnInstrumentInUseIsSaidSoAndNeverCalledConnected)
+{
+    const std::string locks =
+        (std::filesystem::temp_directory_path() / ("quorvel-in-use-" + std::to_string(::getpid())))
+            .string();
+    backend.SetLockFileBase(locks);
+    backend.Add("LQ310");
+    SimulatedHidBackend secondBackend(clock);
+    secondBackend.SetLatencyMs(0);
+    secondBackend.SetLockFileBase(locks);
+    secondBackend.Add("LQ310");
+    DeviceLink secondLink(secondBackend, clock);
+    DeviceState secondState;
+    FakeUi secondUi{clock};
+    DeviceController second(secondLink, secondState, clock, secondUi, secondUi.steps);
+
+    ASSERT_EQ(controller.OnConnect(), CommandResult::Done);
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceConnected)));
+    EXPECT_EQ(second.OnConnect(), CommandResult::Failed);
+    EXPECT_FALSE(secondUi.SawMessage(Text(TextId::DeviceConnected)));
+    EXPECT_TRUE(secondUi.LastMessageEndsWith(Text(TextId::DeviceInUse)));
+    EXPECT_EQ(second.OnRefresh(), CommandResult::Failed);
+    EXPECT_TRUE(secondUi.LastMessageEndsWith(Text(TextId::DeviceInUse)))
+        << "every command says why, not a bare communication failure";
+
+    link.Close();
+    EXPECT_EQ(second.OnRefresh(), CommandResult::Done) << "free again once the first lets go";
+    std::filesystem::remove(locks + ".lock0");
 }
 
 TEST_F(ConnectionTest, DisconnectKeepsTheModelAndEnablingFollowsTheState)

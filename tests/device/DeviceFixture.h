@@ -125,10 +125,20 @@ public:
     {
         return static_cast<int>(std::count(events.begin(), events.end(), event));
     }
-    bool SawMessage(std::string_view text) const
+    // Messages that say `text`, alone or with their cause on the lines under it.
+    int MessageCount(std::string_view text) const
     {
-        return std::any_of(messages.begin(), messages.end(),
-                           [&](const auto& m) { return m.second == text; });
+        return static_cast<int>(std::count_if(messages.begin(), messages.end(), [&](const auto& m) {
+            return m.second == text ||
+                   (m.second.size() > text.size() && m.second.compare(0, text.size(), text) == 0 &&
+                    m.second[text.size()] == '\n');
+        }));
+    }
+    bool SawMessage(std::string_view text) const { return MessageCount(text) > 0; }
+    // Whether the last message ends with `cause`.
+    bool LastMessageEndsWith(std::string_view cause) const
+    {
+        return !messages.empty() && messages.back().second.ends_with(cause);
     }
     void Clear()
     {

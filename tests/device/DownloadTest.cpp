@@ -183,7 +183,7 @@ TEST_F(DownloadTest, UnplugDuringPageFiveFailsOnceThenReplugReconnects)
         }
     };
     EXPECT_EQ(Download(), CommandResult::Failed);
-    EXPECT_EQ(ui.Count("message:" + std::string(Text(TextId::DeviceDownloadError))), 1);
+    EXPECT_EQ(ui.MessageCount(Text(TextId::DeviceDownloadError)), 1);
     EXPECT_EQ(ui.Count("save-dialog"), 0);
     EXPECT_FALSE(fs::exists(*ui.savePath));
     EXPECT_EQ(ui.Count("wait-finish"), 1);
@@ -224,7 +224,7 @@ TEST_F(DownloadTest, FourBlankPagesFailTheDownloadThreeDoNot)
     EXPECT_TRUE(link.Connected);
 }
 
-TEST_F(DownloadTest, UnreadableRunParametersEndSilently)
+TEST_F(DownloadTest, UnreadableRunParametersSaySoWithoutAWaitWindow)
 {
     ConnectTo({"LQ313"});
     ASSERT_EQ(controller.OnDataDownload(), CommandResult::Done);
@@ -233,8 +233,9 @@ TEST_F(DownloadTest, UnreadableRunParametersEndSilently)
     Sim().WrongChunkReplies = 4;
     EXPECT_EQ(controller.OnRecvTestData(), CommandResult::Failed);
     EXPECT_EQ(Sim().StopReports, 1) << "the stop went out before the read failed";
-    EXPECT_TRUE(ui.messages.empty());
-    EXPECT_TRUE(ui.events.empty()) << "no wait window";
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceCliParamsFailed)));
+    EXPECT_EQ(ui.events.size(), 1u) << "the message, and no wait window";
     EXPECT_TRUE(state.PollingAllowed);
 }
 
