@@ -142,8 +142,9 @@ TEST_F(SqliteFaultsTest, RebuildKilledAtAnyMomentLeavesEveryRecord)
     const std::string setting = (m_dir / "catalogue.sqlite").string();
     constexpr int kRecords = 300;
     for (int i = 0; i < kRecords; ++i) {
-        WriteRecord(m_dir / "lab" / ("r" + std::to_string(i) + ".LQRec"),
-                    {.samples = 5, .seed = i});
+        WriteRecord(
+            m_dir / "lab" / ("r" + std::to_string(i) + ".LQRec"),
+            {.samples = 5, .seed = i, .start = 1387620000u + 60u * static_cast<std::uint32_t>(i)});
     }
     ASSERT_EQ(RunCli({"library", "add", (m_dir / "lab").string(), "--catalogue", setting}).exitCode,
               0);
