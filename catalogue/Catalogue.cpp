@@ -1,14 +1,15 @@
 #include "catalogue/Catalogue.h"
 
+#include "catalogue/CataloguePaths.h"
 #include "catalogue/CatalogueSchema.h"
 #include "catalogue/RecordScan.h"
 #include "catalogue/SqlUtil.h"
 #include "diag/Log.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QStringList>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -23,45 +24,27 @@ std::atomic<int> g_connections{0};
 // PostgreSQL serialises schema work of concurrent first starts with this key.
 constexpr int kSchemaLockKey = 0x51C7A106;
 
-// Absolute and without "." or "..", but links are not resolved: a record
-// reached through a link keeps the name the user gave it.
-std::string Normalized(const fs::path& path)
-{
-    std::error_code ec;
-    fs::path p = fs::absolute(path, ec).lexically_normal();
-    if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) {
-        p = p.parent_path();
-    }
-    return p.string();
-}
+} // namespace
 
-bool IsUnder(const std::string& path, const std::string& folder)
+struct Catalogue::Known
 {
-    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-           (folder.back() == '/' || path[folder.size()] == '/');
-}
+    struct File
+    {
+        FileStamp stamp;
+        bool missing = false;
+    };
+    std::map<std::string, File> files;
+    std::map<std::string, FileStamp> refused;
+};
 
-// Record candidates below `folder`, in name order, skipping what cannot be read.
-void CollectCandidates(const std::string& folder, std::set<std::string>& out)
-{
-    std::error_code ec;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code typeError;
-        if (it->is_regular_file(typeError) && IsRecordCandidate(it->path())) {
-            out.insert(Normalized(it->path()));
-        }
-    }
-    if (ec && diag::Enabled()) {
-        diag::Write(diag::Level::Warning, "catalogue",
-                    "cannot walk " + folder + ": " + ec.message());
-    }
-}
+namespace {
 
-struct KnownFile
+// What a rebuild found at one path, kept until all is written in one go.
+struct RebuildOutcome
 {
-    FileStamp stamp;
-    bool missing = false;
+    std::string path;
+    std::optional<FileStamp> stamp; // empty: gone
+    ScannedRecord scan;
 };
 
 } // namespace
@@ -157,6 +140,26 @@ bool Catalogue::Prepare(std::string* error)
                  query.lastError().text().toStdString();
         return false;
     }
+    // A damaged page is otherwise met only by the query that happens to read
+    // it, and one that never does (an index, a rarely listed record) would
+    // give wrong answers in silence. The quick check reads every page once.
+    if (sqlite) {
+        const bool checked = query.exec("PRAGMA quick_check(5)");
+        QStringList problems;
+        while (checked && query.next()) {
+            if (query.value(0).toString() != "ok") {
+                problems << query.value(0).toString();
+            }
+        }
+        if (!checked || !problems.isEmpty()) {
+            const QString detail =
+                checked ? problems.join("; ") : query.lastError().text().trimmed();
+            *error = "the catalogue " + m_location.Describe() + " is damaged (" +
+                     detail.toStdString() +
+                     "); move it aside to start a new one, or restore a copy";
+            return false;
+        }
+    }
     int version = 0;
     // A complete catalogue needs no schema work at all: on PostgreSQL even a
     // CREATE ... IF NOT EXISTS locks the table, and so can deadlock with
@@ -225,10 +228,14 @@ int Catalogue::SchemaVersion()
 
 bool Catalogue::Fail(const std::string& what, const QSqlError& error)
 {
-    // SQLite reports a lock it waited out in vain without any text.
-    const std::string why = error.text().trimmed().isEmpty()
-                                ? std::string("the catalogue is busy or locked by another program")
-                                : error.text().toStdString();
+    // SQLite reports a lock it waited out in vain without any text; the
+    // PostgreSQL driver says nothing either when the server has gone away.
+    const bool sqlite = m_location.engine == CatalogueLocation::Engine::Sqlite;
+    std::string why = error.text().trimmed().toStdString();
+    if (why.empty()) {
+        why = sqlite ? "the catalogue is busy or locked by another program"
+                     : "the connection to the server was lost";
+    }
     m_lastError = "cannot " + what + ": " + why;
     if (diag::Enabled()) {
         diag::Write(diag::Level::Error, "catalogue", m_lastError);
@@ -276,144 +283,35 @@ bool Catalogue::Transaction(const std::function<bool()>& work)
     return false;
 }
 
-bool Catalogue::StoreScan(const std::string& path, Origin origin, const ScannedRecord& scan)
-{
-    const RecordSummary& r = *scan.summary;
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    return Transaction([&] {
-        QSqlQuery q(QSqlDatabase::database(m_connection, false));
-        std::string oldHash;
-        if (!RunQuery(q, "SELECT sha256 FROM files WHERE path = ?", {SqlText(path)})) {
-            return Fail("read a file's entry", q.lastError());
-        }
-        if (q.next()) {
-            oldHash = TextOf(q.value(0));
-        }
-        if (!RunQuery(q,
-                      "INSERT INTO records (sha256, size, model, serial, test_name, address,"
-                      " run_start, run_end, samples, interval_s, download_time, excursions,"
-                      " truncated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                      " ON CONFLICT (sha256) DO UPDATE SET size = excluded.size,"
-                      " model = excluded.model, serial = excluded.serial,"
-                      " test_name = excluded.test_name, address = excluded.address,"
-                      " run_start = excluded.run_start, run_end = excluded.run_end,"
-                      " samples = excluded.samples, interval_s = excluded.interval_s,"
-                      " download_time = excluded.download_time,"
-                      " excursions = excluded.excursions, truncated = excluded.truncated",
-                      {SqlText(r.sha256), qint64(r.size), SqlText(r.model), SqlText(r.serial),
-                       SqlText(r.testName), r.address, qint64(r.runStart), qint64(r.runEnd),
-                       r.samples, qint64(r.intervalSeconds), qint64(r.downloadTime), r.excursions,
-                       r.truncated ? 1 : 0})) {
-            return Fail("store a record", q.lastError());
-        }
-        for (const ChannelSummary& c : r.channels) {
-            if (!RunQuery(q,
-                          "INSERT INTO channels (sha256, channel, unit, min_v, max_v, mean_v,"
-                          " mkt, low_limit, high_limit) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                          " ON CONFLICT (sha256, channel) DO UPDATE SET unit = excluded.unit,"
-                          " min_v = excluded.min_v, max_v = excluded.max_v,"
-                          " mean_v = excluded.mean_v, mkt = excluded.mkt,"
-                          " low_limit = excluded.low_limit, high_limit = excluded.high_limit",
-                          {SqlText(r.sha256), c.channel, SqlText(c.unit), SqlNumber(c.min),
-                           SqlNumber(c.max), SqlNumber(c.mean), SqlNumber(c.mkt),
-                           SqlNumber(c.lowLimit), SqlNumber(c.highLimit)})) {
-                return Fail("store a record's channels", q.lastError());
-            }
-        }
-        const QString baseline = origin == Origin::Saved ? ", first_sha256 = excluded.first_sha256,"
-                                                           " first_indexed = excluded.first_indexed"
-                                                         : "";
-        if (!RunQuery(q,
-                      "INSERT INTO files (path, sha256, size, mtime, missing, first_sha256,"
-                      " first_indexed) VALUES (?, ?, ?, ?, 0, ?, ?)"
-                      " ON CONFLICT (path) DO UPDATE SET sha256 = excluded.sha256,"
-                      " size = excluded.size, mtime = excluded.mtime, missing = 0" +
-                          baseline,
-                      {SqlText(path), SqlText(r.sha256), qint64(scan.stamp.size),
-                       qint64(scan.stamp.mtime), SqlText(r.sha256), now})) {
-            return Fail("store a file's entry", q.lastError());
-        }
-        if (!RunQuery(q, "DELETE FROM refused WHERE path = ?", {SqlText(path)})) {
-            return Fail("clear a refusal", q.lastError());
-        }
-        if (!oldHash.empty() && oldHash != r.sha256) {
-            // The content this path held before belongs to no file any more.
-            for (const char* table : {"channels", "records"}) {
-                if (!RunQuery(q,
-                              QString("DELETE FROM %1 WHERE sha256 = ? AND NOT EXISTS"
-                                      " (SELECT 1 FROM files WHERE files.sha256 = ?)")
-                                  .arg(table),
-                              {SqlText(oldHash), SqlText(oldHash)})) {
-                    return Fail("drop a replaced record", q.lastError());
-                }
-            }
-        }
-        return true;
-    });
-}
-
-bool Catalogue::StoreRefusal(const std::string& path, const std::string& reason, std::int64_t size,
-                             std::int64_t mtime)
-{
-    return Transaction([&] {
-        QSqlQuery q(QSqlDatabase::database(m_connection, false));
-        if (!RunQuery(q,
-                      "INSERT INTO refused (path, reason, size, mtime) VALUES (?, ?, ?, ?)"
-                      " ON CONFLICT (path) DO UPDATE SET reason = excluded.reason,"
-                      " size = excluded.size, mtime = excluded.mtime",
-                      {SqlText(path), SqlText(reason), qint64(size), qint64(mtime)})) {
-            return Fail("list a refused file", q.lastError());
-        }
-        // A catalogued path whose content is no longer a record has lost it.
-        if (!RunQuery(q, "UPDATE files SET missing = 1 WHERE path = ?", {SqlText(path)})) {
-            return Fail("mark a file", q.lastError());
-        }
-        return true;
-    });
-}
-
-bool Catalogue::MarkMissing(const std::string& path)
-{
-    return Transaction([&] {
-        QSqlQuery q(QSqlDatabase::database(m_connection, false));
-        if (!RunQuery(q, "UPDATE files SET missing = 1 WHERE path = ?", {SqlText(path)}) ||
-            !RunQuery(q, "DELETE FROM refused WHERE path = ?", {SqlText(path)})) {
-            return Fail("mark a missing file", q.lastError());
-        }
-        return true;
-    });
-}
-
 bool Catalogue::IndexFile(const fs::path& file, Origin origin)
 {
-    const std::string path = Normalized(file);
+    const std::string path = NormalizedPath(file);
     const ScannedRecord scan = ScanRecordFile(path);
     if (!scan.summary) {
-        const std::optional<FileStamp> stamp = StampOf(path);
-        StoreRefusal(path, std::to_string(static_cast<int>(scan.error)), stamp ? stamp->size : 0,
-                     stamp ? stamp->mtime : 0);
+        const FileStamp stamp = StampOf(path).value_or(FileStamp{});
+        Transaction([&] { return WriteRefusal(path, scan.error, stamp); });
         m_lastError = path + ": " + std::string(RecordReadReason(scan.error));
         return false;
     }
-    return StoreScan(path, origin, scan);
+    return Transaction([&] { return WriteScan(path, origin, scan); });
 }
 
 IndexReport Catalogue::AddFolders(const std::vector<fs::path>& folders, const Progress& progress,
                                   const std::atomic<bool>* cancel)
 {
-    std::vector<fs::path> roots;
+    std::vector<std::string> roots;
     for (const fs::path& folder : folders) {
-        const std::string path = Normalized(folder);
+        const std::string path = NormalizedPath(folder);
         const bool stored = Transaction([&] {
             QSqlQuery q(QSqlDatabase::database(m_connection, false));
             if (!RunQuery(q, "INSERT INTO folders (path) VALUES (?) ON CONFLICT (path) DO NOTHING",
-                          {SqlText(path)})) {
+                          {PathColumn(path)})) {
                 return Fail("remember a folder", q.lastError());
             }
             return true;
         });
         if (stored) {
-            roots.emplace_back(path);
+            roots.push_back(path);
         }
     }
     return IndexPaths(roots, false, progress, cancel);
@@ -421,100 +319,59 @@ IndexReport Catalogue::AddFolders(const std::vector<fs::path>& folders, const Pr
 
 IndexReport Catalogue::Refresh(const Progress& progress, const std::atomic<bool>* cancel)
 {
-    std::vector<fs::path> roots;
-    for (const std::string& folder : Folders()) {
-        roots.emplace_back(folder);
-    }
-    roots.emplace_back(); // the empty root: every path the catalogue knows
-    return IndexPaths(roots, false, progress, cancel);
+    return IndexPaths(Folders(), true, progress, cancel);
 }
 
-IndexReport Catalogue::Rebuild(const Progress& progress, const std::atomic<bool>* cancel)
+bool Catalogue::Survey(const std::vector<std::string>& folders, bool everything, Known& known,
+                       std::set<std::string>& candidates, IndexReport& report)
 {
-    const bool cleared = Transaction([&] {
-        QSqlQuery q(QSqlDatabase::database(m_connection, false));
-        // The figures of vanished files cannot be read again, so they stay.
-        // Present files get an impossible size: should the rebuild be
-        // cancelled, the next refresh reads the rest.
-        for (const char* sql :
-             {"DELETE FROM channels WHERE sha256 NOT IN (SELECT sha256 FROM files WHERE missing = "
-              "1)",
-              "DELETE FROM records WHERE sha256 NOT IN (SELECT sha256 FROM files WHERE missing = "
-              "1)",
-              "UPDATE files SET size = -1 WHERE missing = 0", "DELETE FROM refused"}) {
-            if (!q.exec(sql)) {
-                return Fail("clear the catalogue", q.lastError());
-            }
-        }
-        return true;
-    });
-    if (!cleared) {
-        return {};
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.exec("SELECT path, size, mtime, missing FROM files")) {
+        return Fail("read the catalogued files", q.lastError());
     }
-    std::vector<fs::path> roots;
-    for (const std::string& folder : Folders()) {
-        roots.emplace_back(folder);
+    while (q.next()) {
+        known.files[PathOfColumn(q.value(0))] = {{q.value(1).toLongLong(), q.value(2).toLongLong()},
+                                                 q.value(3).toInt() != 0};
     }
-    roots.emplace_back();
-    return IndexPaths(roots, true, progress, cancel);
-}
-
-IndexReport Catalogue::IndexPaths(const std::vector<fs::path>& roots, bool force,
-                                  const Progress& progress, const std::atomic<bool>* cancel)
-{
-    IndexReport report;
-    std::vector<std::string> folders;
-    bool everything = false;
-    for (const fs::path& root : roots) {
-        if (root.empty()) {
-            everything = true;
-        } else {
-            folders.push_back(root.string());
-        }
+    if (!q.exec("SELECT path, size, mtime FROM refused")) {
+        return Fail("read the refused files", q.lastError());
+    }
+    while (q.next()) {
+        known.refused[PathOfColumn(q.value(0))] = {q.value(1).toLongLong(),
+                                                   q.value(2).toLongLong()};
     }
     auto wanted = [&](const std::string& path) {
         return everything || std::any_of(folders.begin(), folders.end(),
-                                         [&](const auto& f) { return IsUnder(path, f); });
+                                         [&](const auto& f) { return IsUnderFolder(path, f); });
     };
-
-    std::map<std::string, KnownFile> known;
-    std::map<std::string, FileStamp> refused;
-    {
-        QSqlQuery q(QSqlDatabase::database(m_connection, false));
-        q.setForwardOnly(true);
-        if (!q.exec("SELECT path, size, mtime, missing FROM files")) {
-            Fail("read the catalogued files", q.lastError());
-            return report;
-        }
-        while (q.next()) {
-            known[TextOf(q.value(0))] = {{q.value(1).toLongLong(), q.value(2).toLongLong()},
-                                         q.value(3).toInt() != 0};
-        }
-        if (!q.exec("SELECT path, size, mtime FROM refused")) {
-            Fail("read the refused files", q.lastError());
-            return report;
-        }
-        while (q.next()) {
-            refused[TextOf(q.value(0))] = {q.value(1).toLongLong(), q.value(2).toLongLong()};
-        }
-    }
-
-    std::set<std::string> candidates;
     for (const std::string& folder : folders) {
-        CollectCandidates(folder, candidates);
+        CollectCandidates(folder, candidates, report.unreadable);
     }
-    for (const auto& [path, file] : known) {
+    for (const auto& [path, file] : known.files) {
         if (wanted(path)) {
             candidates.insert(path);
         }
     }
-    for (const auto& [path, stamp] : refused) {
+    for (const auto& [path, stamp] : known.refused) {
         if (wanted(path)) {
             candidates.insert(path);
         }
     }
+    report.total = static_cast<int>(candidates.size());
+    return true;
+}
 
-    const int total = static_cast<int>(candidates.size());
+IndexReport Catalogue::IndexPaths(const std::vector<std::string>& folders, bool everything,
+                                  const Progress& progress, const std::atomic<bool>* cancel)
+{
+    IndexReport report;
+    Known known;
+    std::set<std::string> candidates;
+    if (!Survey(folders, everything, known, candidates, report)) {
+        report.failed = true;
+        return report;
+    }
     int done = 0;
     for (const std::string& path : candidates) {
         if (cancel != nullptr && cancel->load()) {
@@ -522,33 +379,118 @@ IndexReport Catalogue::IndexPaths(const std::vector<fs::path>& roots, bool force
             break;
         }
         ++report.seen;
-        const auto k = known.find(path);
-        const auto r = refused.find(path);
+        const auto k = known.files.find(path);
+        const auto r = known.refused.find(path);
         const std::optional<FileStamp> stamp = StampOf(path);
+        bool stored = true;
         if (!stamp) {
-            if ((k != known.end() && !k->second.missing) || r != refused.end()) {
-                MarkMissing(path);
-                report.missing += k != known.end() && !k->second.missing ? 1 : 0;
+            if ((k != known.files.end() && !k->second.missing) || r != known.refused.end()) {
+                stored = Transaction([&] { return WriteMissing(path); });
+                report.missing += k != known.files.end() && !k->second.missing ? 1 : 0;
             }
-        } else if (!force && k != known.end() && !k->second.missing && k->second.stamp == *stamp) {
+        } else if (k != known.files.end() && !k->second.missing && k->second.stamp == *stamp) {
             ++report.unchanged;
-        } else if (!force && r != refused.end() && r->second == *stamp) {
+        } else if (r != known.refused.end() && r->second == *stamp) {
             ++report.unchanged;
             ++report.refused;
         } else {
             const ScannedRecord scan = ScanRecordFile(path);
             if (scan.summary) {
-                StoreScan(path, Origin::Found, scan);
-                ++report.read;
+                stored = Transaction([&] { return WriteScan(path, Origin::Found, scan); });
+                report.read += stored ? 1 : 0;
             } else {
-                StoreRefusal(path, std::to_string(static_cast<int>(scan.error)), stamp->size,
-                             stamp->mtime);
-                ++report.refused;
+                stored = Transaction([&] { return WriteRefusal(path, scan.error, *stamp); });
+                report.refused += stored ? 1 : 0;
             }
         }
+        if (!stored) {
+            // Every further write would wait out the same lock or the same
+            // dead server; what is stored so far stays stored.
+            report.failed = true;
+            break;
+        }
+        ++report.stored;
         if (progress) {
-            progress(++done, total);
+            progress(++done, report.total);
         }
     }
     return report;
+}
+
+IndexReport Catalogue::Rebuild(const Progress& progress, const std::atomic<bool>* cancel)
+{
+    IndexReport report;
+    Known known;
+    std::set<std::string> candidates;
+    if (!Survey(Folders(), true, known, candidates, report)) {
+        report.failed = true;
+        return report;
+    }
+    // Everything is read first and written in one transaction, so a rebuild
+    // that is stopped in any way (Cancel, a killed process, a server going
+    // away) leaves the catalogue it started from.
+    std::vector<RebuildOutcome> outcomes;
+    outcomes.reserve(candidates.size());
+    int done = 0;
+    for (const std::string& path : candidates) {
+        if (cancel != nullptr && cancel->load()) {
+            report.cancelled = true;
+            return report;
+        }
+        RebuildOutcome outcome{path, StampOf(path), {}};
+        if (outcome.stamp) {
+            outcome.scan = ScanRecordFile(path);
+        }
+        outcomes.push_back(std::move(outcome));
+        if (progress) {
+            progress(++done, report.total);
+        }
+    }
+    IndexReport written = report;
+    const bool committed = Transaction([&] {
+        written = report;
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        // Vanished files first: their figures cannot be read again, so the
+        // records they name survive the clearing below.
+        for (const RebuildOutcome& o : outcomes) {
+            if (!o.stamp && known.files.count(o.path) + known.refused.count(o.path) > 0) {
+                if (!WriteMissing(o.path)) {
+                    return false;
+                }
+                written.missing += known.files.count(o.path) > 0 ? 1 : 0;
+            }
+        }
+        for (const char* sql : {"DELETE FROM channels WHERE sha256 NOT IN"
+                                " (SELECT sha256 FROM files WHERE missing = 1)",
+                                "DELETE FROM records WHERE sha256 NOT IN (SELECT sha256 FROM files "
+                                "WHERE missing = 1)",
+                                "DELETE FROM refused"}) {
+            if (!q.exec(sql)) {
+                return Fail("clear the catalogue", q.lastError());
+            }
+        }
+        for (const RebuildOutcome& o : outcomes) {
+            if (!o.stamp) {
+                continue;
+            }
+            if (o.scan.summary) {
+                if (!WriteScan(o.path, Origin::Found, o.scan)) {
+                    return false;
+                }
+                ++written.read;
+            } else {
+                if (!WriteRefusal(o.path, o.scan.error, *o.stamp)) {
+                    return false;
+                }
+                ++written.refused;
+            }
+        }
+        written.seen = written.stored = static_cast<int>(outcomes.size());
+        return true;
+    });
+    if (!committed) {
+        report.failed = true;
+        return report;
+    }
+    return written;
 }

@@ -2,12 +2,14 @@
 
 #include "catalogue/CatalogueLocation.h"
 #include "catalogue/CatalogueTypes.h"
+#include "catalogue/RecordScan.h"
 
 #include <QSqlDatabase>
 #include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,9 @@ public:
     // the catalogue failed.
     bool IndexFile(const std::filesystem::path& path, Origin origin = Origin::Found);
 
-    // Remembers the folders and indexes them (recursively).
+    // Remembers the folders and indexes them (recursively). Each file is
+    // stored in a transaction of its own; when the catalogue fails the pass
+    // stops, and the report says how many files were stored before.
     IndexReport AddFolders(const std::vector<std::filesystem::path>& folders,
                            const Progress& progress = {},
                            const std::atomic<bool>* cancel = nullptr);
@@ -63,6 +67,8 @@ public:
     IndexReport Refresh(const Progress& progress = {}, const std::atomic<bool>* cancel = nullptr);
     // Forgets every figure and reads every present file again; the paths, the
     // missing ones and the tamper baselines stay. Ends equal to Refresh().
+    // All is written in one transaction at the end: cancelled, failed or
+    // interrupted, it leaves the catalogue as it found it.
     IndexReport Rebuild(const Progress& progress = {}, const std::atomic<bool>* cancel = nullptr);
 
     std::vector<std::string> Folders();
@@ -90,12 +96,17 @@ private:
     Catalogue() = default;
     bool Connect(std::string* error);
     bool Prepare(std::string* error);
-    IndexReport IndexPaths(const std::vector<std::filesystem::path>& roots, bool force,
+    struct Known; // what the catalogue holds for each path, read before a pass
+    // Reads what is known and walks `folders` (and with `everything`, takes
+    // every known path too) into `candidates`; sets the report's total.
+    bool Survey(const std::vector<std::string>& folders, bool everything, Known& known,
+                std::set<std::string>& candidates, IndexReport& report);
+    IndexReport IndexPaths(const std::vector<std::string>& folders, bool everything,
                            const Progress& progress, const std::atomic<bool>* cancel);
-    bool StoreScan(const std::string& path, Origin origin, const struct ScannedRecord& scan);
-    bool StoreRefusal(const std::string& path, const std::string& reason, std::int64_t size,
-                      std::int64_t mtime);
-    bool MarkMissing(const std::string& path);
+    // One file's entry, inside the caller's transaction.
+    bool WriteScan(const std::string& path, Origin origin, const ScannedRecord& scan);
+    bool WriteRefusal(const std::string& path, RecordReadError reason, const FileStamp& stamp);
+    bool WriteMissing(const std::string& path);
     bool Exec(const std::string& sql);
     bool Fail(const std::string& what, const class QSqlError& error);
     // Runs `work` in a transaction; on a lost connection reconnects and runs it

@@ -1,5 +1,6 @@
 // The catalogue's read side: searches, refusals and the tamper check.
 #include "catalogue/Catalogue.h"
+#include "catalogue/CataloguePaths.h"
 #include "catalogue/RecordScan.h"
 #include "catalogue/SqlUtil.h"
 
@@ -10,12 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string NormalizedPath(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::absolute(path, ec).lexically_normal().string();
-}
 
 // The conditions of `filter` on the records (alias r), to follow a WHERE.
 QString Conditions(const CatalogueFilter& filter, QVariantList& values)
@@ -92,7 +87,7 @@ std::vector<CatalogueEntry> Entries(QSqlQuery& q, int most)
     std::vector<CatalogueEntry> entries;
     entries.reserve(static_cast<std::size_t>(std::max(0, most)));
     while (q.next()) {
-        const RecordPath path{TextOf(q.value(13)), q.value(14).toLongLong(),
+        const RecordPath path{PathOfColumn(q.value(13)), q.value(14).toLongLong(),
                               q.value(15).toLongLong(), q.value(16).toInt() != 0};
         if (!entries.empty() && entries.back().record.sha256 == TextOf(q.value(0))) {
             entries.back().paths.push_back(path);
@@ -135,7 +130,7 @@ std::vector<std::string> Catalogue::Folders()
         return folders;
     }
     while (q.next()) {
-        folders.push_back(TextOf(q.value(0)));
+        folders.push_back(PathOfColumn(q.value(0)));
     }
     return folders;
 }
@@ -247,7 +242,7 @@ std::vector<RefusedFile> Catalogue::Refused()
     }
     while (q.next()) {
         const auto error = static_cast<RecordReadError>(q.value(1).toInt());
-        files.push_back({TextOf(q.value(0)), std::string(RecordReadReason(error))});
+        files.push_back({PathOfColumn(q.value(0)), std::string(RecordReadReason(error))});
     }
     return files;
 }
@@ -279,7 +274,7 @@ VerifyResult Catalogue::Verify(const fs::path& file)
     result.path = NormalizedPath(file);
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!RunQuery(q, "SELECT first_sha256, first_indexed FROM files WHERE path = ?",
-                  {SqlText(result.path)})) {
+                  {PathColumn(result.path)})) {
         Fail("look a file up", q.lastError());
         result.state = VerifyState::Unreadable;
         return result;
@@ -309,7 +304,7 @@ std::vector<VerifyResult> Catalogue::VerifyAll()
             return {};
         }
         while (q.next()) {
-            paths.push_back(TextOf(q.value(0)));
+            paths.push_back(PathOfColumn(q.value(0)));
         }
     }
     std::vector<VerifyResult> results;

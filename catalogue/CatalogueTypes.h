@@ -113,15 +113,34 @@ struct CatalogueOrder
     bool descending = true;
 };
 
+// A folder the indexing could not read, and the system's reason.
+struct UnreadableFolder
+{
+    std::string path;
+    std::string reason;
+
+    bool operator==(const UnreadableFolder&) const = default;
+};
+
 // What an indexing pass did.
 struct IndexReport
 {
+    int total = 0;     // candidate files found
     int seen = 0;      // candidate files looked at
-    int read = 0;      // files hashed and read (new or changed)
+    int read = 0;      // files hashed, read and stored (new or changed)
     int unchanged = 0; // skipped: same size and modification time
     int refused = 0;
-    int missing = 0; // newly marked missing
+    // Newly marked missing; a rebuild, which reads the whole library again,
+    // counts every catalogued file that is gone.
+    int missing = 0;
+    // Files whose entry is now up to date in the catalogue.
+    int stored = 0;
     bool cancelled = false;
+    // The catalogue failed mid-way: the pass stopped, and what `stored`
+    // counts stays stored. A rebuild that fails or is cancelled stores
+    // nothing and leaves the catalogue as it was.
+    bool failed = false;
+    std::vector<UnreadableFolder> unreadable;
 };
 
 enum class VerifyState

@@ -6,13 +6,14 @@
 #include "model/TestRecord.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QString>
 #include <algorithm>
 #include <cctype>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -77,12 +78,19 @@ std::string Sha256OfFile(const std::filesystem::path& path)
     if (!StampOf(path)) {
         return {}; // a FIFO would block the read below
     }
-    QFile file(QString::fromStdString(path.string()));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened by its bytes: Qt's own file names cannot spell a name that is
+    // not UTF-8.
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
         return {};
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) {
+    std::vector<char> chunk(64 * 1024);
+    while (file) {
+        file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        hash.addData(QByteArrayView(chunk.data(), static_cast<qsizetype>(file.gcount())));
+    }
+    if (file.bad()) {
         return {};
     }
     return hash.result().toHex().toStdString();

@@ -70,6 +70,15 @@ int PrintReport(Catalogue& catalogue, const IndexReport& report)
                                   TerminalSafe(file.path).c_str(), file.reason.c_str())
                   << '\n';
     }
+    for (const UnreadableFolder& folder : report.unreadable) {
+        PrintError(FormatPrintf(Text(TextId::CatUnreadableFolder).data(),
+                                TerminalSafe(folder.path).c_str(), folder.reason.c_str()));
+    }
+    if (report.failed && report.stored > 0) {
+        PrintError(FormatPrintf(Text(TextId::CatPartlyUpdated).data(), report.stored, report.total,
+                                catalogue.LastError().c_str()));
+        return 1;
+    }
     if (!catalogue.LastError().empty()) {
         PrintError(
             FormatPrintf(Text(TextId::CatWriteFailed).data(), catalogue.LastError().c_str()));

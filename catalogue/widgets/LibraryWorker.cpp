@@ -1,5 +1,7 @@
 #include "catalogue/widgets/LibraryWorker.h"
 
+#include "model/TextFormat.h"
+#include "model/Texts.h"
 #include "qtcommon/NativePath.h"
 
 LibraryWorker::LibraryWorker(QString setting, std::atomic<bool>* cancel)
@@ -24,7 +26,18 @@ Catalogue* LibraryWorker::Get(QString* error)
 void LibraryWorker::Finish(const IndexReport& report)
 {
     const std::string error = m_catalogue ? m_catalogue->LastError() : std::string();
-    emit PassFinished(report.cancelled, QString::fromStdString(error));
+    QStringList lines;
+    if (report.failed && report.stored > 0) {
+        lines << QString::fromStdString(FormatPrintf(Text(TextId::CatPartlyUpdated).data(),
+                                                     report.stored, report.total, error.c_str()));
+    } else if (!error.empty()) {
+        lines << QString::fromStdString(error);
+    }
+    for (const UnreadableFolder& folder : report.unreadable) {
+        lines << QString::fromStdString(FormatPrintf(Text(TextId::CatUnreadableFolder).data(),
+                                                     folder.path.c_str(), folder.reason.c_str()));
+    }
+    emit PassFinished(report.cancelled, lines.join('\n'));
 }
 
 void LibraryWorker::AddFolders(const QStringList& folders)

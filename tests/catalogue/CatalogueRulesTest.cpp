@@ -11,9 +11,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -293,6 +296,7 @@ TEST_F(CatalogueRulesTest, RebuildEqualsTheIncrementalCatalogue)
 
     const IndexReport rebuilt = m_catalogue->Rebuild();
     EXPECT_EQ(rebuilt.read, 7);
+    EXPECT_EQ(rebuilt.missing, 1) << "a rebuild accounts for every file that is gone";
     EXPECT_EQ(ByPath(*m_catalogue), incremental);
     EXPECT_EQ(m_catalogue->Refused(), refused);
 
@@ -306,6 +310,77 @@ TEST_F(CatalogueRulesTest, RebuildEqualsTheIncrementalCatalogue)
     auto present = incremental;
     std::erase_if(present, [](const auto& row) { return row.second.Missing(); });
     EXPECT_EQ(ByPath(*fresh), present);
+}
+
+TEST_F(CatalogueRulesTest, CancelledRebuildLeavesTheCatalogueAsItWas)
+{
+    const fs::path folder = m_dir / "lab";
+    for (int i = 0; i < 8; ++i) {
+        WriteRecord(folder / ("r" + std::to_string(i) + ".LQRec"), {.seed = i});
+    }
+    m_catalogue->AddFolders({folder});
+    // Gone since it was catalogued: its figures cannot be read again.
+    fs::remove(folder / "r3.LQRec");
+    const auto before = ByPath(*m_catalogue);
+
+    std::atomic<bool> cancel{false};
+    const IndexReport stopped = m_catalogue->Rebuild(
+        [&cancel](int done, int) {
+            if (done == 5) {
+                cancel = true;
+            }
+        },
+        &cancel);
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(ByPath(*m_catalogue), before);
+    EXPECT_EQ(Open()->List().size(), 8u) << "seen from another connection too";
+
+    const IndexReport rebuilt = m_catalogue->Rebuild();
+    EXPECT_FALSE(rebuilt.cancelled);
+    EXPECT_EQ(rebuilt.read, 7);
+    EXPECT_EQ(rebuilt.missing, 1);
+    const auto after = ByPath(*m_catalogue);
+    ASSERT_EQ(after.size(), 8u);
+    EXPECT_TRUE(after.at((folder / "r3.LQRec").string()).Missing());
+}
+
+TEST_F(CatalogueRulesTest, NamesThatAreNotUtf8AreCataloguedByTheirBytes)
+{
+    const fs::path folder = m_dir / std::string("caf\xE9");
+    // "%41" must stay three characters, not become "A".
+    const fs::path odd = WriteRecord(folder / std::string("r\xFF%41.LQRec"));
+    const fs::path plain = WriteRecord(folder / "plain.LQRec", {.seed = 2});
+
+    const IndexReport report = m_catalogue->AddFolders({folder});
+    EXPECT_EQ(report.read, 2);
+    EXPECT_EQ(report.refused, 0);
+    EXPECT_EQ(m_catalogue->Folders(), std::vector<std::string>{folder.string()});
+    const auto rows = ByPath(*m_catalogue);
+    EXPECT_EQ(rows.count(odd.string()), 1u);
+    EXPECT_EQ(rows.count(plain.string()), 1u);
+    EXPECT_EQ(m_catalogue->Verify(odd).state, VerifyState::Unchanged);
+    // The stored name leads back to the file: nothing is read again or lost.
+    const IndexReport again = m_catalogue->Refresh();
+    EXPECT_EQ(again.unchanged, 2);
+    EXPECT_EQ(again.missing, 0);
+}
+
+TEST_F(CatalogueRulesTest, UnreadableSubfolderIsReportedAndTheRestIndexed)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads every folder";
+    }
+    WriteRecord(m_dir / "ok.LQRec");
+    const fs::path locked = m_dir / "locked";
+    WriteRecord(locked / "hidden.LQRec", {.seed = 2});
+    fs::permissions(locked, fs::perms::none);
+    const IndexReport report = m_catalogue->AddFolders({m_dir});
+    fs::permissions(locked, fs::perms::owner_all);
+
+    EXPECT_EQ(report.read, 1);
+    ASSERT_EQ(report.unreadable.size(), 1u);
+    EXPECT_EQ(report.unreadable[0].path, locked.string());
+    EXPECT_EQ(report.unreadable[0].reason, std::generic_category().message(EACCES));
 }
 
 TEST_F(CatalogueRulesTest, RefusedFilesAreListedWithTheirReasonAndOthersIgnored)
