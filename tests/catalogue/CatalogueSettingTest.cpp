@@ -125,7 +125,7 @@ TEST_F(CatalogueArgumentTest, OnlyServerUrlsAndSqliteFilesAreCatalogues)
         EXPECT_FALSE(ParseCatalogueLocation(setting)) << setting;
         EXPECT_EQ(MaskedCatalogueSetting(setting).find(kPassword), std::string::npos) << setting;
     }
-    for (const std::string setting : {(m_dir / "missing").string(), m_dir.string()}) {
+    for (const std::string& setting : {(m_dir / "missing").string(), m_dir.string()}) {
         EXPECT_FALSE(ParseCatalogueLocation(setting)) << "neither a file nor an SQLite name";
     }
     EXPECT_TRUE(Created() == std::vector<std::string>{(m_dir / "plain").string()});
