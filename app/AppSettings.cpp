@@ -1,5 +1,6 @@
 #include "app/AppSettings.h"
 
+#include "catalogue/CatalogueSetting.h"
 #include "qtcommon/NativePath.h"
 
 #include <QSettings>
@@ -19,6 +20,9 @@ int ReadInt(QSettings& store, const char* key, int fallback)
 
 void LoadSettings(QSettings& store, AppSettings& settings)
 {
+    // A file that already shows a stored password to others is closed at
+    // once, not only the next time the catalogue setting is written.
+    KeepStoredPasswordPrivate(store);
     settings.Cx = ReadInt(store, "WINSIZE/Cx", 1000);
     settings.Cy = ReadInt(store, "WINSIZE/Cy", 700);
     settings.DevType = ReadInt(store, "READPARAM/DevType", 5);
@@ -54,6 +58,9 @@ void SaveSettings(QSettings& store, const AppSettings& settings)
         ids << QString::number(id);
     }
     store.setValue(QStringLiteral("TOOLBAR/Hidden"), ids.join(u','));
+    // Rewriting the file keeps its mode; this covers a mode opened up by hand
+    // while the program ran.
+    KeepStoredPasswordPrivate(store);
 }
 
 int LoadApplicationLook(QSettings& store)

@@ -26,7 +26,9 @@ struct AppSettings
 inline constexpr int kDefaultApplicationLook = 215;
 
 // Reads the settings, taking the defaults for absent values. Auto refresh is
-// switched on at every start whatever was stored.
+// switched on at every start whatever was stored. Both make the settings file
+// readable by its owner only when it holds the catalogue's password (see
+// KeepStoredPasswordPrivate), whatever mode it was found with.
 void LoadSettings(QSettings& store, AppSettings& settings);
 void SaveSettings(QSettings& store, const AppSettings& settings);
 

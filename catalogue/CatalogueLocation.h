@@ -5,8 +5,11 @@
 
 // Where the catalogue lives. One string chooses the engine:
 //   "postgresql://user:password@host:port/database?sslmode=require" (or
-//   "postgres://") selects a PostgreSQL server;
-//   anything else is the path of an SQLite file; empty means the default file.
+//   "postgres://", the scheme in any case) selects a PostgreSQL server;
+//   a path ending in ".sqlite" or ".db", or naming an existing file, is an
+//   SQLite file; empty means the default file. Nothing else is a catalogue:
+//   a mistyped URL taken as a path would make folders named after the
+//   password.
 struct CatalogueLocation
 {
     enum class Engine
@@ -32,8 +35,17 @@ struct CatalogueLocation
 // by both editions and the command-line tool.
 std::string DefaultCatalogueSetting();
 
-// Empty for a URL that names no database or host.
+// Empty for a setting that is no catalogue: another scheme ("mysql://",
+// "postgresql:/"), a URL that names no host or database or has a port beyond
+// 65535, or a path that neither ends in ".sqlite"/".db" nor names an existing
+// file. Touches nothing on disk.
 std::optional<CatalogueLocation> ParseCatalogueLocation(const std::string& setting);
+
+// `setting` as a message, log line or file name may show it: whatever stands
+// between the user name and the host is "***" ("postgresql://lab:***@db/x").
+// Also for settings that do not parse, where it rather hides too much than too
+// little. A setting with no password comes back unchanged.
+std::string MaskedCatalogueSetting(const std::string& setting);
 
 // The setting that names `location` again: a postgresql:// URL with every part
 // percent-encoded (a password may hold '@', ':' or '/'), the SQLite file's

@@ -4,11 +4,26 @@
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 
 namespace {
+
+// Only the record's own extension: "-o x.txt" or "-o report.pdf" is a slip
+// that would hide a record under a name no program opens as one.
+bool RecordName(const std::string& output)
+{
+    const std::string extension = "." + std::string(Text(TextId::DeviceRecordExtension));
+    const auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    };
+    return output.size() > extension.size() &&
+           std::equal(extension.begin(), extension.end(), output.end() - extension.size(), same);
+}
 
 // Checked before anything is sent: a download stops the recording, so finding
 // out afterwards that the file cannot be written would be too late.
@@ -16,6 +31,10 @@ bool OutputUsable(const std::string& output, bool force)
 {
     std::error_code error;
     const bool folder = output.empty() || std::filesystem::is_directory(output, error);
+    if (!folder && !RecordName(output)) {
+        PrintError(FormatPrintf(Text(TextId::CliNotARecordName).data(), output.c_str()));
+        return false;
+    }
     const std::filesystem::path probe =
         folder ? std::filesystem::path(output.empty() ? "." : output) / "probe.LQRec"
                : std::filesystem::path(output);

@@ -12,6 +12,8 @@
 #include "model/Texts.h"
 #include "model/TimeText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,6 +28,21 @@ struct ExportOptions
     bool force = false;
 };
 
+// Only the formats the message lists. Any other name would be written as
+// UTF-16 text, so a slip such as "-o other.LQRec --force" would turn another
+// record into a text file.
+bool NamedFormat(const std::string& out, ExportKind kind)
+{
+    constexpr std::string_view kText = ".txt";
+    if (kind != ExportKind::Text) {
+        return kind != ExportKind::None;
+    }
+    return out.size() > kText.size() &&
+           std::equal(kText.begin(), kText.end(), out.end() - kText.size(), [](char a, char b) {
+               return a == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
 int RunExport(const ExportOptions& o)
 {
     const std::optional<BrowseInput> input = BrowseInputOf(o.range);
@@ -34,7 +51,7 @@ int RunExport(const ExportOptions& o)
     }
     const std::string out = TrimmedPath(o.out);
     const ExportKind kind = ExportKindOf(out);
-    if (kind == ExportKind::None) {
+    if (!NamedFormat(out, kind)) {
         PrintError(FormatPrintf(Text(TextId::BrowserCliNoExtension).data(), out.c_str()));
         return 2;
     }
@@ -65,7 +82,7 @@ void AddExportCommand(CLI::App& app, CliContext& /*context*/, CliAction& action)
     auto o = std::make_shared<ExportOptions>();
     CLI::App* cmd = app.add_subcommand(
         "export", "Write a record's parameters and samples as the record browser exports them: "
-                  ".xlsx/.xls workbook, .csv (UTF-8), any other name UTF-16 text");
+                  ".xlsx/.xls workbook, .csv (UTF-8), .txt (UTF-16 text)");
     cmd->add_option("FILE", o->record, "Record file (.LQRec)")->required();
     cmd->add_option("-o,--output", o->out, "Export file")->required();
     cmd->add_flag("--force", o->force,

@@ -1,3 +1,4 @@
+#include "catalogue/CatalogueLocation.h"
 #include "cli/CliContext.h"
 #include "cli/Commands.h"
 #include "diag/Log.h"
@@ -7,10 +8,12 @@
 
 #include <CLI/CLI.hpp>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 void PrintError(const std::string& message)
 {
@@ -132,6 +135,41 @@ std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& e, int ar
     return std::string(Text(TextId::CliBadArguments));
 }
 
+// Every record library the command line names (before or after the verb), or
+// else the environment's for the verbs that use one, checked before any verb
+// runs: a mistyped URL would otherwise be taken as a path, its folders made
+// and its password shown. False, said with the password masked, when one is
+// no catalogue.
+bool CataloguesUsable(int argc, char** argv)
+{
+    constexpr std::string_view kJoined = "--catalogue=";
+    std::vector<std::string> named;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--catalogue" && i + 1 < argc) {
+            named.emplace_back(argv[++i]);
+        } else if (arg.starts_with(kJoined)) {
+            named.emplace_back(arg.substr(kJoined.size()));
+        }
+    }
+    std::string source;
+    const std::string verb = VerbOf(argc, argv);
+    if (const char* env = std::getenv("QUORVEL_CATALOGUE");
+        named.empty() && env != nullptr && *env != '\0' &&
+        (verb == "download" || verb == "library" || verb == "verify")) {
+        named.emplace_back(env);
+        source = "QUORVEL_CATALOGUE=";
+    }
+    for (const std::string& setting : named) {
+        if (!setting.empty() && !ParseCatalogueLocation(setting)) {
+            const std::string shown = source + MaskedCatalogueSetting(setting);
+            PrintError(FormatPrintf(Text(TextId::CatNotALocation).data(), shown.c_str()));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -169,6 +207,9 @@ int main(int argc, char** argv)
         return 2;
     }
     SetEdition(context.edition == "zh" ? Edition::Chinese : Edition::English);
+    if (!CataloguesUsable(argc, argv)) {
+        return 2;
+    }
     diag::Configure(verbose);
     std::signal(SIGINT, RemoveTemporariesAndDie);
     std::signal(SIGTERM, RemoveTemporariesAndDie);

@@ -12,8 +12,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QThread>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
+#include <utility>
 
 CatalogueSettingsDialog::CatalogueSettingsDialog(const QString& setting, QWidget* parent)
     : QDialog(parent)
@@ -89,7 +91,7 @@ CatalogueSettingsDialog::CatalogueSettingsDialog(const QString& setting, QWidget
     layout->addWidget(buttons);
     setMinimumWidth(480);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CatalogueSettingsDialog::TryAccept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_test, &QPushButton::clicked, this, &CatalogueSettingsDialog::TestConnection);
     for (QRadioButton* choice : {m_local, m_shared}) {
@@ -159,11 +161,22 @@ void CatalogueSettingsDialog::TestConnection()
         QString error;
     };
     auto outcome = std::make_shared<Outcome>();
-    QThread* thread = QThread::create([setting = Setting().toStdString(), outcome] {
+    const QString tested = Setting();
+    const QString password = m_shared->isChecked() ? m_password->text() : QString();
+    QThread* thread = QThread::create([setting = tested.toStdString(), password, outcome] {
         std::string error;
         const std::unique_ptr<Catalogue> catalogue = Catalogue::Open(setting, &error);
         if (!catalogue) {
-            outcome->error = QString::fromStdString(error);
+            // A driver or a refused setting may repeat what it was given.
+            QString said = QString::fromStdString(error).replace(
+                QString::fromStdString(setting),
+                QString::fromStdString(MaskedCatalogueSetting(setting)));
+            if (!password.isEmpty()) {
+                said.replace(password, QStringLiteral("***"));
+                said.replace(QString::fromLatin1(QUrl::toPercentEncoding(password)),
+                             QStringLiteral("***"));
+            }
+            outcome->error = said;
             return;
         }
         outcome->connected = true;
@@ -172,8 +185,8 @@ void CatalogueSettingsDialog::TestConnection()
     });
     thread->setObjectName(QStringLiteral("library connection test"));
     // Queued to this dialog, and dropped with it when it closed meanwhile.
-    connect(thread, &QThread::finished, this, [this, outcome] {
-        OnTested(outcome->connected,
+    connect(thread, &QThread::finished, this, [this, tested, outcome] {
+        OnTested(tested, outcome->connected,
                  outcome->connected
                      ? QTextArgs(TextId::CatSettingsConnected,
                                  {outcome->version, QString::number(outcome->records)})
@@ -183,11 +196,33 @@ void CatalogueSettingsDialog::TestConnection()
     thread->start();
 }
 
-void CatalogueSettingsDialog::OnTested(bool connected, const QString& text)
+void CatalogueSettingsDialog::TryAccept()
+{
+    if (!Complete()) {
+        return;
+    }
+    if (m_local->isChecked() || m_connected == Setting()) {
+        accept();
+        return;
+    }
+    m_acceptWhenTested = true;
+    TestConnection();
+}
+
+void CatalogueSettingsDialog::OnTested(const QString& setting, bool connected, const QString& text)
 {
     m_testing = false;
+    m_connected = connected ? setting : QString();
+    const bool accepting = std::exchange(m_acceptWhenTested, false);
+    if (accepting && connected && setting == Setting()) {
+        accept();
+        emit Tested(connected, text);
+        return;
+    }
+    const QString shown =
+        accepting && !connected ? QTextArgs(TextId::CatSettingsKeptOld, {text}) : text;
     // A server's message comes in lines indented for a terminal.
-    m_answer->setText(text.simplified());
+    m_answer->setText(shown.simplified());
     m_answer->setStyleSheet(connected ? QString() : QStringLiteral("color: #a00000;"));
     UpdateState();
     if (const QSize wanted = sizeHint(); wanted.height() > height()) {

@@ -11,9 +11,12 @@ class QSpinBox;
 // Where the record library lives: "This computer" (the SQLite file, its path
 // shown) or "Shared (PostgreSQL)" with the server's host, port, database, user
 // and password. "Test Connection" opens the catalogue on a thread of its own
-// and shows the server's answer or the error; the dialog stays responsive
-// meanwhile. It only chooses: the caller stores Setting() and reopens the
-// catalogue. GUI thread only.
+// and shows the server's answer or the error, the password masked; the dialog
+// stays responsive meanwhile. OK accepts a shared choice only once a test of
+// exactly those fields connected (it runs one when needed); a failing one is
+// refused with the reason and the dialog stays open, so the caller keeps the
+// working catalogue. It only chooses: the caller stores Setting() and reopens
+// the catalogue. GUI thread only.
 class CatalogueSettingsDialog : public QDialog
 {
     Q_OBJECT
@@ -27,6 +30,8 @@ public:
     // False while the shared choice lacks a host or a database.
     bool Complete() const;
     void TestConnection();
+    // What OK does: accepts, or tests first and accepts only when it connects.
+    void TryAccept();
     bool Testing() const { return m_testing; }
     QLabel* Answer() const { return m_answer; }
 
@@ -36,7 +41,7 @@ signals:
 
 private:
     void UpdateState();
-    void OnTested(bool connected, const QString& text);
+    void OnTested(const QString& setting, bool connected, const QString& text);
 
     QString m_localPath;
     QRadioButton* m_local = nullptr;
@@ -51,4 +56,6 @@ private:
     QLabel* m_answer = nullptr;
     QString m_options; // the URL's query items, kept as they were
     bool m_testing = false;
+    QString m_connected;             // the last setting a test connected to
+    bool m_acceptWhenTested = false; // OK was pressed during or for a test
 };

@@ -149,10 +149,15 @@ TEST_F(ExportCommandTest, NeverReplacesItsInputAndAnExistingFileOnlyWithForce)
     const fs::path spelled = m_dir / "." / record.filename().string();
     // Other spellings of the record, even with an extension an export takes.
     fs::copy_file(record, m_dir / "same.xlsx");
-    for (const fs::path& out : {record, spelled, m_dir / "link.txt", m_dir / "hard.csv"}) {
+    for (const fs::path& out : {m_dir / "link.txt", m_dir / "hard.csv"}) {
         const CliResult r = RunCli({"export", record.string(), "-o", out.string(), "--force"});
         EXPECT_EQ(r.exitCode, 1) << out;
         EXPECT_NE(r.err.find("never overwritten"), std::string::npos) << r.err;
+    }
+    // The record's own name is no export format: refused before anything is read.
+    for (const fs::path& out : {record, spelled}) {
+        const CliResult r = RunCli({"export", record.string(), "-o", out.string(), "--force"});
+        EXPECT_EQ(r.exitCode, 2) << out;
     }
     EXPECT_EQ(Slurp(record), before);
     const CliResult same =
@@ -176,6 +181,35 @@ TEST_F(ExportCommandTest, NeverReplacesItsInputAndAnExistingFileOnlyWithForce)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("folder or a device"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_directory(m_dir / "dir.xlsx"));
+}
+
+// Only the formats the message lists are written: any other name, with or
+// without --force, leaves an existing file as it was and creates none.
+TEST_F(ExportCommandTest, WritesOnlyTheFormatsItNames)
+{
+    const fs::path record = WriteRecord(1, 5);
+    const fs::path other = m_dir / "other.LQRec";
+    fs::copy_file(record, other);
+    const std::string kept = Slurp(other);
+    const std::string listed = "(.xlsx, .xls, .csv or .txt)";
+    for (const bool force : {false, true}) {
+        for (const fs::path& out : {other, m_dir / "a.pdf", m_dir / "a.abc", m_dir / "new."}) {
+            std::vector<std::string> args{"export", record.string(), "-o", out.string()};
+            if (force) {
+                args.push_back("--force");
+            }
+            const CliResult r = RunCli(args);
+            EXPECT_EQ(r.exitCode, 2) << out;
+            EXPECT_NE(r.err.find(listed), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_EQ(Slurp(other), kept);
+    for (const char* name : {"a.pdf", "a.abc", "new."}) {
+        EXPECT_FALSE(fs::exists(m_dir / name)) << name;
+    }
+    const CliResult upper =
+        RunCli({"export", record.string(), "-o", (m_dir / "A.TXT").string()}, {"TZ=UTC"});
+    EXPECT_EQ(upper.exitCode, 0) << upper.err;
 }
 
 TEST_F(ExportCommandTest, RefusesDaysThatDoNotExistAndInputsThatAreNotFiles)

@@ -249,4 +249,34 @@ TEST_F(LibraryViewTest, SettingsDialogKeepsTheSharedFieldsAndTestsOffTheGuiThrea
     EXPECT_FALSE(unreachable.Complete());
 }
 
+// OK on a shared choice whose test fails keeps the dialog open with the
+// reason, the password masked: the caller never gets a broken catalogue to
+// store. This computer's file needs no test.
+TEST_F(LibraryViewTest, SettingsDialogRefusesOnOkAConnectionThatFails)
+{
+    CatalogueSettingsDialog dialog("postgresql://lab:S3cretPW!@127.0.0.1:1/none");
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    QSignalSpy tested(&dialog, &CatalogueSettingsDialog::Tested);
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text() == "OK") {
+            ok = button;
+        }
+    }
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    ASSERT_TRUE(tested.wait(10000));
+    EXPECT_FALSE(tested.at(0).at(0).toBool());
+    EXPECT_EQ(accepted.count(), 0);
+    const QString answer = dialog.Answer()->text();
+    EXPECT_TRUE(answer.startsWith("This connection is not kept")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains("127.0.0.1")) << answer.toStdString();
+    EXPECT_FALSE(answer.contains("S3cretPW!")) << answer.toStdString();
+
+    dialog.findChildren<QRadioButton*>().at(0)->setChecked(true);
+    ok->click();
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_EQ(dialog.Setting(), "");
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 // A catalogue shared by a team on one PostgreSQL database.
 #include "catalogue/Catalogue.h"
 #include "tests/catalogue/CatalogueEngine.h"
+#include "tests/catalogue/PgServer.h"
 #include "tests/catalogue/RecordFixtures.h"
+#include "tests/cli/CliRunner.h"
 #include "tests/common/TestFolder.h"
 
 #include <QSqlQuery>
@@ -125,6 +127,26 @@ TEST_F(PgSharedTest, LostConnectionIsOpenedAgainAndNothingWrittenTwice)
     admin = QSqlDatabase();
     QSqlDatabase::removeDatabase("admin");
     EXPECT_EQ(catalogue->List().size(), 2u);
+}
+
+// A server that answers but lacks the database, and a port nothing listens
+// on: the tool says which server failed, never with the password.
+TEST_F(PgSharedTest, ConnectionFailuresNeverShowThePassword)
+{
+    const std::string password = "S3cretPW!";
+    std::string missing = PgServer::Url("none_such");
+    missing.replace(missing.find("postgres@"), 9, "postgres:" + password + "@");
+    const std::string down = "postgresql://postgres:" + password + "@127.0.0.1:1/records";
+    for (const std::string& setting : {missing, down}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"library", "list", "--catalogue", setting},
+              std::vector<std::string>{"--catalogue", setting, "verify", "--all"}}) {
+            const CliResult r = RunCli(args);
+            EXPECT_EQ(r.exitCode, 1) << r.err;
+            EXPECT_NE(r.err.find("postgres@127.0.0.1"), std::string::npos) << r.err;
+            EXPECT_EQ((r.out + r.err).find(password), std::string::npos) << r.err;
+        }
+    }
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // the tool does not accept.
 #include "tests/cli/CliRunner.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +62,27 @@ TEST(ExitCodeTest, ParseErrorsSpeakTheEditionAskedFor)
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err,
               "quorvel-cli: --device: 取值无效; 'quorvel-cli help 命令' 可查看允许的取值.\n");
+}
+
+// A record is saved only under its own extension; checked before the
+// instrument is asked for anything.
+TEST(ExitCodeTest, DownloadSavesOnlyUnderARecordName)
+{
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("quorvel-cli-download-name-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"x.txt", "x.LQRec.pdf", "LQRec"}) {
+        const std::string out = (dir / name).string();
+        const CliResult r = RunCli({"--simulate", "LQ310", "download", "-o", out, "--yes"},
+                                   {"QUORVEL_CATALOGUE=" + (dir / "catalogue.sqlite").string()});
+        EXPECT_EQ(r.exitCode, 1) << name;
+        EXPECT_EQ(r.err, "quorvel-cli: " + out +
+                             ": a record is saved only under a name ending in .LQRec, or in a "
+                             "folder; nothing was downloaded.\n");
+        EXPECT_EQ(r.out, "") << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
