@@ -1,5 +1,6 @@
 #include "catalogue/Catalogue.h"
 
+#include "catalogue/CatalogueLocation.h"
 #include "catalogue/CataloguePaths.h"
 #include "catalogue/CatalogueSchema.h"
 #include "catalogue/RecordScan.h"
@@ -55,7 +56,7 @@ std::unique_ptr<Catalogue> Catalogue::Open(const std::string& setting, std::stri
     const std::optional<CatalogueLocation> location = ParseCatalogueLocation(setting);
     if (!location) {
         if (error != nullptr) {
-            *error = "not a catalogue location: " + setting;
+            *error = "not a catalogue location: " + MaskedCatalogueSetting(setting);
         }
         return nullptr;
     }

@@ -312,7 +312,8 @@ void LibraryView::OnPassFinished(bool /*cancelled*/, const QString& error)
 {
     m_passes = std::max(0, m_passes - 1);
     if (!error.isEmpty()) {
-        m_unavailable->setText(QTextArgs(TextId::CatWriteFailed, {error}));
+        // Whole lines already: "not updated", "updated only in part", unreadable folders.
+        m_unavailable->setText(error);
         m_unavailable->setVisible(true);
     }
     if (m_passes > 0) {

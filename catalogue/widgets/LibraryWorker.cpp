@@ -3,6 +3,7 @@
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "qtcommon/NativePath.h"
+#include "qtcommon/QtText.h"
 
 LibraryWorker::LibraryWorker(QString setting, std::atomic<bool>* cancel)
     : m_setting(std::move(setting)), m_cancel(cancel)
@@ -31,7 +32,8 @@ void LibraryWorker::Finish(const IndexReport& report)
         lines << QString::fromStdString(FormatPrintf(Text(TextId::CatPartlyUpdated).data(),
                                                      report.stored, report.total, error.c_str()));
     } else if (!error.empty()) {
-        lines << QString::fromStdString(error);
+        lines << QString::fromStdString(
+            FormatPrintf(Text(TextId::CatWriteFailed).data(), error.c_str()));
     }
     for (const UnreadableFolder& folder : report.unreadable) {
         lines << QString::fromStdString(FormatPrintf(Text(TextId::CatUnreadableFolder).data(),
@@ -71,7 +73,7 @@ void LibraryWorker::RunPass(const Pass& pass)
     QString error;
     Catalogue* catalogue = Get(&error);
     if (catalogue == nullptr) {
-        emit PassFinished(false, error);
+        emit PassFinished(false, QTextArgs(TextId::CatWriteFailed, {error}));
         return;
     }
     m_cancel->store(false);
