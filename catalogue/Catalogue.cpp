@@ -72,7 +72,22 @@ bool SqliteReadOnly(const CatalogueLocation& location)
     if (!fs::is_regular_file(file, ec)) {
         return false;
     }
-    return ::access(file.c_str(), W_OK) != 0 || ::access(file.parent_path().c_str(), W_OK) != 0;
+    if (::access(file.c_str(), W_OK) != 0 || ::access(file.parent_path().c_str(), W_OK) != 0) {
+        return true;
+    }
+    // A read-only open leaves the journal and shared-memory files it made with
+    // the catalogue's mode of then; with the catalogue writable again, they
+    // must be too, or every write fails "readonly database".
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path side(location.sqlitePath + suffix);
+        if (fs::exists(side, ec) && ::access(side.c_str(), W_OK) != 0) {
+            fs::permissions(side, fs::status(file, ec).permissions(), ec);
+            if (::access(side.c_str(), W_OK) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 struct KnownFile

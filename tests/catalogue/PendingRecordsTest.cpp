@@ -149,15 +149,16 @@ TEST_F(PendingRecordsTest, ReadOnlyCatalogueStillListsAndVerifies)
         EXPECT_TRUE(Has(add.err + add.out, "read-only")) << c.what << ": " << add.err;
         fs::permissions(c.locked, before);
     }
-    const CatalogueOutcome outcome = [&] {
-        fs::permissions(m_setting, fs::perms::owner_read);
-        const CatalogueOutcome o = CatalogueRecordFile(record, Catalogue::Origin::Saved);
-        fs::permissions(m_setting, fs::perms::owner_read | fs::perms::owner_write);
-        return o;
-    }();
+    // Saved while the file is 0444: set aside, and taken once it is writable again.
+    const fs::path fresh = WriteRecord(m_dir / "records" / "fresh.LQRec", {.seed = 4});
+    fs::permissions(m_setting, fs::perms::owner_read);
+    const CatalogueOutcome outcome = CatalogueRecordFile(fresh, Catalogue::Origin::Saved);
+    fs::permissions(m_setting, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(outcome.indexed);
     EXPECT_TRUE(outcome.queued) << outcome.queueReason;
     EXPECT_TRUE(Has(outcome.reason, "read-only")) << outcome.reason;
+    const CliResult verify = RunCli({"verify", fresh.string()}, Env());
+    EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
 }
 
 } // namespace
