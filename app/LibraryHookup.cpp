@@ -1,12 +1,61 @@
 #include "app/LibraryHookup.h"
 
 #include "app/MainFrame.h"
+#include "catalogue/CatalogueHook.h"
 #include "catalogue/CatalogueSetting.h"
 #include "catalogue/widgets/LibraryView.h"
+#include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
+#include <QFutureWatcher>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPromise>
 #include <QSettings>
+#include <QThreadPool>
+#include <memory>
+
+namespace {
+
+// A record the program saved must be in the library or the user told why not,
+// so it is catalogued apart from the view's own worker, whose failures the view
+// keeps to itself. The catalogue may wait seconds for a lock: off the GUI thread.
+void CatalogueSavedRecord(CMainFrame& frame, LibraryView& library, const QString& path)
+{
+    auto promise = std::make_shared<QPromise<CatalogueOutcome>>();
+    auto* watcher = new QFutureWatcher<CatalogueOutcome>(&library);
+    QPointer<CMainFrame> window = &frame;
+    QObject::connect(
+        watcher, &QFutureWatcherBase::finished, &library, [watcher, window, view = &library, path] {
+            watcher->deleteLater();
+            const CatalogueOutcome outcome = watcher->result();
+            view->Reload();
+            if (outcome.indexed || window == nullptr) {
+                return;
+            }
+            const QString reason = QString::fromStdString(outcome.reason);
+            const QString text =
+                outcome.queued
+                    ? QTextArgs(TextId::CatNotCataloguedQueued, {path, reason})
+                    : QTextArgs(TextId::CatNotCataloguedLost,
+                                {path, reason, QString::fromStdString(outcome.queueReason)});
+            // Not modal: the record is saved and the user may carry on.
+            auto* box = new QMessageBox(QMessageBox::Warning, QText(TextId::AppTitle), text,
+                                        QMessageBox::Ok, window);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        });
+    watcher->setFuture(promise->future());
+    promise->start();
+    const std::filesystem::path file = FsPathFromPath(path);
+    const std::string setting = library.Setting().toStdString();
+    QThreadPool::globalInstance()->start([promise, file, setting] {
+        promise->addResult(CatalogueRecordFile(file, Catalogue::Origin::Saved, setting));
+        promise->finish();
+    });
+}
+
+} // namespace
 
 LibraryView* HookUpLibrary(CMainFrame& frame, QSettings& store, const QString& dataFolder)
 {
@@ -29,8 +78,9 @@ LibraryView* HookUpLibrary(CMainFrame& frame, QSettings& store, const QString& d
     });
     QObject::connect(window, &CMainFrame::RecordOpened, library,
                      [library](const QString& path) { library->CatalogueRecord(path, false); });
-    QObject::connect(window, &CMainFrame::RecordFileSaved, library,
-                     [library](const QString& path) { library->CatalogueRecord(path, true); });
+    QObject::connect(
+        window, &CMainFrame::RecordFileSaved, library,
+        [window, library](const QString& path) { CatalogueSavedRecord(*window, *library, path); });
     QObject::connect(library, &LibraryView::RecordChecked, window,
                      [window](const QString& path, bool modified) {
                          window->SetRecordIntegrity(path, modified ? RecordIntegrity::Modified

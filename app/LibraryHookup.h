@@ -7,7 +7,8 @@ class LibraryView;
 class QSettings;
 
 // Makes the Library view, gives it to the frame as its fourth view and wires
-// it up: records the frame opens or saves go into the catalogue, an opened
+// it up: records the frame opens or saves go into the catalogue (a saved one
+// the catalogue cannot take now is queued for later, and a box says so), an opened
 // record whose content changed since it was first catalogued gets the Data
 // View's "modified since download" remark, a double-click in the library
 // opens the record, and the data folder is watched. A catalogue chosen in the

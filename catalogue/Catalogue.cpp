@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueLocation.h"
 #include "catalogue/CataloguePaths.h"
 #include "catalogue/CatalogueSchema.h"
+#include "catalogue/PendingRecords.h"
 #include "catalogue/RecordScan.h"
 #include "catalogue/SqlUtil.h"
 #include "diag/Log.h"
@@ -15,6 +16,7 @@
 #include <map>
 #include <set>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -40,6 +42,36 @@ struct Catalogue::Known
 
 namespace {
 
+// An existing SQLite file this process may not change, itself or its folder
+// (where the journal goes): opened for writing it fails, yet it can be read.
+bool SqliteReadOnly(const CatalogueLocation& location)
+{
+    if (location.engine != CatalogueLocation::Engine::Sqlite) {
+        return false;
+    }
+    const fs::path file(location.sqlitePath);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        return false;
+    }
+    if (::access(file.c_str(), W_OK) != 0 || ::access(file.parent_path().c_str(), W_OK) != 0) {
+        return true;
+    }
+    // A read-only open leaves the journal and shared-memory files it made with
+    // the catalogue's mode of then; with the catalogue writable again, they
+    // must be too, or every write fails "readonly database".
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path side(location.sqlitePath + suffix);
+        if (fs::exists(side, ec) && ::access(side.c_str(), W_OK) != 0) {
+            fs::permissions(side, fs::status(file, ec).permissions(), ec);
+            if (::access(side.c_str(), W_OK) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // What a rebuild found at one path, kept until all is written in one go.
 struct RebuildOutcome
 {
@@ -62,8 +94,10 @@ std::unique_ptr<Catalogue> Catalogue::Open(const std::string& setting, std::stri
     }
     catalogue->m_location = *location;
     catalogue->m_connection = QString("quorvel-catalogue-%1").arg(g_connections.fetch_add(1) + 1);
+    catalogue->m_readOnly = SqliteReadOnly(*location);
     std::string why;
-    if (!catalogue->Connect(&why) || !catalogue->Prepare(&why)) {
+    if (catalogue->m_readOnly ? !catalogue->Connect(&why) || !catalogue->PrepareReadOnly(&why)
+                              : !catalogue->Connect(&why) || !catalogue->Prepare(&why)) {
         if (diag::Enabled()) {
             diag::Write(diag::Level::Error, "catalogue", why);
         }
@@ -71,6 +105,9 @@ std::unique_ptr<Catalogue> Catalogue::Open(const std::string& setting, std::stri
             *error = why;
         }
         return nullptr;
+    }
+    if (!catalogue->m_readOnly) {
+        AddPendingRecords(*catalogue);
     }
     return catalogue;
 }
@@ -103,7 +140,8 @@ bool Catalogue::Connect(std::string* error)
         QDir().mkpath(file.absolutePath());
         db.setDatabaseName(file.absoluteFilePath());
         // Another process writing waits this long before "database is locked".
-        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+        db.setConnectOptions(m_readOnly ? "QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"
+                                        : "QSQLITE_BUSY_TIMEOUT=5000");
     } else {
         db.setHostName(QString::fromStdString(m_location.host));
         db.setPort(m_location.port);
@@ -218,6 +256,27 @@ bool Catalogue::Prepare(std::string* error)
     return true;
 }
 
+bool Catalogue::PrepareReadOnly(std::string* error)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec("SELECT value FROM meta WHERE key = 'schema_version'") || !query.next()) {
+        *error = "the catalogue " + m_location.Describe() +
+                 " is read-only and cannot be used (damaged, not a catalogue, or locked by another"
+                 " program): " +
+                 query.lastError().text().toStdString();
+        return false;
+    }
+    if (const int version = query.value(0).toInt(); version != kCatalogueSchemaVersion) {
+        *error = "the catalogue " + m_location.Describe() + " is read-only and of version " +
+                 std::to_string(version) + ", which this program cannot read without changing it";
+        return false;
+    }
+    if (diag::Enabled()) {
+        diag::Write(diag::Level::Warning, "catalogue", m_location.Describe() + " is read-only");
+    }
+    return true;
+}
+
 int Catalogue::SchemaVersion()
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
@@ -246,6 +305,13 @@ bool Catalogue::Fail(const std::string& what, const QSqlError& error)
 
 bool Catalogue::Transaction(const std::function<bool()>& work)
 {
+    if (m_readOnly) {
+        m_lastError = "the catalogue " + m_location.Describe() + " is read-only";
+        if (diag::Enabled()) {
+            diag::Write(diag::Level::Error, "catalogue", m_lastError);
+        }
+        return false;
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         // SQLite takes the write lock at the start, where the busy time-out
@@ -295,6 +361,20 @@ bool Catalogue::IndexFile(const fs::path& file, Origin origin)
         return false;
     }
     return Transaction([&] { return WriteScan(path, origin, scan); });
+}
+
+bool Catalogue::KeepFirstHash(const fs::path& file, const std::string& sha256,
+                              std::int64_t firstSeen)
+{
+    const std::string path = NormalizedPath(file);
+    return Transaction([&] {
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        if (!RunQuery(q, "UPDATE files SET first_sha256 = ?, first_indexed = ? WHERE path = ?",
+                      {SqlText(sha256), qint64(firstSeen), PathColumn(path)})) {
+            return Fail("keep a file's first hash", q.lastError());
+        }
+        return true;
+    });
 }
 
 IndexReport Catalogue::AddFolders(const std::vector<fs::path>& folders, const Progress& progress,

@@ -34,12 +34,17 @@ public:
     // names; see ParseCatalogueLocation. Null with `error` set when it cannot
     // be used: a corrupt or foreign file, a file locked by another process for
     // longer than the busy time-out, a server that refuses the connection.
+    // An SQLite file this process may not write (or in a folder it may not
+    // write) is opened read-only: it lists and verifies, and every write
+    // fails saying so. Opened for writing, it first takes the records queued
+    // for it (see PendingRecords.h).
     static std::unique_ptr<Catalogue> Open(const std::string& setting, std::string* error);
     ~Catalogue();
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
 
     const CatalogueLocation& Location() const { return m_location; }
+    bool ReadOnly() const { return m_readOnly; }
     std::string LastError() const { return m_lastError; }
     int SchemaVersion();
 
@@ -54,6 +59,11 @@ public:
     // records). False when it is not a record (then listed as refused) or
     // the catalogue failed.
     bool IndexFile(const std::filesystem::path& path, Origin origin = Origin::Found);
+    // Makes `sha256`, taken at `firstSeen` (seconds since 1970), the tamper
+    // baseline of an indexed file: for a record written while the catalogue
+    // could not take it.
+    bool KeepFirstHash(const std::filesystem::path& path, const std::string& sha256,
+                       std::int64_t firstSeen);
 
     // Remembers the folders and indexes them (recursively). Each file is
     // stored in a transaction of its own; when the catalogue fails the pass
@@ -96,6 +106,7 @@ private:
     Catalogue() = default;
     bool Connect(std::string* error);
     bool Prepare(std::string* error);
+    bool PrepareReadOnly(std::string* error);
     struct Known; // what the catalogue holds for each path, read before a pass
     // Reads what is known and walks `folders` (and with `everything`, takes
     // every known path too) into `candidates`; sets the report's total.
@@ -116,4 +127,5 @@ private:
     CatalogueLocation m_location;
     QString m_connection;
     std::string m_lastError;
+    bool m_readOnly = false;
 };

@@ -10,9 +10,8 @@
 // blank, unless a blank already stands before it ("parameters, \nit").
 std::string OneLineText(std::string_view text);
 
-// Text from a record or an instrument, safe to print on a terminal: control
-// characters (C0, DEL, C1) and bytes that are not UTF-8 become visible escapes
-// such as \x1b or \u009b, so a crafted name cannot steer the terminal.
+// Text from a record or an instrument, safe to print on a terminal; see
+// VisibleText.
 std::string TerminalSafe(std::string_view text);
 
 // Prints why a record file cannot be read: the program's message and the

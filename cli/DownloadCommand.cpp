@@ -51,6 +51,18 @@ bool OutputUsable(const std::string& output, bool force)
     return true;
 }
 
+void ReportCatalogued(const CatalogueOutcome& outcome, const std::string& path)
+{
+    if (outcome.indexed) {
+        return;
+    }
+    PrintError(outcome.queued
+                   ? FormatPrintf(Text(TextId::CatNotCataloguedQueued).data(), path.c_str(),
+                                  outcome.reason.c_str())
+                   : FormatPrintf(Text(TextId::CatNotCataloguedLost).data(), path.c_str(),
+                                  outcome.reason.c_str(), outcome.queueReason.c_str()));
+}
+
 int RunDownload(const CliContext& context, const std::string& output)
 {
     CliDeviceSession session(context);
@@ -83,9 +95,10 @@ int RunDownload(const CliContext& context, const std::string& output)
                                   ui.downloaded ? ui.downloaded->SampleCount() : 0,
                                   session.State().RecordPath.c_str())
                   << '\n';
-        CatalogueRecordFile(session.State().RecordPath, Catalogue::Origin::Saved,
-                            context.catalogue);
-        return 0;
+        ReportCatalogued(CatalogueRecordFile(session.State().RecordPath, Catalogue::Origin::Saved,
+                                             context.catalogue),
+                         session.State().RecordPath);
+        return 0; // the record is saved, whatever the library could do with it
     case CommandResult::Cancelled:
         if (ui.warnings == warningsBefore) {
             PrintError(std::string(Text(TextId::DeviceCliCancelled)));

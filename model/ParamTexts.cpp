@@ -4,6 +4,7 @@
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
+#include "model/VisibleText.h"
 
 namespace {
 
@@ -85,9 +86,10 @@ ParamTexts FormatParams(const TestParam* block, int model)
     if (p.Address != 0xFF) {
         t.AddressText = FormatPrintf("%d", static_cast<int>(p.Address));
     }
-    t.SerialText = BytesToUtf8(p.SerialNo, sizeof p.SerialNo);
+    // Every window, report and terminal shows these two as they come from here.
+    t.SerialText = VisibleText(BytesToUtf8(p.SerialNo, sizeof p.SerialNo));
     const std::u16string name = TestNameOf(p);
-    t.NameText = Utf16ToUtf8(name.data(), name.size());
+    t.NameText = VisibleText(Utf16ToUtf8(name.data(), name.size()));
     t.TotalRecText = FormatPrintf("%d", static_cast<int>(p.TotalRec));
     t.TestRecText = FormatPrintf("%d", static_cast<int>(p.TestRec));
     const std::string_view unit = IntervalUnitWord(p.IntervalUnit);

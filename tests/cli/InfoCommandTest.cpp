@@ -136,7 +136,8 @@ TEST_F(InfoCommandTest, RecordTextsCannotSteerTheTerminal)
     h.Param.Interval = 1;
     const char serial[] = "\x1b]0;X\x07\x9b";
     std::memcpy(h.Param.SerialNo, serial, sizeof serial - 1);
-    SetTestName(h.Param, u"\x1b[2J\u009b31m温\x7f");
+    // U+202E would show the rest of the line right to left.
+    SetTestName(h.Param, u"\x1b[2J\u009b31m温\x7f\u202eab");
     StoreHeader(image, h);
     const fs::path path = m_dir / "crafted.LQRec";
     ASSERT_TRUE(WriteRecordFile(1, image, path));
@@ -147,8 +148,9 @@ TEST_F(InfoCommandTest, RecordTextsCannotSteerTheTerminal)
         EXPECT_EQ(r.out.find(raw), std::string::npos) << int(raw);
     }
     EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos);
+    EXPECT_EQ(r.out.find("\xe2\x80\xae"), std::string::npos);
     EXPECT_NE(r.out.find(": \\x1b]0;X\\x07\\u009b\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(": \\x1b[2J\\u009b31m温\\x7f\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": \\x1b[2J\\u009b31m温\\x7f\\u202eab\n"), std::string::npos) << r.out;
 }
 
 } // namespace
