@@ -78,3 +78,28 @@ TEST_F(SimulationControlTest, TheFileIsFollowedWhileTheProgramRuns)
 }
 
 } // namespace
+
+namespace {
+
+// The instruments' locks are shared by every program started with the same
+// control file, yet never litter the control file's folder.
+TEST_F(SimulationControlTest, LocksAreSharedButNotBesideTheControlFile)
+{
+    control->Install();
+    SimulatedHidBackend other{clock};
+    other.Add("LQ310");
+    SimulationControl otherControl(m_dir / "." / "control", other);
+    otherControl.Install();
+
+    const auto path = backend.Enumerate(kInstrumentVendorId, kInstrumentProductId).front().path;
+    HidHandle first = -1;
+    HidHandle second = -1;
+    ASSERT_TRUE(backend.OpenPath(path, first));
+    EXPECT_FALSE(other.OpenPath(path, second)) << "the same control file, the same lock";
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
+        EXPECT_EQ(entry.path().filename(), "control") << "nothing but the control file";
+    }
+    backend.Close(first);
+}
+
+} // namespace
