@@ -52,22 +52,33 @@ public:
         }
     }
 
-    // Runs a job; `counted` when the GUI counted it in (Post, an answer).
-    void Run(const DeviceThread::Job& job, bool userCommand, bool counted = false)
+    // Runs a job; `counted` when the GUI counted it in (Post, an answer),
+    // `closesStep` when it is a step the GUI counts as open.
+    void Run(const DeviceThread::Job& job, bool userCommand, bool counted = false,
+             bool closesStep = false)
     {
-        Visit([&job](DeviceController& c, HidBackends&) { job(c); }, userCommand, counted);
+        Visit([&job](DeviceController& c, HidBackends&) { job(c); }, userCommand, counted,
+              closesStep);
     }
 
-    void Visit(const DeviceThread::Visitor& visit, bool userCommand, bool counted)
+    void Visit(const DeviceThread::Visitor& visit, bool userCommand, bool counted,
+               bool closesStep = false)
     {
         // A command that fails says why itself (in use, unplugged, no answer).
         visit(m_controller, *m_backends);
-        ToGui([owner = &m_owner, userCommand, counted] {
+        // One message for the counts and Settled: a step's next step is
+        // counted open (queued during the visit) before this one closes, so
+        // the window never sees an idle moment in between; and the commands
+        // it enables on Settled see the counts already down.
+        ToGui([owner = &m_owner, userCommand, counted, closesStep] {
             if (counted) {
                 --owner->m_jobs;
                 if (userCommand) {
                     --owner->m_userJobs;
                 }
+            }
+            if (closesStep) {
+                --owner->m_open;
             }
             emit owner->Settled();
         });
@@ -150,10 +161,7 @@ private:
             // still holds the step.
             std::unique_ptr<QTimer> done = std::move(m_stepTimers[raw]);
             m_stepTimers.erase(raw);
-            // No longer open by the time the step's Settled reaches the
-            // window, which then enables its commands again.
-            ToGui([owner = &m_owner] { --owner->m_open; });
-            Run([&step](DeviceController&) { step(); }, userCommand);
+            Run([&step](DeviceController&) { step(); }, userCommand, false, true);
             done.release()->deleteLater();
         });
         m_stepTimers.emplace(raw, std::move(timer));
