@@ -61,7 +61,7 @@ void CliDeviceUi::Show(const DeviceEvent& event)
     } else if (std::holds_alternative<DeviceShow::PostRecvTestData>(event)) {
         recvPosted = true;
     } else if (const auto* record = std::get_if<DeviceShow::RecordDownloaded>(&event)) {
-        downloaded = record->record;
+        downloadedSamples = record->record.SampleCount();
     }
 }
 

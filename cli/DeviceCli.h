@@ -29,8 +29,8 @@ public:
     bool recvPosted = false;
     ParamTexts lists[2];
     bool listFilled[2]{};
-    // The record a download saved, decoded.
-    std::optional<TestRecord> downloaded;
+    // The samples of the record a download saved.
+    int downloadedSamples = 0;
     // The pauses of a download, slept for real.
     InlineSteps steps;
 

@@ -91,8 +91,7 @@ int RunDownload(const CliContext& context, const std::string& output)
     }
     switch (result) {
     case CommandResult::Done:
-        std::cout << FormatPrintf(Text(TextId::DeviceCliSaved).data(),
-                                  ui.downloaded ? ui.downloaded->SampleCount() : 0,
+        std::cout << FormatPrintf(Text(TextId::DeviceCliSaved).data(), ui.downloadedSamples,
                                   session.State().RecordPath.c_str())
                   << '\n';
         ReportCatalogued(CatalogueRecordFile(session.State().RecordPath, Catalogue::Origin::Saved,

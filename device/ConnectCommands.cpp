@@ -25,25 +25,6 @@ CommandResult DeviceController::Track(CommandDone done, const std::function<void
     return result->value_or(CommandResult::Pending);
 }
 
-template <class Question>
-void DeviceController::AskUser(Question question,
-                               std::function<void(typename Question::Answer)> then)
-{
-    m_ui.Ask(DeviceQuestion{std::move(question)}, [then = std::move(then)](const DeviceAnswer& a) {
-        const auto* answer = std::get_if<typename Question::Answer>(&a);
-        then(answer != nullptr ? *answer : Question::Cancelled());
-    });
-}
-
-template void DeviceController::AskUser(DeviceAsk::Confirm, std::function<void(bool)>);
-template void DeviceController::AskUser(DeviceAsk::SelectDevice,
-                                        std::function<void(std::optional<int>)>);
-template void DeviceController::AskUser(DeviceAsk::SavePath,
-                                        std::function<void(std::optional<std::filesystem::path>)>);
-template void DeviceController::AskUser(DeviceAsk::EditParams,
-                                        std::function<void(std::optional<TestParam>)>);
-template void DeviceController::AskUser(DeviceAsk::NewRun, std::function<void(NewRunChoice)>);
-
 void DeviceController::Warn(std::string_view text)
 {
     m_ui.Show(DeviceShow::Message{MessageKind::Warning, std::string(text)});

@@ -25,17 +25,26 @@ bool DeviceController::ReadStatus()
     return true;
 }
 
+// The start most commands share: nothing without a connection, then a fresh
+// status that StatusValid follows; a failed one is said with its cause.
+std::optional<CommandResult> DeviceController::FreshStatus()
+{
+    if (!m_link.Connected) {
+        return CommandResult::NotConnected;
+    }
+    m_state.StatusValid = ReadStatus();
+    if (!m_state.StatusValid) {
+        WarnFailure(Text(TextId::DeviceCliStatusFailed));
+        return CommandResult::Failed;
+    }
+    return std::nullopt;
+}
+
 CommandResult DeviceController::OnRefresh(CommandDone done)
 {
     return Track(std::move(done), [this](const Finish& finish) {
-        if (!m_link.Connected) {
-            finish(CommandResult::NotConnected);
-            return;
-        }
-        m_state.StatusValid = ReadStatus();
-        if (!m_state.StatusValid) {
-            WarnFailure(Text(TextId::DeviceCliStatusFailed));
-            finish(CommandResult::Failed);
+        if (const std::optional<CommandResult> refused = FreshStatus()) {
+            finish(*refused);
             return;
         }
         finish(CommandResult::Done);
@@ -45,14 +54,8 @@ CommandResult DeviceController::OnRefresh(CommandDone done)
 CommandResult DeviceController::OnReadParameters(CommandDone done)
 {
     return Track(std::move(done), [this](const Finish& finish) {
-        if (!m_link.Connected) {
-            finish(CommandResult::NotConnected);
-            return;
-        }
-        m_state.StatusValid = ReadStatus();
-        if (!m_state.StatusValid) {
-            WarnFailure(Text(TextId::DeviceCliStatusFailed));
-            finish(CommandResult::Failed);
+        if (const std::optional<CommandResult> refused = FreshStatus()) {
+            finish(*refused);
             return;
         }
         const std::uint8_t flags = m_state.TestCtrl.Status.ParamFlags;
@@ -101,10 +104,8 @@ CommandResult DeviceController::OnReadParameters(CommandDone done)
 // nothing to go on with the dialog, or how the command ended.
 void DeviceController::GuardUnsavedRun(std::function<void(std::optional<CommandResult>)> then)
 {
-    m_state.StatusValid = ReadStatus();
-    if (!m_state.StatusValid) {
-        WarnFailure(Text(TextId::DeviceCliStatusFailed));
-        then(CommandResult::Failed);
+    if (const std::optional<CommandResult> refused = FreshStatus()) {
+        then(*refused);
         return;
     }
     const DeviceStatus& s = m_state.TestCtrl.Status;
@@ -233,15 +234,11 @@ CommandResult DeviceController::OnSetTime(CommandDone done)
 CommandResult DeviceController::OnStopRecording(CommandDone done)
 {
     return Track(std::move(done), [this](Finish finish) {
-        if (!m_link.Connected) {
-            finish(CommandResult::NotConnected);
-            return;
-        }
-        m_state.StatusValid = ReadStatus();
-        if (!m_state.StatusValid) {
-            WarnFailure(Text(TextId::DeviceCliStatusFailed));
-            m_state.PollingAllowed = true;
-            finish(CommandResult::Failed);
+        if (const std::optional<CommandResult> refused = FreshStatus()) {
+            if (*refused == CommandResult::Failed) {
+                m_state.PollingAllowed = true;
+            }
+            finish(*refused);
             return;
         }
         const DeviceStatus& s = m_state.TestCtrl.Status;

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 // How a command ended, for callers that must tell more than the message boxes
 // did (the command-line tool's exit code).
@@ -122,6 +124,9 @@ private:
     template <class Question>
     void AskUser(Question question, std::function<void(typename Question::Answer)> then);
 
+    // Nothing to go on with, or how the command ends (not connected, or a
+    // status exchange that failed and was said).
+    std::optional<CommandResult> FreshStatus();
     void Adopt(const DeviceEntry& entry);
     void FinishConnect(bool connected, const Finish& finish);
     void FillList(ParamList list, const TestParam* block);
@@ -151,3 +156,13 @@ private:
     std::filesystem::path m_savedRunsFile;
     std::shared_ptr<Transfer> m_transfer; // the download being fetched, if any
 };
+
+template <class Question>
+void DeviceController::AskUser(Question question,
+                               std::function<void(typename Question::Answer)> then)
+{
+    m_ui.Ask(DeviceQuestion{std::move(question)}, [then = std::move(then)](const DeviceAnswer& a) {
+        const auto* answer = std::get_if<typename Question::Answer>(&a);
+        then(answer != nullptr ? *answer : Question::Cancelled());
+    });
+}

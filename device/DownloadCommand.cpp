@@ -92,14 +92,8 @@ struct DeviceController::Transfer
 CommandResult DeviceController::OnDataDownload(CommandDone done)
 {
     return Track(std::move(done), [this](Finish finish) {
-        if (!m_link.Connected) {
-            finish(CommandResult::NotConnected);
-            return;
-        }
-        m_state.StatusValid = ReadStatus();
-        if (!m_state.StatusValid) {
-            WarnFailure(Text(TextId::DeviceCliStatusFailed));
-            finish(CommandResult::Failed);
+        if (const std::optional<CommandResult> refused = FreshStatus()) {
+            finish(*refused);
             return;
         }
         const DeviceStatus& s = m_state.TestCtrl.Status;
@@ -174,6 +168,11 @@ void DeviceController::CancelDownload()
 void DeviceController::NextPage(const std::shared_ptr<Transfer>& transfer)
 {
     Transfer& t = *transfer;
+    // A Cancel during the page before, or during the pause, ends it here.
+    if (t.cancelled) {
+        EndTransfer(transfer, CommandResult::Cancelled);
+        return;
+    }
     if (t.next >= t.pages) {
         EndTransfer(transfer, CommandResult::Done);
         return;
@@ -195,19 +194,8 @@ void DeviceController::NextPage(const std::shared_ptr<Transfer>& transfer)
     const std::size_t offset =
         kRecordHeaderSize + static_cast<std::size_t>(i) * t.perPage * t.bytesPerSample;
     std::memcpy(t.raw.data() + offset, page, static_cast<std::size_t>(k) * t.bytesPerSample);
-    if (t.cancelled) {
-        EndTransfer(transfer, CommandResult::Cancelled);
-        return;
-    }
     ++t.next;
-    m_steps.After(kPauseBudgetMs / t.pages, [this, transfer] {
-        // Cancel may have come during the pause.
-        if (transfer->cancelled) {
-            EndTransfer(transfer, CommandResult::Cancelled);
-            return;
-        }
-        NextPage(transfer);
-    });
+    m_steps.After(kPauseBudgetMs / t.pages, [this, transfer] { NextPage(transfer); });
 }
 
 void DeviceController::EndTransfer(const std::shared_ptr<Transfer>& transfer, CommandResult result)

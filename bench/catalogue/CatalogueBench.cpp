@@ -140,6 +140,21 @@ void BM_Search10000(benchmark::State& state)
 }
 BENCHMARK(BM_Search10000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// Opening the 10,000-record catalogue, as every verb and every catalogued
+// save does: connection, schema check and the damage check.
+void BM_Open10000(benchmark::State& state)
+{
+    const std::string& setting = LargeCatalogue();
+    for (auto _ : state) {
+        std::string error;
+        auto catalogue = Catalogue::Open(setting, &error);
+        if (!catalogue) {
+            state.SkipWithError(error.c_str());
+        }
+    }
+}
+BENCHMARK(BM_Open10000)->Unit(benchmark::kMillisecond);
+
 void BM_LibraryViewOpen10000(benchmark::State& state)
 {
     static int argc = 1;
