@@ -166,12 +166,7 @@ void WriteChannel(JsonWriter& w, const ChannelStats& c)
 
 std::string IsoLocalTime(std::int64_t secondsUtc)
 {
-    const CivilTime local = LocalTimeOf(secondsUtc);
-    const std::int64_t offset = CivilToSeconds(local) - secondsUtc;
-    const std::int64_t minutes = std::llabs(offset) / 60;
-    return FormatCivilTime(local, "%Y-%m-%dT%H:%M:%S") +
-           FormatPrintf("%c%02d:%02d", offset < 0 ? '-' : '+', static_cast<int>(minutes / 60),
-                        static_cast<int>(minutes % 60));
+    return FormatLocalTime(secondsUtc, "%Y-%m-%dT%H:%M:%S") + LocalOffsetText(secondsUtc);
 }
 
 std::string StatsToJson(const RunStats& stats)

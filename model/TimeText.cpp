@@ -139,3 +139,24 @@ std::string FormatLocalTime(std::int64_t secondsUtc, std::string_view format)
 {
     return FormatCivilTime(LocalTimeOf(secondsUtc), format);
 }
+
+std::string LocalOffsetText(std::int64_t secondsUtc)
+{
+    const std::int64_t offset = CivilToSeconds(LocalTimeOf(secondsUtc)) - secondsUtc;
+    const std::int64_t minutes = (offset < 0 ? -offset : offset) / 60;
+    std::string out(1, offset < 0 ? '-' : '+');
+    AppendNumber(out, static_cast<int>(minutes / 60), 2);
+    out += ':';
+    AppendNumber(out, static_cast<int>(minutes % 60), 2);
+    return out;
+}
+
+std::string IsoLocalTimeText(std::int64_t secondsUtc)
+{
+    return FormatLocalTime(secondsUtc, kIsoTimeFormat);
+}
+
+std::string IsoLocalTimeWithOffset(std::int64_t secondsUtc)
+{
+    return IsoLocalTimeText(secondsUtc) + ' ' + LocalOffsetText(secondsUtc);
+}

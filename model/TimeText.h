@@ -26,3 +26,19 @@ std::int64_t CivilToSeconds(const CivilTime& t);
 // Formats with %Y %y %m %d %H %M %S and %%; anything else is copied.
 std::string FormatCivilTime(const CivilTime& t, std::string_view format);
 std::string FormatLocalTime(std::int64_t secondsUtc, std::string_view format);
+
+// The one date form of the program's own outputs (reports, CSV, JSON, the
+// library, CLI messages): a four-digit year, so a signed record is never
+// ambiguous. The instrument's list, text export and workbook keep their own
+// forms because stored files and their readers rely on them.
+inline constexpr std::string_view kIsoTimeFormat = "%Y-%m-%d %H:%M:%S";
+inline constexpr std::string_view kIsoDateFormat = "%Y-%m-%d";
+
+// "2026-12-15 14:03:07": local time, for times shown beside others that
+// carry their zone (a report header, a table).
+std::string IsoLocalTimeText(std::int64_t secondsUtc);
+// "2026-12-15 14:03:07 +01:00": local time with the offset in force then,
+// for a time that stands alone (a CLI message, a log line, the caption).
+std::string IsoLocalTimeWithOffset(std::int64_t secondsUtc);
+// "+01:00", "-03:30", "+00:00": the local offset from UTC in force at an instant.
+std::string LocalOffsetText(std::int64_t secondsUtc);

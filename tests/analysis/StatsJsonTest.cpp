@@ -1,5 +1,6 @@
 #include "analysis/StatsJson.h"
 
+#include "model/TimeText.h"
 #include "tests/common/RecordFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ TEST(IsoLocalTimeTest, LocalTimeWithItsOffset)
     {
         ScopedTimeZone tz("America/St_Johns");
         EXPECT_EQ(IsoLocalTime(1765057600), "2025-12-06T18:16:40-03:30");
+        EXPECT_EQ(IsoLocalTimeWithOffset(1765057600), "2025-12-06 18:16:40 -03:30");
     }
     ScopedTimeZone tz("UTC");
     EXPECT_EQ(IsoLocalTime(0), "1970-01-01T00:00:00+00:00");
