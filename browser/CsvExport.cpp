@@ -59,5 +59,5 @@ WriteResult ExportCsv(const std::filesystem::path& path, const ListSource& param
     if (file.IsOpen() && file.Write(buffer)) {
         file.Commit();
     }
-    return {file.Error()};
+    return file.Result();
 }

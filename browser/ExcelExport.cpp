@@ -1,5 +1,6 @@
 #include "browser/ExcelExport.h"
 
+#include "browser/MemoryFile.h"
 #include "browser/WorkbookNumbers.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
@@ -206,20 +207,23 @@ std::string ExcelTimeFormat(std::string_view listFormat)
 WriteResult ExportExcel(const std::filesystem::path& path, const RecordTable& data,
                         const ListSource& params)
 {
-    // The library writes a scratch workbook beside the target (a second
-    // temporary that is never committed); the copy that mends its number
-    // texts goes to the temporary that replaces the target.
+    // The library writes its workbook, and the copy that mends its number
+    // texts is made, in memory. Only the last step touches the disk, through
+    // the temporary that replaces the target, so a full disk is reported
+    // once, with its cause, and never by the library on its own stderr line.
     AtomicFile file(path);
-    AtomicFile scratch(path);
     if (!file.IsOpen()) {
-        return {file.Error()};
+        return file.Result();
     }
-    if (!scratch.IsOpen()) {
-        return {scratch.Error()};
+    MemoryFile scratch("quorvel-workbook");
+    MemoryFile mended("quorvel-workbook-mended");
+    if (!scratch.IsOpen() || !mended.IsOpen()) {
+        return {WriteError::WriteFailed,
+                scratch.IsOpen() ? mended.SystemError() : scratch.SystemError()};
     }
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    Workbook workbook{workbook_new_opt(scratch.TemporaryPath().c_str(), &options)};
+    Workbook workbook{workbook_new_opt(scratch.Path().c_str(), &options)};
     if (!workbook) {
         return {WriteError::WriteFailed};
     }
@@ -236,10 +240,16 @@ WriteResult ExportExcel(const std::filesystem::path& path, const RecordTable& da
     const bool written =
         WriteDataSheet(dataSheet, data, formats) && WriteParamSheet(paramSheet, params, formats);
     const bool closed = workbook_close(workbook.release()) == LXW_NO_ERROR;
-    if (!written || !closed ||
-        !CopyWorkbookWithShortestNumbers(scratch.TemporaryPath(), file.TemporaryPath())) {
-        return {WriteError::WriteFailed}; // both temporaries go with their owners
+    if (!written || !closed || !CopyWorkbookWithShortestNumbers(scratch.Path(), mended.Path())) {
+        return {WriteError::WriteFailed}; // the temporary goes with its owner
+    }
+    const bool copied = mended.ReadAll(
+        [&file](const char* bytes, std::size_t size) { return file.Write(bytes, size); });
+    if (!copied) {
+        return file.Error() == WriteError::None
+                   ? WriteResult{WriteError::WriteFailed, mended.SystemError()}
+                   : file.Result();
     }
     file.Commit();
-    return {file.Error()};
+    return file.Result();
 }

@@ -71,5 +71,5 @@ WriteResult ExportText(const std::filesystem::path& path, const ListSource& para
         WriteListText(file, data, true)) {
         file.Commit();
     }
-    return {file.Error()};
+    return file.Result();
 }

@@ -279,7 +279,7 @@ WriteResult WriteFileAtomically(const fs::path& target, const void* data, std::s
     if (file.IsOpen() && file.Write(data, size)) {
         file.Commit();
     }
-    return {file.Error()};
+    return file.Result();
 }
 
 WriteError CheckWritable(const fs::path& target)

@@ -6,6 +6,7 @@
 #include "tests/common/RecordFixture.h"
 #include "tests/common/SmallDisk.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -98,7 +99,11 @@ TEST_P(ExportReplaceTest, FullDiskKeepsTheOldExportAndLeavesNothing)
     }
     const fs::path path = m_dir / "disk" / ("run." + Extension());
     Put(path, "the old export");
-    EXPECT_EQ(Export(path).error, WriteError::WriteFailed);
+    ::testing::internal::CaptureStderr();
+    const WriteResult result = Export(path);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "no library speaks for us";
+    EXPECT_EQ(result.error, WriteError::WriteFailed);
+    EXPECT_EQ(result.systemError, ENOSPC) << "the cause reaches the message";
     EXPECT_EQ(Slurp(path), "the old export");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "disk"), fs::directory_iterator()), 1);
 }
