@@ -1,0 +1,67 @@
+// What the window tells the user about the record library.
+#include "app/FrameDevice.h"
+#include "app/MainFrame.h"
+#include "catalogue/CatalogueSetting.h"
+#include "tests/app/AppFixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+using LibraryTest = AppFixture;
+
+// The visible message box whose text contains `part`, if any.
+QMessageBox* BoxSaying(const QString& part)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box != nullptr && box->isVisible() && box->text().contains(part)) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(LibraryTest, ADownloadTheLibraryCannotTakeIsSavedAndTheUserIsTold)
+{
+    // A catalogue inside a plain file can never be created, not even by root.
+    QFile blocker(Path(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    {
+        // The chosen catalogue is blocked; the default one (the fixture's) keeps the queue.
+        QSettings store(SettingsFile(), QSettings::IniFormat);
+        store.setValue(kCatalogueSettingKey, Path(QStringLiteral("blocker/lib.sqlite")));
+    }
+    CLQ310App& a = StartApp({QStringLiteral("LQ310")});
+    Trigger(a, DeviceCommand::Connect);
+    ASSERT_TRUE(a.Device()->IsConnected());
+    const QString target = Path(QStringLiteral("kept.LQRec"));
+    prompts->savePath = target;
+    prompts->answers = {true};
+
+    Trigger(a, DeviceCommand::DataDownload);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 20000));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return (box = BoxSaying(QStringLiteral("but not in the record library"))) != nullptr;
+        },
+        20000));
+    EXPECT_TRUE(box->text().startsWith(target)) << box->text().toStdString();
+    EXPECT_TRUE(box->text().contains(QStringLiteral("It is added the next time")))
+        << "the record is queued, and the box says so: " << box->text().toStdString();
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_FALSE(box->isModal() && box->windowModality() == Qt::ApplicationModal)
+        << "the saved record stays usable while the box is open";
+    EXPECT_EQ(a.MainFrame()->ActiveView(), 1) << "the record is shown all the same";
+    EXPECT_TRUE(box->text().contains(QStringLiteral("blocker/lib.sqlite"))) << "with the cause";
+    box->close();
+}
+
+} // namespace
