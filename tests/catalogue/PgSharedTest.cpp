@@ -150,3 +150,56 @@ TEST_F(PgSharedTest, ConnectionFailuresNeverShowThePassword)
 }
 
 } // namespace
+
+namespace {
+
+// A server that goes away in the middle of an import: the pass stops, says
+// exactly how many records it stored (as many as the server holds), and
+// names a lost connection, not a lock.
+TEST_F(PgSharedTest, ServerGoneMidAddSaysExactlyHowManyWereStored)
+{
+    const std::string setting = FreshCatalogueSetting("GoneMidAdd");
+    constexpr int kFiles = 12;
+    for (int i = 0; i < kFiles; ++i) {
+        WriteRecord(m_dir / "lab" / ("r" + std::to_string(i) + ".LQRec"), {.seed = i});
+    }
+    const auto catalogue = Open(setting);
+    ASSERT_NE(catalogue, nullptr);
+    // Administered from another database: a database refuses to lock itself out.
+    QSqlDatabase admin = RawConnection(PgServer::Url("postgres"), "gone-admin");
+    const std::string database = "t_gonemidadd";
+    bool cutOff = false;
+    const IndexReport report = catalogue->AddFolders({m_dir / "lab"}, [&](int done, int) {
+        if (done != 5 || cutOff) {
+            return;
+        }
+        cutOff = true;
+        QSqlQuery q(admin);
+        EXPECT_TRUE(q.exec(
+            QString::fromStdString("ALTER DATABASE \"" + database + "\" ALLOW_CONNECTIONS false")));
+        EXPECT_TRUE(q.exec(QString::fromStdString(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + database +
+            "'")));
+    });
+    ASSERT_TRUE(cutOff);
+    EXPECT_TRUE(report.failed);
+    EXPECT_GE(report.stored, 5);
+    EXPECT_LT(report.stored, kFiles);
+    EXPECT_EQ(catalogue->LastError().find("busy or locked"), std::string::npos)
+        << catalogue->LastError();
+    EXPECT_NE(catalogue->LastError().find(database), std::string::npos)
+        << "names the server: " << catalogue->LastError();
+
+    QSqlQuery q(admin);
+    ASSERT_TRUE(q.exec(
+        QString::fromStdString("ALTER DATABASE \"" + database + "\" ALLOW_CONNECTIONS true")));
+    admin.close();
+    admin = QSqlDatabase();
+    QSqlDatabase::removeDatabase("gone-admin");
+    const auto after = Open(setting);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(static_cast<int>(after->List().size()), report.stored)
+        << "the count said is the count kept";
+}
+
+} // namespace
