@@ -21,6 +21,20 @@ int main(int argc, char** argv)
     SetEdition(Edition::English);
 #endif
     PrepareEditionLocale();
+
+    // From argv, not arguments(): a record's name need not be UTF-8.
+    QStringList arguments = ArgumentsFromArgv(argc, argv);
+    // The usage names the program as it was started: quorvel or quorvel-zh.
+    const QString program = QFileInfo(arguments.takeFirst()).fileName();
+    const QString usage = QTextArgs(TextId::AppUsage, {program});
+    // Asked before the display is opened, so a machine without one can still
+    // say how to start the program. Qt's own options (-platform ...) are not
+    // known yet; a line this reading refuses is read again once Qt took them.
+    if (const CommandLine early = ParseCommandLine(arguments); early.ok && early.help) {
+        std::printf("%s\n", qPrintable(usage));
+        return 0;
+    }
+
     QApplication application(argc, argv);
     InstallPlatformTexts(application);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
@@ -32,11 +46,8 @@ int main(int argc, char** argv)
                                             ? QStringLiteral("quorvel-zh")
                                             : QStringLiteral("quorvel"));
 
-    // From argv, not arguments(): a record's name need not be UTF-8.
-    QStringList arguments = ArgumentsFromArgv(argc, argv);
-    // The usage names the program as it was started: quorvel or quorvel-zh.
-    const QString program = QFileInfo(arguments.takeFirst()).fileName();
-    const QString usage = QTextArgs(TextId::AppUsage, {program});
+    arguments = ArgumentsFromArgv(argc, argv);
+    arguments.removeFirst();
     const CommandLine commandLine = ParseCommandLine(arguments);
     if (commandLine.help) {
         std::printf("%s\n", qPrintable(usage));
