@@ -7,6 +7,8 @@
 #include "model/Texts.h"
 
 #include <CLI/CLI.hpp>
+#include <QString>
+#include <QtGlobal>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,22 @@ void PrintError(const std::string& message)
 }
 
 namespace {
+
+// Qt's own notes (no XDG_RUNTIME_DIR on a headless machine, a driver's
+// remark) are not the tool's messages: they go to the log, never to the
+// terminal, whose lines scripts read.
+void QtMessagesToLog(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (diag::Enabled()) {
+        const diag::Level level = type == QtDebugMsg || type == QtInfoMsg ? diag::Level::Info
+                                  : type == QtWarningMsg                  ? diag::Level::Warning
+                                                                          : diag::Level::Error;
+        diag::Write(level, "qt", text.toStdString());
+    }
+    if (type == QtFatalMsg) {
+        std::abort();
+    }
+}
 
 // An interrupted export or download leaves no temporary file behind; the
 // signal then ends the program as it would have.
@@ -174,6 +192,7 @@ bool CataloguesUsable(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(QtMessagesToLog);
     CLI::App app{"Quorvel command-line tool: read record files and talk to the data loggers"};
     app.require_subcommand(1);
     CliContext context;

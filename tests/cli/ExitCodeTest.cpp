@@ -85,4 +85,23 @@ TEST(ExitCodeTest, DownloadSavesOnlyUnderARecordName)
     std::filesystem::remove_all(dir);
 }
 
+// A headless machine without a runtime folder: Qt would say so on stderr,
+// where a script reads the tool's own messages.
+TEST(ExitCodeTest, QtsOwnNotesNeverReachTheTerminal)
+{
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("quorvel-cli-qt-notes-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::vector<std::string> env{"QUORVEL_CATALOGUE=" + (dir / "catalogue.sqlite").string(),
+                                       "XDG_RUNTIME_DIR="};
+    const std::string record = (dir / "run.LQRec").string();
+    const CliResult saved = RunCli({"--simulate", "LQ310", "download", "-o", record, "--yes"}, env);
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(saved.err, "");
+    const CliResult report = RunCli({"report", record, "-o", (dir / "run.pdf").string()}, env);
+    EXPECT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_EQ(report.err, "");
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
