@@ -119,6 +119,21 @@ template <class Kind> bool Is(const CLI::ParseError& e)
     return dynamic_cast<const Kind*>(&e) != nullptr;
 }
 
+// A verb that only groups others ("library") given alone: its usage is the
+// useful answer. Null for any other failure.
+const CLI::App* VerbWithoutItsSubVerb(const CLI::App& app, const CLI::ParseError& e)
+{
+    if (!Is<CLI::RequiredError>(e)) {
+        return nullptr;
+    }
+    for (const CLI::App* verb : app.get_subcommands()) {
+        if (verb->get_require_subcommand_min() > 0 && verb->get_subcommands().empty()) {
+            return verb;
+        }
+    }
+    return nullptr;
+}
+
 // One line, in the edition's language, for a command line that does not parse.
 std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& e, int argc, char** argv)
 {
@@ -222,6 +237,10 @@ int main(int argc, char** argv)
         return app.exit(e); // --help
     } catch (const CLI::ParseError& e) {
         SetEdition(EditionOf(argc, argv));
+        if (const CLI::App* verb = VerbWithoutItsSubVerb(app, e)) {
+            std::cerr << verb->help();
+            return 2;
+        }
         PrintError(ParseErrorText(app, e, argc, argv));
         return 2;
     }

@@ -85,6 +85,19 @@ TEST(ExitCodeTest, DownloadSavesOnlyUnderARecordName)
     std::filesystem::remove_all(dir);
 }
 
+TEST(ExitCodeTest, AVerbThatGroupsOthersAloneShowsItsUsage)
+{
+    for (const char* edition : {"en", "zh"}) {
+        const CliResult r = RunCli({"--edition", edition, "library"});
+        EXPECT_EQ(r.exitCode, 2) << edition;
+        EXPECT_EQ(r.out, "") << edition;
+        for (const char* sub : {"add", "list", "rebuild", "--catalogue"}) {
+            EXPECT_NE(r.err.find(sub), std::string::npos) << edition << ": " << sub << "\n"
+                                                          << r.err;
+        }
+    }
+}
+
 // A headless machine without a runtime folder: Qt would say so on stderr,
 // where a script reads the tool's own messages.
 TEST(ExitCodeTest, QtsOwnNotesNeverReachTheTerminal)
