@@ -7,6 +7,7 @@
 #include "tests/catalogue/RecordFixtures.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/common/TestFolder.h"
+#include "tests/common/Unprivileged.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -367,20 +368,33 @@ TEST_F(CatalogueRulesTest, NamesThatAreNotUtf8AreCataloguedByTheirBytes)
 
 TEST_F(CatalogueRulesTest, UnreadableSubfolderIsReportedAndTheRestIndexed)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads every folder";
-    }
     WriteRecord(m_dir / "ok.LQRec");
     const fs::path locked = m_dir / "locked";
     WriteRecord(locked / "hidden.LQRec", {.seed = 2});
     fs::permissions(locked, fs::perms::none);
-    const IndexReport report = m_catalogue->AddFolders({m_dir});
+    // A user the folder's mode binds; an SQLite file of its own, in a folder it may write.
+    const std::string setting =
+        std::string(EngineName()) == "SQLite" ? (m_dir / "as-user.sqlite").string() : m_setting;
+    std::string why;
+    const auto seen = RunUnprivileged(
+        m_dir,
+        [this, &setting] {
+            std::string error;
+            const std::unique_ptr<Catalogue> catalogue = Catalogue::Open(setting, &error);
+            if (catalogue == nullptr) {
+                return "no catalogue: " + error;
+            }
+            const IndexReport report = catalogue->AddFolders({m_dir});
+            std::string text = "read " + std::to_string(report.read);
+            for (const UnreadableFolder& folder : report.unreadable) {
+                text += "\n" + folder.path + ": " + folder.reason;
+            }
+            return text;
+        },
+        &why);
     fs::permissions(locked, fs::perms::owner_all);
-
-    EXPECT_EQ(report.read, 1);
-    ASSERT_EQ(report.unreadable.size(), 1u);
-    EXPECT_EQ(report.unreadable[0].path, locked.string());
-    EXPECT_EQ(report.unreadable[0].reason, std::generic_category().message(EACCES));
+    ASSERT_TRUE(seen.has_value()) << why;
+    EXPECT_EQ(*seen, "read 1\n" + locked.string() + ": " + std::generic_category().message(EACCES));
 }
 
 TEST_F(CatalogueRulesTest, RefusedFilesAreListedWithTheirReasonAndOthersIgnored)

@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueLocation.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/common/TestFolder.h"
+#include "tests/common/Unprivileged.h"
 
 #include <QSettings>
 #include <fstream>
@@ -250,11 +251,19 @@ TEST_F(StoredSettingTest, AFileThatCannotBeWrittenIsReported)
 {
     fs::create_directories(m_dir / "config");
     fs::permissions(m_dir / "config", fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access((m_dir / "config").c_str(), W_OK) == 0) {
-        GTEST_SKIP() << "run as root: every folder is writable";
-    }
-    QSettings store(QString::fromStdString(File()), QSettings::IniFormat);
-    EXPECT_FALSE(StoreCatalogueSetting(store, "postgresql://lab:pw@db.example/records"));
+    std::string why;
+    const auto stored = RunUnprivileged(
+        m_dir,
+        [this] {
+            QSettings store(QString::fromStdString(File()), QSettings::IniFormat);
+            return std::string(
+                StoreCatalogueSetting(store, "postgresql://lab:pw@db.example/records") ? "stored"
+                                                                                       : "refused");
+        },
+        &why);
+    ASSERT_TRUE(stored.has_value()) << why;
+    EXPECT_EQ(*stored, "refused");
+    EXPECT_FALSE(fs::exists(File()));
 }
 
 } // namespace

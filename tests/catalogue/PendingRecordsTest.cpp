@@ -10,6 +10,7 @@
 #include "tests/catalogue/RecordFixtures.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/common/TestFolder.h"
+#include "tests/common/Unprivileged.h"
 
 #include <QSqlQuery>
 #include <cstdlib>
@@ -117,9 +118,6 @@ TEST_F(PendingRecordsTest, QueuedRecordKeepsTheHashItWasWrittenWith)
 // why they cannot; a download into it is set aside. Root may write anything.
 TEST_F(PendingRecordsTest, ReadOnlyCatalogueStillListsAndVerifies)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "file modes do not bind root";
-    }
     const fs::path record = WriteRecord(m_dir / "records" / "run.LQRec");
     {
         std::string error;
@@ -127,38 +125,51 @@ TEST_F(PendingRecordsTest, ReadOnlyCatalogueStillListsAndVerifies)
         ASSERT_NE(catalogue, nullptr) << error;
         ASSERT_TRUE(catalogue->IndexFile(record, Catalogue::Origin::Saved));
     }
-    struct Case
-    {
-        const char* what;
-        fs::path locked;
-        fs::perms mode;
+    // As a user the modes bind; each step says what it saw, in one line.
+    const auto steps = [this, &record] {
+        struct Case
+        {
+            const char* what;
+            fs::path locked;
+            fs::perms mode;
+        };
+        const Case cases[] = {
+            {"0444 file", m_setting, fs::perms::owner_read},
+            {"read-only folder", m_dir, fs::perms::owner_read | fs::perms::owner_exec}};
+        std::string seen;
+        for (const Case& c : cases) {
+            const fs::perms before = fs::status(c.locked).permissions();
+            fs::permissions(c.locked, c.mode);
+            const CliResult list = RunCli({"library", "list"}, Env());
+            const CliResult verify = RunCli({"verify", record.string()}, Env());
+            const CliResult add = RunCli({"library", "add", (m_dir / "records").string()}, Env());
+            fs::permissions(c.locked, before);
+            seen +=
+                std::string(c.what) + ": list " + std::to_string(list.exitCode) +
+                (Has(list.out, record.string()) ? " listed" : " without the record: " + list.err) +
+                ", verify " + std::to_string(verify.exitCode) +
+                (Has(verify.out, ": unchanged") ? " unchanged" : " " + verify.out + verify.err) +
+                ", add " + (Has(add.err + add.out, "read-only") ? "read-only" : "says " + add.err) +
+                "\n";
+        }
+        // Saved while the file is 0444: set aside, and taken once it is writable again.
+        const fs::path fresh = WriteRecord(m_dir / "records" / "fresh.LQRec", {.seed = 4});
+        fs::permissions(m_setting, fs::perms::owner_read);
+        const CatalogueOutcome outcome = CatalogueRecordFile(fresh, Catalogue::Origin::Saved);
+        fs::permissions(m_setting, fs::perms::owner_read | fs::perms::owner_write);
+        const CliResult verify = RunCli({"verify", fresh.string()}, Env());
+        seen += std::string("saved: ") + (outcome.indexed ? "indexed" : "not indexed") +
+                (outcome.queued ? ", queued" : ", not queued: " + outcome.queueReason) +
+                (Has(outcome.reason, "read-only") ? ", read-only" : ", " + outcome.reason) +
+                ", then verify " + std::to_string(verify.exitCode) + "\n";
+        return seen;
     };
-    const Case cases[] = {
-        {"0444 file", m_setting, fs::perms::owner_read},
-        {"read-only folder", m_dir, fs::perms::owner_read | fs::perms::owner_exec}};
-    for (const Case& c : cases) {
-        const fs::perms before = fs::status(c.locked).permissions();
-        fs::permissions(c.locked, c.mode);
-        const CliResult list = RunCli({"library", "list"}, Env());
-        EXPECT_EQ(list.exitCode, 0) << c.what << ": " << list.err;
-        EXPECT_TRUE(Has(list.out, record.string())) << c.what << ": " << list.out;
-        const CliResult verify = RunCli({"verify", record.string()}, Env());
-        EXPECT_EQ(verify.exitCode, 0) << c.what << ": " << verify.err;
-        EXPECT_TRUE(Has(verify.out, ": unchanged")) << c.what << ": " << verify.out;
-        const CliResult add = RunCli({"library", "add", (m_dir / "records").string()}, Env());
-        EXPECT_TRUE(Has(add.err + add.out, "read-only")) << c.what << ": " << add.err;
-        fs::permissions(c.locked, before);
-    }
-    // Saved while the file is 0444: set aside, and taken once it is writable again.
-    const fs::path fresh = WriteRecord(m_dir / "records" / "fresh.LQRec", {.seed = 4});
-    fs::permissions(m_setting, fs::perms::owner_read);
-    const CatalogueOutcome outcome = CatalogueRecordFile(fresh, Catalogue::Origin::Saved);
-    fs::permissions(m_setting, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_FALSE(outcome.indexed);
-    EXPECT_TRUE(outcome.queued) << outcome.queueReason;
-    EXPECT_TRUE(Has(outcome.reason, "read-only")) << outcome.reason;
-    const CliResult verify = RunCli({"verify", fresh.string()}, Env());
-    EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
+    std::string why;
+    const auto seen = RunUnprivileged(m_dir, steps, &why);
+    ASSERT_TRUE(seen.has_value()) << why;
+    EXPECT_EQ(*seen, "0444 file: list 0 listed, verify 0 unchanged, add read-only\n"
+                     "read-only folder: list 0 listed, verify 0 unchanged, add read-only\n"
+                     "saved: not indexed, queued, read-only, then verify 0\n");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/common/FileContents.h"
 #include "tests/common/SmallDisk.h"
 #include "tests/common/TestFolder.h"
+#include "tests/common/Unprivileged.h"
 
 #include <csignal>
 #include <filesystem>
@@ -132,11 +133,15 @@ TEST_F(AtomicFileTest, FullDiskAndReadOnlyFolder)
 
 TEST_F(AtomicFileTest, ReadOnlyFolderForAUser)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes in any folder; FullDiskAndReadOnlyFolder covers it";
-    }
     fs::permissions(m_dir, fs::perms::owner_write, fs::perm_options::remove);
-    EXPECT_EQ(Replace(m_dir / "x.txt", "new").error, WriteError::FolderNotWritable);
+    std::string why;
+    const auto error = RunUnprivileged(
+        m_dir,
+        [this] { return std::to_string(static_cast<int>(Replace(m_dir / "x.txt", "new").error)); },
+        &why);
+    ASSERT_TRUE(error.has_value()) << why;
+    EXPECT_EQ(*error, std::to_string(static_cast<int>(WriteError::FolderNotWritable)));
+    EXPECT_EQ(EntriesIn(m_dir), 0u);
 }
 
 TEST_F(AtomicFileTest, NameAtTheSystemLimitSaves)

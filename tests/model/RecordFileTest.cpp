@@ -4,6 +4,7 @@
 #include "model/DeviceModel.h"
 #include "model/TestRecord.h"
 #include "tests/common/TestFolder.h"
+#include "tests/common/Unprivileged.h"
 
 #include <filesystem>
 #include <fstream>
@@ -158,12 +159,17 @@ TEST_F(RecordFileTest, FailedWriteKeepsTheExistingFile)
     EXPECT_FALSE(WriteRecordFile(1, empty, Path("empty.LQRec")));
     EXPECT_FALSE(WriteRecordFile(1, good, fs::path()));
 
-    if (::geteuid() != 0) { // root writes anywhere
-        fs::permissions(m_dir, fs::perms::owner_write, fs::perm_options::remove);
-        EXPECT_FALSE(WriteRecordFile(1, good, Path("keep.LQRec")));
-        fs::permissions(m_dir, fs::perms::owner_write, fs::perm_options::add);
-        EXPECT_EQ(ReadBytes(Path("keep.LQRec")), before);
-    }
+    fs::permissions(m_dir, fs::perms::owner_write, fs::perm_options::remove);
+    std::string why;
+    const auto written = RunUnprivileged(
+        m_dir,
+        [&] {
+            return std::string(WriteRecordFile(1, good, Path("keep.LQRec")) ? "saved" : "refused");
+        },
+        &why);
+    fs::permissions(m_dir, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(written.value_or(why), "refused") << "a folder the user may not write";
+    EXPECT_EQ(ReadBytes(Path("keep.LQRec")), before);
     // Nothing but the kept file is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
