@@ -24,11 +24,21 @@ void AppendField(std::string& out, const std::string& field)
 
 void AppendRow(std::string& out, const ListSource& list, int row)
 {
-    for (int c = 0; c < list.ColumnCount(); ++c) {
-        if (c > 0) {
-            out += ',';
+    if (row < 0) {
+        for (int c = 0; c < list.ColumnCount(); ++c) {
+            if (c > 0) {
+                out += ',';
+            }
+            AppendField(out, list.Title(c));
         }
-        AppendField(out, row < 0 ? list.Title(c) : list.Cell(row, c));
+    } else {
+        const std::vector<std::string> cells = list.RowCells(row);
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            if (c > 0) {
+                out += ',';
+            }
+            AppendField(out, cells[c]);
+        }
     }
     out += "\r\n";
 }

@@ -115,7 +115,8 @@ bool WriteDataSheet(lxw_worksheet* sheet, const RecordTable& data, DecimalFormat
     const std::vector<ListColumn>& columns = data.Columns();
     for (int r = 0; r < data.RowCount(); ++r) {
         const auto row = static_cast<lxw_row_t>(r + 1);
-        for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::vector<std::string> cells = data.RowCells(r);
+        for (std::size_t c = 0; c < columns.size() && c < cells.size(); ++c) {
             const auto col = static_cast<lxw_col_t>(c);
             bool ok = true;
             switch (columns[c].type) {
@@ -124,10 +125,10 @@ bool WriteDataSheet(lxw_worksheet* sheet, const RecordTable& data, DecimalFormat
                                             formats.Time()) == LXW_NO_ERROR;
                 break;
             case ColumnType::Text:
-                ok = WriteTextCell(sheet, row, col, data.Cell(r, static_cast<int>(c)));
+                ok = WriteTextCell(sheet, row, col, cells[c]);
                 break;
             case ColumnType::Number:
-                ok = WriteNumberCell(sheet, row, col, data.Cell(r, static_cast<int>(c)), formats);
+                ok = WriteNumberCell(sheet, row, col, cells[c], formats);
                 break;
             }
             if (!ok) {

@@ -2,6 +2,7 @@
 
 #include "model/TextFormat.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -10,9 +11,21 @@ constexpr std::size_t kCellChars = 49;
 constexpr std::size_t kTitleChars = 127;
 
 // Appends text as UTF-16LE, cut to `limit` code units without leaving half a
-// surrogate pair behind.
+// surrogate pair behind. Nearly every cell is ASCII: that is widened in place.
 void AppendUtf16(std::string& out, const std::string& text, std::size_t limit)
 {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        const std::size_t units = std::min(text.size(), limit);
+        const std::size_t at = out.size();
+        out.resize(at + 2 * units);
+        for (std::size_t i = 0; i < units; ++i) {
+            out[at + 2 * i] = text[i];
+            out[at + 2 * i + 1] = '\0';
+        }
+        return;
+    }
     std::u16string wide = Utf8ToUtf16(text);
     if (wide.size() > limit) {
         wide.resize(limit);
@@ -49,9 +62,10 @@ bool WriteListText(AtomicFile& file, const ListSource& list, bool withHeader)
     }
     const int rows = list.RowCount();
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            AppendUtf16(buffer, list.Cell(r, c), kCellChars);
-            AppendAscii(buffer, c + 1 < columns ? "," : "\r\n");
+        const std::vector<std::string> cells = list.RowCells(r);
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            AppendUtf16(buffer, cells[c], kCellChars);
+            AppendAscii(buffer, c + 1 < cells.size() ? "," : "\r\n");
         }
         if (buffer.size() > (1u << 16)) {
             if (!file.Write(buffer)) {

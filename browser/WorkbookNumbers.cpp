@@ -75,7 +75,7 @@ bool CopyMember(unzFile from, zipFile to)
         return false;
     }
     bool ok = zipOpenNewFileInZip64(to, name, &stamp, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                    Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
+                                    Z_BEST_SPEED, 0) == ZIP_OK;
     const bool filter = IsWorksheet(name);
     NumberTextFilter numbers;
     std::vector<char> buffer(1 << 16);

@@ -35,7 +35,7 @@ public:
     std::string Title(int column) const override;
     std::string Cell(int row, int column) const override;
     // All cells of a row, in column order.
-    std::vector<std::string> RowCells(int row) const;
+    std::vector<std::string> RowCells(int row) const override;
 
     const std::vector<ListColumn>& Columns() const { return m_columns; }
     SampleRange Range() const { return m_range; }

@@ -29,11 +29,28 @@ std::int64_t DaysFromCivil(int y, int m, int d)
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
+// Zero-padded decimal digits; called six times per time in every list and
+// export row, so without printf's format parsing.
 void AppendNumber(std::string& out, int value, int width)
 {
-    char buffer[16];
-    const int n = std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
-    out.append(buffer, static_cast<std::size_t>(n > 0 ? n : 0));
+    char digits[16];
+    int n = 0;
+    unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0 && n < 15);
+    if (value < 0) {
+        out += '-';
+        --width;
+    }
+    for (int pad = width - n; pad > 0; --pad) {
+        out += '0';
+    }
+    while (n > 0) {
+        out += digits[--n];
+    }
 }
 
 } // namespace

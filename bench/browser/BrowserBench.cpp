@@ -11,10 +11,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 // A full record of a model: samples vary so no formatting takes a short cut.
-TestRecord FullRecord(int model)
+TestRecord FullBenchRecord(int model)
 {
     TestRecord r;
     r.DeviceType = model;
@@ -36,6 +34,13 @@ TestRecord FullRecord(int model)
     }
     r.Header.Param.TestRec = static_cast<std::uint16_t>(n);
     return r;
+}
+
+namespace {
+
+TestRecord FullRecord(int model)
+{
+    return FullBenchRecord(model);
 }
 
 void BM_ExportFull(benchmark::State& state, int model, const char* extension)
