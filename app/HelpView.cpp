@@ -77,7 +77,10 @@ void CHelpView::InitialUpdate()
 
 void CHelpView::OnShow()
 {
-    if (source().toString().contains(QStringLiteral("http"), Qt::CaseInsensitive)) {
+    // The document is read on first show, not at start-up: parsing the
+    // archive and its pictures would delay the window's first paint.
+    if (source().isEmpty() ||
+        source().toString().contains(QStringLiteral("http"), Qt::CaseInsensitive)) {
         InitialUpdate();
     }
 }

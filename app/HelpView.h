@@ -29,7 +29,8 @@ public:
     QString HelpAddressText() const { return m_address; }
     // Navigates to the help document.
     void InitialUpdate();
-    // Returns to the help document when the current address is a web page.
+    // Navigates to the help document the first time the view is shown, and
+    // back to it when the current address is a web page.
     void OnShow();
 
     QVariant loadResource(int type, const QUrl& name) override;

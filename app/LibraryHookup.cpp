@@ -59,7 +59,8 @@ void CatalogueSavedRecord(CMainFrame& frame, LibraryView& library, const QString
 
 LibraryView* HookUpLibrary(CMainFrame& frame, QSettings& store, const QString& dataFolder)
 {
-    auto* library = new LibraryView(ReadCatalogueSetting(store));
+    auto* library =
+        new LibraryView(ReadCatalogueSetting(store), nullptr, LibraryView::Opening::Later);
     frame.AddLibraryView(library);
     CMainFrame* window = &frame;
     QSettings* settings = &store;

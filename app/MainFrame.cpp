@@ -113,9 +113,6 @@ void CMainFrame::CreateViews(QWidget* liveView, RecordPage* recordPage, CHelpVie
         recordPage->SetSession(m_session);
         connect(recordPage, &RecordPage::StatusTextChanged, this, &CMainFrame::UpdateCaption);
     }
-    if (helpView != nullptr) {
-        helpView->InitialUpdate();
-    }
     m_activeView = 0;
     if (liveView != nullptr) {
         m_stack->setCurrentWidget(liveView);

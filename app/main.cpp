@@ -72,12 +72,16 @@ int main(int argc, char** argv)
     }
 
     CLQ310App app;
+    if (commandLine.quitAfterShow) {
+        // The start-up measurement ends at the first paint; nothing is saved.
+        // Queued first, so what the window puts off until after its first
+        // paint (the library, the help) is not counted as start-up.
+        QTimer::singleShot(0, &application, [] { QApplication::exit(0); });
+    }
     if (!app.Start(commandLine)) {
         return 1;
     }
     if (commandLine.quitAfterShow) {
-        // The start-up measurement ends at the first paint; nothing is saved.
-        QTimer::singleShot(0, &application, [] { QApplication::exit(0); });
         return QApplication::exec();
     }
     QApplication::setQuitOnLastWindowClosed(true);

@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -33,11 +34,23 @@ constexpr int kSearchDelayMs = 150;
 
 } // namespace
 
-LibraryView::LibraryView(const QString& setting, QWidget* parent)
+LibraryView::LibraryView(const QString& setting, QWidget* parent, Opening opening)
     : QWidget(parent), m_setting(setting)
 {
     BuildLayout();
-    Open();
+    if (opening == Opening::Now) {
+        Open();
+        return;
+    }
+    m_opening = true;
+    QTimer::singleShot(0, this, [this] {
+        m_opening = false;
+        Open();
+        WatchFolder(m_dataFolder);
+        for (const std::function<void()>& job : std::exchange(m_waitingPasses, {})) {
+            StartPass(job);
+        }
+    });
 }
 
 LibraryView::~LibraryView()
@@ -288,6 +301,10 @@ void LibraryView::Reload()
 
 void LibraryView::StartPass(const std::function<void()>& job)
 {
+    if (m_opening) {
+        m_waitingPasses.push_back(job);
+        return;
+    }
     if (!m_worker) {
         return;
     }

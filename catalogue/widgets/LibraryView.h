@@ -5,7 +5,9 @@
 #include <QThread>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class LibraryTableModel;
 class LibraryWorker;
@@ -32,8 +34,18 @@ class LibraryView : public QWidget
 {
     Q_OBJECT
 public:
+    // When the catalogue is opened: at once, or once the event loop runs
+    // (after the window's first paint, so opening and checking a catalogue
+    // never delays the start; a folder given to WatchFolder meanwhile is
+    // indexed then).
+    enum class Opening
+    {
+        Now,
+        Later,
+    };
     // `setting` as Catalogue::Open takes it (empty: the default file).
-    explicit LibraryView(const QString& setting, QWidget* parent = nullptr);
+    explicit LibraryView(const QString& setting, QWidget* parent = nullptr,
+                         Opening opening = Opening::Now);
     ~LibraryView() override;
 
     bool Available() const { return m_catalogue != nullptr; }
@@ -50,7 +62,7 @@ public:
     void AddFolders(const QStringList& folders);
     void Rebuild();
     void CancelIndexing();
-    bool Busy() const { return m_busy; }
+    bool Busy() const { return m_busy || m_opening; }
     // Hooks for records the program saved or opened; see LibraryWorker.
     void CatalogueRecord(const QString& path, bool saved);
     // Reads the table again with the current filters.
@@ -91,6 +103,10 @@ private:
     int m_generation = 0;              // a closed catalogue's late signals are dropped
     int m_passes = 0;                  // queued or running jobs
     bool m_busy = false;
+    // Opening put off until the event loop runs; passes asked for meanwhile
+    // wait here and start once the catalogue is open.
+    bool m_opening = false;
+    std::vector<std::function<void()>> m_waitingPasses;
     bool m_refreshPending = false;
 
     QLineEdit* m_search = nullptr;

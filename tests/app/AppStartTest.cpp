@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSettings>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
 #include <filesystem>
@@ -321,8 +322,12 @@ TEST_F(StartTest, SwitchingToTheShownViewChangesNothing)
     frame->CaptionBar()->SetText(QStringLiteral("marker"));
     frame->SwitchView(IdViewCommunication);
     EXPECT_EQ(frame->CaptionText(), QStringLiteral("marker"));
+    auto* help = qobject_cast<QTextBrowser*>(frame->View(2));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->source().isEmpty()) << "the help document waits until it is shown";
     frame->SwitchView(IdViewHelp);
     EXPECT_EQ(frame->ActiveView(), 2);
+    EXPECT_FALSE(help->source().isEmpty());
     EXPECT_EQ(frame->CaptionText(), QStringLiteral("Help  "));
     EXPECT_TRUE(frame->Action(IdViewHelp)->isChecked());
     EXPECT_FALSE(frame->Action(IdViewCommunication)->isChecked());

@@ -280,3 +280,26 @@ TEST_F(LibraryViewTest, SettingsDialogRefusesOnOkAConnectionThatFails)
 }
 
 } // namespace
+
+namespace {
+
+// Opened after the window's first paint: nothing asked of it before is lost.
+TEST_F(LibraryViewTest, OpenedLaterStillTakesWhatWasAskedBefore)
+{
+    WriteRecord(m_dir / "data" / "watched.LQRec", {.seed = 1, .serial = "WATCHED"});
+    const fs::path opened =
+        WriteRecord(m_dir / "elsewhere" / "opened.LQRec", {.seed = 2, .serial = "OPENED"});
+    LibraryView view(Setting(), nullptr, LibraryView::Opening::Later);
+    EXPECT_FALSE(fs::exists(m_dir / "catalogue.sqlite"))
+        << "nothing is opened before the loop runs";
+    EXPECT_TRUE(view.Busy());
+    view.WatchFolder(QString::fromStdString((m_dir / "data").string()));
+    view.CatalogueRecord(QString::fromStdString(opened.string()), false);
+    ASSERT_TRUE(WaitIdle(view));
+    ASSERT_TRUE(view.Available());
+    QStringList serials = Serials(view);
+    serials.sort();
+    EXPECT_EQ(serials, (QStringList{"OPENED", "WATCHED"}));
+}
+
+} // namespace
