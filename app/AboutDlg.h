@@ -2,7 +2,8 @@
 
 #include <QDialog>
 
-// The About box: the program icon, "V1.0" and an OK button.
+// The About box: the program icon, "V1.0", the version and build date, the
+// licence, the libraries used with their licences, and an OK button.
 class CAboutDlg : public QDialog
 {
     Q_OBJECT

@@ -17,12 +17,15 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTranslator>
 #include <algorithm>
@@ -254,6 +257,36 @@ TEST(EditionDialogs, NoTextIsCutOffInEitherEdition)
             QApplication::processEvents();
             EXPECT_EQ(ClippedTexts(*dialog), std::vector<std::string>()) << name;
         }
+    }
+}
+
+TEST(EditionDialogs, AboutNamesTheBuildTheLicenceAndEveryLibrary)
+{
+    for (const Edition edition : {Edition::English, Edition::Chinese}) {
+        const ScopedEdition scoped(edition);
+        CAboutDlg about;
+        const auto* build = about.findChild<QLabel*>(QStringLiteral("Build"));
+        ASSERT_NE(build, nullptr);
+        const QString facts = build->text();
+        EXPECT_TRUE(facts.contains(QStringLiteral("1.0.0"))) << facts.toStdString();
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("20\\d\\d-\\d\\d-\\d\\d")).match(facts).hasMatch())
+            << "a four-digit build date: " << facts.toStdString();
+        EXPECT_TRUE(facts.contains(QStringLiteral("MIT"))) << facts.toStdString();
+        const auto* libraries = about.findChild<QTableWidget*>(QStringLiteral("Libraries"));
+        ASSERT_NE(libraries, nullptr);
+        QStringList names;
+        for (int row = 0; row < libraries->rowCount(); ++row) {
+            names << libraries->item(row, 0)->text();
+            EXPECT_FALSE(libraries->item(row, 2)->text().isEmpty())
+                << "every library has its licence";
+        }
+        for (const char* name :
+             {"Qt", "hidapi", "libudev", "libxlsxwriter", "zlib", "GMime", "SQLite"}) {
+            EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+        }
+        EXPECT_EQ(libraries->item(0, 1)->text(), QString::fromLatin1(qVersion()))
+            << "Qt as it runs";
     }
 }
 
