@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -20,19 +19,6 @@ int ProgressPercent(int page, int pages)
 {
     const double pct = static_cast<double>(page + 1) / pages * 100.0 + 0.5;
     return static_cast<int>(std::clamp(pct, 1.0, 100.0));
-}
-
-// A run is known by its serial number (as hex, since any byte may occur)
-// and its start time.
-std::string SavedRunKey(const TestParam& run)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string key;
-    for (const std::uint8_t byte : run.SerialNo) {
-        key += kHex[byte >> 4];
-        key += kHex[byte & 0x0F];
-    }
-    return key + ' ' + std::to_string(run.StartTime);
 }
 
 std::string FileSafeSerial(const TestParam& run)
@@ -245,37 +231,17 @@ void DeviceController::SaveRecord(const std::shared_ptr<Transfer>& transfer)
             return;
         }
         m_state.RecordPath = path->string();
-        RememberSavedRun(transfer->run);
+        // A failed note only means the next Set Parameters asks once more.
+        m_savedRuns.Remember(transfer->run, *path);
         m_ui.Show(DeviceShow::RecordSaved{*path});
         PublishRecord(*transfer, *path);
         transfer->finish(CommandResult::Done);
     });
 }
 
-bool DeviceController::WasRunSaved(const TestParam& run) const
+bool DeviceController::WasRunSaved(const TestParam& run, int records) const
 {
-    if (m_savedRunsFile.empty()) {
-        return false;
-    }
-    std::ifstream in(m_savedRunsFile);
-    const std::string key = SavedRunKey(run);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line == key) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Appending one line per save keeps the record cheap; a failed write only
-// means the next Set Parameters asks once more than needed.
-void DeviceController::RememberSavedRun(const TestParam& run)
-{
-    if (m_savedRunsFile.empty() || WasRunSaved(run)) {
-        return;
-    }
-    std::ofstream(m_savedRunsFile, std::ios::app) << SavedRunKey(run) << '\n';
+    return m_savedRuns.FindCopy(run, m_state.DevType, records).has_value();
 }
 
 void DeviceController::PublishRecord(const Transfer& transfer, const std::filesystem::path& path)
