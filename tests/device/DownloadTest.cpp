@@ -212,6 +212,25 @@ TEST_F(DownloadTest, UnplugDuringPageFiveFailsOnceThenReplugReconnects)
     EXPECT_EQ(Download(), CommandResult::Done);
 }
 
+// As with a real instrument: the records taken so far are offered, the
+// download stops the run, and the file holds every sample up to the stop.
+TEST_F(DownloadTest, AStillRecordingInstrumentIsStoppedAndDownloaded)
+{
+    ConnectTo({"LQ313"});
+    Sim().Setting.Interval = 10;
+    Sim().PressButton();
+    clock.Advance(200 * 1000);
+    ASSERT_EQ(Download(), CommandResult::Done);
+    EXPECT_FALSE(ui.SawMessage(Text(TextId::DeviceNoDataRecord)));
+    EXPECT_EQ(Sim().StopReports, 1);
+    EXPECT_FALSE(Sim().Recording);
+    EXPECT_GE(+Sim().Record.TestRec, 21);
+    RawRecord image;
+    ASSERT_EQ(ReadRecordFile(image, *ui.savePath), DeviceLQ313);
+    EXPECT_EQ(HeaderOf(image).Param.TestRec, Sim().Record.TestRec);
+    EXPECT_EQ(image.size(), kRecordHeaderSize + Sim().Samples.size());
+}
+
 TEST_F(DownloadTest, FourBlankPagesFailTheDownloadThreeDoNot)
 {
     ConnectTo({"LQ310B"});
@@ -394,6 +413,86 @@ TEST_F(DownloadTest, SetParametersAsksBeforeErasingAnUnsavedRun)
     ui.newRunQuestions.clear();
     EXPECT_EQ(controller.OnSetParameters(), CommandResult::Done);
     EXPECT_TRUE(ui.newRunQuestions.empty());
+}
+
+// Two instruments can share serial number and run start (the serial number is
+// typed in Set Parameters): only a saved file that still holds the very run
+// (model, block and samples) spares the question, whichever edition or tool
+// saved it.
+TEST_F(DownloadTest, TheEraseGuardIsNotFooledByASharedSerialAndStart)
+{
+    backend.Add("LQ310");
+    backend.Add("LQ310");
+    backend.Add("LQ311");
+    for (std::size_t i = 1; i < 3; ++i) {
+        ASSERT_EQ(std::memcmp(Sim(i).Record.SerialNo, Sim(0).Record.SerialNo, 10), 0);
+        ASSERT_EQ(Sim(i).Record.StartTime, Sim(0).Record.StartTime);
+        ASSERT_EQ(Sim(i).Record.TestRec, Sim(0).Record.TestRec);
+    }
+    const fs::path store = m_dir / "store" / "SavedRuns.txt";
+    controller.SetSavedRunsFile(store);
+    // A line of the older form names the same serial and start: it proves nothing.
+    fs::create_directories(store.parent_path());
+    {
+        std::ofstream old(store);
+        for (const std::uint8_t byte : Sim(1).Record.SerialNo) {
+            old << "0123456789ABCDEF"[byte >> 4] << "0123456789ABCDEF"[byte & 0x0F];
+        }
+        old << ' ' << Sim(1).Record.StartTime << '\n';
+    }
+    const auto asks = [&](int instrument) {
+        ui.Reset();
+        ui.selection = instrument;
+        ui.newRunAnswer = NewRunChoice::Cancel;
+        EXPECT_TRUE(controller.Connect());
+        controller.OnSetParameters();
+        return ui.newRunQuestions.size() == 1;
+    };
+    EXPECT_TRUE(asks(1)) << "the older line alone";
+
+    // The first instrument's run is downloaded, to a name that needs escaping.
+    ui.Reset();
+    ui.selection = 0;
+    ASSERT_TRUE(controller.Connect());
+    ui.savePath = m_dir / "run 50%\tfirst.LQRec";
+    ASSERT_EQ(Download(), CommandResult::Done);
+    EXPECT_FALSE(asks(0)) << "its own run is saved";
+
+    struct Case
+    {
+        const char* name;
+        int instrument;
+        std::function<void(SimulatedInstrument&)> change;
+    };
+    const Case cases[] = {
+        {"alike but for its address", 1, [](SimulatedInstrument&) {}},
+        {"the same block, more records", 1,
+         [this](SimulatedInstrument& sim) {
+             sim.Record.Address = Sim(0).Record.Address;
+             sim.SetRecordedRun(800);
+         }},
+        {"the same block, another test name", 1,
+         [this](SimulatedInstrument& sim) {
+             sim.Record.Address = Sim(0).Record.Address;
+             SetTestName(sim.Record, u"Cold room 2");
+         }},
+        {"another model, the same block", 2,
+         [this](SimulatedInstrument& sim) { sim.Record.Address = Sim(0).Record.Address; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedInstrument& sim = Sim(static_cast<std::size_t>(c.instrument));
+        const TestParam kept = sim.Record;
+        c.change(sim);
+        EXPECT_TRUE(asks(c.instrument));
+        EXPECT_EQ(sim.ParamWrites, 0);
+        sim.Record = kept;
+        sim.SetRecordedRun(kept.TestRec);
+    }
+
+    // A deleted copy no longer counts.
+    fs::remove(m_dir / "run 50%\tfirst.LQRec");
+    EXPECT_TRUE(asks(0));
 }
 
 // Cancel ends the transfer after the page in progress: nothing is saved or
