@@ -1,5 +1,6 @@
 #include "cli/DeviceCli.h"
 
+#include "catalogue/PendingRecords.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
 #include "device/MakeBackend.h"
@@ -49,6 +50,9 @@ void CliDeviceUi::Show(const DeviceEvent& event)
 {
     if (const auto* message = std::get_if<DeviceShow::Message>(&event)) {
         Message(message->kind, message->text);
+        if (!message->cause.empty()) {
+            PrintError(OneLineText(message->cause));
+        }
     } else if (const auto* fill = std::get_if<DeviceShow::FillParamList>(&event)) {
         lists[static_cast<int>(fill->list)] = fill->texts;
         listFilled[static_cast<int>(fill->list)] = true;
@@ -160,6 +164,9 @@ CliDeviceSession::CliDeviceSession(const CliContext& context) : m_context(contex
     m_backends = MakeBackend(BackendOptions{*products, true, context.simulateControl}, m_clock);
     m_link = std::make_unique<DeviceLink>(m_backends->Backend(), m_clock);
     m_controller = std::make_unique<DeviceController>(*m_link, m_state, m_clock, m_ui, m_ui.steps);
+    // The program's Set Parameters asks before erasing a run nobody saved:
+    // a download here counts as saved there.
+    m_controller->SetSavedRunsFile(SavedRunsFile());
 }
 
 CliDeviceSession::~CliDeviceSession()

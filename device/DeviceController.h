@@ -75,7 +75,10 @@ public:
     void OnChosenReturned();
     bool IsCommandEnabled(DeviceCommand command) const;
     // The same rule from a copy of the state (the window's, on its thread).
-    static bool IsCommandEnabledFor(DeviceCommand command, bool connected, bool statusValid);
+    // While the system says the chosen instrument is unplugged, the commands
+    // that talk to it wait for its return.
+    static bool IsCommandEnabledFor(DeviceCommand command, bool connected, bool statusValid,
+                                    bool unplugged = false);
 
     // Commands.
     bool ReadStatus();
@@ -135,8 +138,9 @@ private:
     void Warn(std::string_view text);
     // A failed exchange of a user's command: `what` failed, and why (in use
     // by another program, not plugged in, no answer). The poll stays silent.
-    void WarnFailure(std::string_view what);
-    std::string FailureCause() const;
+    // A download's failure names its page (0-based) of `pages`.
+    void WarnFailure(std::string_view what, int page = -1, int pages = 0);
+    std::string FailureCause(int page, int pages);
     void Inform(std::string_view text);
     void Confirm(std::string_view text, std::function<void(bool)> then);
     void EditAndWrite(const TestParam& block, Finish finish);

@@ -21,6 +21,17 @@ int ProgressPercent(int page, int pages)
     return static_cast<int>(std::clamp(pct, 1.0, 100.0));
 }
 
+// The product string as a message may show it: it comes from the instrument,
+// so anything but printable ASCII becomes '?'.
+std::string PrintableProduct(std::string_view product)
+{
+    std::string out;
+    for (const char c : product.substr(0, 32)) {
+        out += (c >= 0x20 && c < 0x7F) ? c : '?';
+    }
+    return out;
+}
+
 std::string FileSafeSerial(const TestParam& run)
 {
     std::string serial;
@@ -122,6 +133,12 @@ CommandResult DeviceController::OnRecvTestData(CommandDone done)
             return;
         }
         m_state.PollingAllowed = false;
+        // Said once for each download, whichever way it was started: the
+        // file cannot name a model it does not know.
+        if (!IsKnownModel(m_state.DevType)) {
+            Warn(FormatPrintf(Text(TextId::DeviceUnknownModel).data(),
+                              PrintableProduct(m_link.ProductName).c_str()));
+        }
         m_ui.Show(DeviceShow::WaitPrepare{std::string(Text(TextId::DeviceDownloading)), "", 2});
 
         Transfer& t = *transfer;
@@ -198,7 +215,8 @@ void DeviceController::EndTransfer(const std::shared_ptr<Transfer>& transfer, Co
         Inform(Text(TextId::DeviceDownloadCancelled));
         break;
     default:
-        WarnFailure(Text(TextId::DeviceDownloadError));
+        // The page that failed is still the next one to fetch.
+        WarnFailure(Text(TextId::DeviceDownloadError), transfer->next, transfer->pages);
         break;
     }
     transfer->finish(result);

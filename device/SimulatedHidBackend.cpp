@@ -184,7 +184,7 @@ bool SimulatedHidBackend::Wait(unsigned timeoutMs)
 {
     if (timeoutMs != 0 && m_latencyMs > static_cast<int>(timeoutMs)) {
         m_clock.SleepMs(static_cast<int>(timeoutMs));
-        return Failed("no answer within " + std::to_string(timeoutMs) + " ms");
+        return Failed(std::string(kNoAnswerWithin) + " " + std::to_string(timeoutMs) + " ms");
     }
     m_clock.SleepMs(m_latencyMs);
     return true;

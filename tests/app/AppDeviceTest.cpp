@@ -112,9 +112,10 @@ TEST_F(DeviceTest, DownloadSavesARecordFileAndShowsTheDataView)
     EXPECT_TRUE(prompts->saveProposed.startsWith(a.DataFolder + QStringLiteral("/LQ4720_SIM0001_")))
         << prompts->saveProposed.toStdString();
     EXPECT_TRUE(prompts->saveProposed.endsWith(QStringLiteral(".LQRec")));
-    // Which runs were saved is kept in the user's data folder, not beside
-    // the program or in its record folder.
-    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("userdata/SavedRuns.txt"))));
+    // Which runs were saved is kept with the library's files (beside the
+    // test's catalogue here), shared by both editions, not beside the
+    // program or in its record folder.
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("SavedRuns.txt"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(a.DataFolder).filePath(QStringLiteral("SavedRuns.txt"))));
 
     // The wait window closes itself and gives the main window back.

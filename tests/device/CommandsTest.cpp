@@ -1,4 +1,5 @@
 #include "model/DeviceModel.h"
+#include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "tests/device/DeviceFixture.h"
 
@@ -172,7 +173,8 @@ TEST_F(CommandsTest, StopRecordingAsksThenStops)
     ui.Clear();
     EXPECT_EQ(controller.OnStopRecording(), CommandResult::Failed);
     EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceCliStatusFailed))) << "a failed stop says so";
-    EXPECT_TRUE(ui.LastMessageEndsWith(Text(TextId::DeviceCauseNoAnswer)));
+    EXPECT_TRUE(ui.LastMessageEndsWith(
+        FormatPrintf(Text(TextId::DeviceCauseSystem).data(), "injected failure")));
     EXPECT_FALSE(state.StatusValid);
     EXPECT_TRUE(state.PollingAllowed);
 }

@@ -86,6 +86,10 @@ TEST_F(DownloadTest, EveryModelDownloadsSavesAndHandsOverItsRun)
 
         RawRecord image;
         EXPECT_EQ(ReadRecordFile(image, *ui.savePath), IsKnownModel(model) ? model : DeviceLQ310);
+        // An unknown model is named once, since its file reads back as the first model.
+        EXPECT_EQ(ui.MessageCount(FormatPrintf(Text(TextId::DeviceUnknownModel).data(),
+                                               AllProducts()[i].c_str())),
+                  IsKnownModel(model) ? 0 : 1);
         const RecordHeader header = HeaderOf(image);
         EXPECT_EQ(+header.Param.TestRec, n);
         EXPECT_EQ(std::memcmp(&header.Param, &sim.Record, sizeof header.Param), 0);
@@ -229,6 +233,77 @@ TEST_F(DownloadTest, AStillRecordingInstrumentIsStoppedAndDownloaded)
     ASSERT_EQ(ReadRecordFile(image, *ui.savePath), DeviceLQ313);
     EXPECT_EQ(HeaderOf(image).Param.TestRec, Sim().Record.TestRec);
     EXPECT_EQ(image.size(), kRecordHeaderSize + Sim().Samples.size());
+}
+
+// Under "Download Error!" one line says why: which page the instrument was
+// pulled out at, a silent instrument, the system's own words, an instrument
+// that sent nothing usable.
+TEST_F(DownloadTest, AFailedDownloadSaysItsCauseAndPage)
+{
+    ConnectTo({"LQ310"}); // 500 samples, 25 pages
+    struct Case
+    {
+        const char* name;
+        std::function<void()> atPageFive;
+        std::string cause;
+    };
+    const std::string atPage6 = " " + FormatPrintf(Text(TextId::DeviceCauseAtPage).data(), 6, 25);
+    const Case cases[] = {
+        {"unplugged, before any notice", [this] { backend.Unplug(0); },
+         FormatPrintf(Text(TextId::DeviceCauseUnpluggedAtPage).data(), 6, 25)},
+        {"silent", [this] { backend.SetLatencyMs(kGetReportTimeoutMs + 1); },
+         FormatPrintf(Text(TextId::DeviceCauseTimeOut).data(), 1000) + atPage6},
+        {"the system's error", [this] { backend.FailNextCalls(1); },
+         FormatPrintf(Text(TextId::DeviceCauseSystem).data(), "injected failure") + atPage6},
+        {"blank pages", [this] { Sim().BlankPageReplies = 4; },
+         std::string(Text(TextId::DeviceCauseNoAnswer)) + atPage6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.Reset();
+        ui.savePath = m_dir / "run.LQRec";
+        Sim().OnOutputReport = [&](std::uint8_t id, std::span<const std::uint8_t> report) {
+            if (id == ReportRequestPage && report[2] == 5) {
+                c.atPageFive();
+            }
+        };
+        EXPECT_EQ(Download(), CommandResult::Failed);
+        ASSERT_EQ(ui.MessageCount(Text(TextId::DeviceDownloadError)), 1);
+        EXPECT_EQ(ui.messages.back().second,
+                  std::string(Text(TextId::DeviceDownloadError)) + "\n" + c.cause);
+        Sim().OnOutputReport = nullptr;
+        backend.Replug(0);
+        backend.SetLatencyMs(0);
+        ASSERT_TRUE(controller.Connect());
+    }
+}
+
+// After the system's notice that the instrument was pulled out, the commands
+// that need it are disabled until it returns; the others stay.
+TEST_F(DownloadTest, UnpluggedCommandsWaitForTheInstrument)
+{
+    ConnectTo({"LQ310"});
+    state.StatusValid = true;
+    const DeviceCommand needy[] = {DeviceCommand::Refresh,       DeviceCommand::ReadParameters,
+                                   DeviceCommand::SetParameters, DeviceCommand::SetTime,
+                                   DeviceCommand::DataDownload,  DeviceCommand::StopRecording};
+    for (const DeviceCommand command : needy) {
+        EXPECT_TRUE(controller.IsCommandEnabled(command)) << CommandNumber(command);
+    }
+    backend.Unplug(0);
+    ui.Clear();
+    controller.OnDeviceChange(DeviceChangeKind::Removal, Sim().Path());
+    EXPECT_EQ(ui.Count("UpdataControl"), 1) << "the buttons follow at once";
+    for (const DeviceCommand command : needy) {
+        EXPECT_FALSE(controller.IsCommandEnabled(command)) << CommandNumber(command);
+    }
+    EXPECT_TRUE(controller.IsCommandEnabled(DeviceCommand::Disconnect));
+
+    backend.Replug(0);
+    controller.OnDeviceChange(DeviceChangeKind::Arrival, Sim().Path());
+    for (const DeviceCommand command : needy) {
+        EXPECT_TRUE(controller.IsCommandEnabled(command)) << CommandNumber(command);
+    }
 }
 
 TEST_F(DownloadTest, FourBlankPagesFailTheDownloadThreeDoNot)
