@@ -250,7 +250,7 @@ void DeviceController::SaveRecord(const std::shared_ptr<Transfer>& transfer)
         }
         m_state.RecordPath = path->string();
         // A failed note only means the next Set Parameters asks once more.
-        m_savedRuns.Remember(transfer->run, *path);
+        m_savedRuns.Remember(transfer->run, *path, m_link.ProductName);
         m_ui.Show(DeviceShow::RecordSaved{*path});
         PublishRecord(*transfer, *path);
         transfer->finish(CommandResult::Done);

@@ -1,5 +1,6 @@
 #include "device/SavedRuns.h"
 
+#include "device/ModelIdentify.h"
 #include "model/DeviceModel.h"
 #include "model/RecordFile.h"
 #include "model/TestRecord.h"
@@ -79,6 +80,34 @@ std::optional<std::string> Unescape(const std::string& text)
     return out;
 }
 
+// A line's fields after its key: path and product, unescaped; nothing for a
+// line of the older form or one that does not parse.
+struct SavedLine
+{
+    std::string path;
+    std::string product;
+};
+
+std::optional<SavedLine> ParseFields(const std::string& fields)
+{
+    const std::size_t tab = fields.find('\t');
+    const std::optional<std::string> path = Unescape(fields.substr(0, tab));
+    const std::optional<std::string> product = tab == std::string::npos
+                                                   ? std::optional<std::string>("")
+                                                   : Unescape(fields.substr(tab + 1));
+    if (!path || path->empty() || !product) {
+        return std::nullopt;
+    }
+    return SavedLine{*path, *product};
+}
+
+std::string NormalPath(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return (error ? path : absolute).lexically_normal().string();
+}
+
 // The block with its sample count left out: a file may hold fewer samples
 // than the instrument announced (the model's maximum), or more than a
 // still-recording instrument had when it was asked.
@@ -109,16 +138,16 @@ bool RecordFileHolds(const std::filesystem::path& path, const TestParam& run, in
     return header.Param.TestRec >= wanted;
 }
 
-bool SavedRuns::Remember(const TestParam& run, const std::filesystem::path& saved) const
+bool SavedRuns::Remember(const TestParam& run, const std::filesystem::path& saved,
+                         const std::string& product) const
 {
     if (m_file.empty()) {
         return false;
     }
     std::error_code error;
     std::filesystem::create_directories(m_file.parent_path(), error);
-    const std::filesystem::path absolute = std::filesystem::absolute(saved, error);
     const std::string line =
-        RunKey(run) + '\t' + Escape((error ? saved : absolute).string()) + '\n';
+        RunKey(run) + '\t' + Escape(NormalPath(saved)) + '\t' + Escape(product) + '\n';
     const int fd = ::open(m_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;
@@ -143,10 +172,31 @@ std::optional<std::filesystem::path> SavedRuns::FindCopy(const TestParam& run, i
         if (!line.starts_with(key)) {
             continue;
         }
-        const std::optional<std::string> path = Unescape(line.substr(key.size()));
-        if (path && !path->empty() && RecordFileHolds(*path, run, model, records)) {
-            return std::filesystem::path(*path);
+        const std::optional<SavedLine> saved = ParseFields(line.substr(key.size()));
+        if (saved && RecordFileHolds(saved->path, run, model, records)) {
+            return std::filesystem::path(saved->path);
         }
     }
     return std::nullopt;
+}
+
+std::map<std::string, std::string> SavedRuns::UnknownModelCopies() const
+{
+    std::map<std::string, std::string> copies;
+    if (m_file.empty()) {
+        return copies;
+    }
+    std::ifstream in(m_file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) {
+            continue;
+        }
+        const std::optional<SavedLine> saved = ParseFields(line.substr(tab + 1));
+        if (saved && !saved->product.empty() && IdentifyModel(saved->product) == DeviceNone) {
+            copies[NormalPath(saved->path)] = saved->product;
+        }
+    }
+    return copies;
 }

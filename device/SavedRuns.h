@@ -3,7 +3,9 @@
 #include "model/TestParam.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <string>
 
 // The runs this user has downloaded and saved, and where: one file shared by
 // both editions and the command-line tool. A run counts as saved only while
@@ -12,10 +14,10 @@
 // many samples as the instrument holds. Serial number and start time only
 // choose which files are worth opening: two instruments may share both.
 //
-// One line per saved file: "<serial number as hex> <run start>\t<path>", the
-// path with '%', tab, CR and LF escaped as %XX. Lines of the older form
-// (without a path) are read and skipped: they cannot show which instrument
-// the run came from.
+// One line per saved file: "<serial number as hex> <run start>\t<path>\t
+// <product string>", path and product with '%', tab, CR and LF escaped as
+// %XX. Lines of the older form (without a path) are read and skipped: they
+// cannot show which instrument the run came from.
 //
 // Any thread; two programs may append at once (each line goes out in one
 // write). No file (the default) remembers nothing, so every run counts as
@@ -27,14 +29,21 @@ public:
 
     const std::filesystem::path& File() const { return m_file; }
 
-    // Notes that `run` was saved to `saved`. False when the line could not
-    // be written: the guard then asks once more than needed, nothing worse.
-    bool Remember(const TestParam& run, const std::filesystem::path& saved) const;
+    // Notes that `run` of the instrument named `product` was saved to
+    // `saved`. False when the line could not be written: the guard then asks
+    // once more than needed, nothing worse.
+    bool Remember(const TestParam& run, const std::filesystem::path& saved,
+                  const std::string& product) const;
 
     // A remembered file that still holds `records` samples of `run` from an
     // instrument of `model`; nothing when none does.
     std::optional<std::filesystem::path> FindCopy(const TestParam& run, int model,
                                                   int records) const;
+
+    // The saved files whose instrument was of no known model (their files
+    // read back as the first model), absolute and normalised, with the
+    // product string each instrument gave.
+    std::map<std::string, std::string> UnknownModelCopies() const;
 
 private:
     std::filesystem::path m_file;
