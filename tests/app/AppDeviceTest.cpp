@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <array>
@@ -199,13 +200,21 @@ TEST_F(DeviceTest, UnplugClosesTheHandleAndReplugReconnects)
 
     bridge.RunOnDevice([](DeviceController&, HidBackends& b) { b.Simulated().Unplug(0); });
     bridge.Device().Notify({DeviceChangeKind::Removal, path});
+    ASSERT_TRUE(bridge.Device().WaitIdle(5000));
     EXPECT_FALSE(isOpen());
     EXPECT_TRUE(a.Device()->IsConnected());
-    Trigger(a, DeviceCommand::Refresh);
-    EXPECT_FALSE(a.State.StatusValid);
+    // Until it returns, every command that needs the instrument waits, on
+    // the menus and on the live view, and the pane says why.
+    using V = std::vector<bool>;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Enabled(frame) == V{false, true, false, false, false, false, false}; }, 2000));
+    for (const QPushButton* button : frame.View(0)->findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    }
     frame.UpdateDevicePane();
-    EXPECT_EQ(frame.DevicePaneText(), QStringLiteral("Meter:Connected<Disconnected>"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.LampIndex() == 7; }, 2000))
+    EXPECT_EQ(frame.DevicePaneText(), QStringLiteral("Meter:Connected<Unplugged>"));
+    // The poll finds it silent meanwhile: dark grey lamp.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.LampIndex() == 7; }, 8000))
         << "dark grey lamp while the instrument is away";
 
     bridge.RunOnDevice([](DeviceController&, HidBackends& b) { b.Simulated().Replug(0); });
