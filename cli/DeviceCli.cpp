@@ -214,7 +214,7 @@ void AddDeviceCommands(CLI::App& app, CliContext& context, CliAction& action)
                    "Add simulated instruments to the USB ones, e.g. LQ310,LQ4720");
     app.add_option("--simulate-control", context.simulateControl,
                    "Read commands for the simulated instruments from FILE while running "
-                   "(unplug N, replug N, latency MS, fail N, after K COMMAND)");
+                   "(unplug N, replug N, press N, latency MS, fail N, after K COMMAND)");
     app.add_option("--device", context.device,
                    "Which instrument, by its number in 'list', when several are attached")
         ->check(CLI::PositiveNumber);
