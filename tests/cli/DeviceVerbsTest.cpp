@@ -320,7 +320,7 @@ TEST_F(DeviceVerbsTest, AnUnknownModelIsNamedAndTheSavedRunRemembered)
     std::ifstream store(m_dir / "SavedRuns.txt");
     std::string line;
     ASSERT_TRUE(std::getline(store, line));
-    EXPECT_TRUE(line.ends_with("\t" + file.string())) << line;
+    EXPECT_TRUE(line.ends_with("\t" + file.string() + "\tLQ999")) << line;
 }
 
 } // namespace
