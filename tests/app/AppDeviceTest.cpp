@@ -4,6 +4,7 @@
 #include "app/DlgWaitInfo.h"
 #include "app/MainFrame.h"
 #include "catalogue/widgets/LibraryView.h"
+#include "model/TextFormat.h"
 #include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 #include "tests/app/AppFixture.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -312,6 +314,49 @@ TEST_F(DeviceTest, PollsGoOnWhileAQuestionBoxIsOpen)
 } // namespace
 
 namespace {
+
+// An instrument of unknown model is named once a download, in a box; a page
+// that fails says which and why under "Download Error!".
+TEST_F(DeviceTest, DownloadsSayTheUnknownModelAndTheCauseOfAFailure)
+{
+    CLQ310App& a = StartApp({QStringLiteral("LQ999")});
+    DeviceBridge& bridge = *a.Bridge();
+    Trigger(a, DeviceCommand::Connect);
+    const QString target = Path(QStringLiteral("unknown.LQRec"));
+    prompts->savePath = target;
+    prompts->answers = {true};
+    prompts->messages.clear();
+    Trigger(a, DeviceCommand::DataDownload);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 20000));
+    ASSERT_TRUE(bridge.Device().WaitIdle(5000));
+    const QString named = QTextArgs(TextId::DeviceUnknownModel, {QStringLiteral("LQ999")});
+    const auto count = [&](const QString& text) {
+        return std::count_if(prompts->messages.begin(), prompts->messages.end(),
+                             [&](const FakePrompts::Shown& m) { return m.text == text; });
+    };
+    EXPECT_EQ(count(named), 1);
+
+    bridge.RunOnDevice([](DeviceController&, HidBackends& b) {
+        b.Simulated().Instrument(0).OnOutputReport = [&b](std::uint8_t id,
+                                                          std::span<const std::uint8_t> report) {
+            if (id == 4 && report[2] == 5) {
+                b.Simulated().Unplug(0);
+            }
+        };
+    });
+    prompts->savePath = Path(QStringLiteral("failed.LQRec"));
+    prompts->answers = {true};
+    prompts->messages.clear();
+    Trigger(a, DeviceCommand::DataDownload);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return prompts->LastMessage().startsWith(QText(TextId::DeviceDownloadError)); },
+        20000));
+    EXPECT_EQ(prompts->LastMessage(),
+              QText(TextId::DeviceDownloadError) + "\n" +
+                  ToQString(FormatPrintf(Text(TextId::DeviceCauseUnpluggedAtPage).data(), 6, 25)));
+    EXPECT_EQ(count(named), 1) << "once for this download too";
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("failed.LQRec"))));
+}
 
 // Closing the wait window from the window manager is Cancel: the transfer
 // stops after its page, nothing is saved, and the next Download works.
