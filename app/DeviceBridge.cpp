@@ -132,6 +132,11 @@ bool DeviceBridge::StatusValid() const
     return m_state.StatusValid;
 }
 
+bool DeviceBridge::Unplugged() const
+{
+    return m_device->Link().connected && m_state.Unplugged;
+}
+
 QString DeviceBridge::DeviceName() const
 {
     // Every identified model is shown as the instrument ("Meter"); an
@@ -149,7 +154,7 @@ bool DeviceBridge::IsCommandEnabled(DeviceCommand command) const
         return false;
     }
     return DeviceController::IsCommandEnabledFor(command, m_device->Link().connected,
-                                                 m_state.StatusValid);
+                                                 m_state.StatusValid, m_state.Unplugged);
 }
 
 void DeviceBridge::RunCommand(DeviceCommand command)
@@ -232,7 +237,7 @@ struct DeviceBridge::Shower
 
     void operator()(const DeviceShow::Message& m) const
     {
-        b.m_prompts.Message(b.m_shell.DialogParent(), BoxKindOf(m.kind), ToQString(m.text));
+        b.m_prompts.Message(b.m_shell.DialogParent(), BoxKindOf(m.kind), ToQString(m.Full()));
     }
     void operator()(const DeviceShow::UpdataControl& e) const
     {

@@ -31,7 +31,7 @@ public:
         QString simulateControl;     // their command file (SimulationControl), or empty
         bool realInstruments = true; // also look for attached ones (hidapi)
         bool watchPlugEvents = true; // udev notices
-        // Where the saved runs are remembered (serial and start), or empty for nowhere.
+        // Where the saved runs are remembered (device/SavedRuns.h), or empty for nowhere.
         QString savedRunsFile;
     };
 
@@ -43,6 +43,7 @@ public:
     // FrameDevice
     bool IsConnected() const override;
     bool StatusValid() const override;
+    bool Unplugged() const override;
     QString DeviceName() const override;
     bool IsCommandEnabled(DeviceCommand command) const override;
     void RunCommand(DeviceCommand command) override;

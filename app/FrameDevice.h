@@ -13,6 +13,8 @@ public:
     virtual ~FrameDevice() = default;
     virtual bool IsConnected() const = 0;
     virtual bool StatusValid() const = 0;
+    // The system said the chosen instrument was pulled out (until it returns).
+    virtual bool Unplugged() const { return false; }
     // Name shown before ":Connected<...>" in the status bar.
     virtual QString DeviceName() const = 0;
     virtual bool IsCommandEnabled(DeviceCommand command) const = 0;

@@ -8,6 +8,7 @@
 #include "app/LibraryHookup.h"
 #include "app/MainFrame.h"
 #include "app/RecordBrowserPage.h"
+#include "catalogue/PendingRecords.h"
 #include "dataview/CDataView.h"
 #include "live/CLQ310View.h"
 #include "live/CSetParamDlg.h"
@@ -118,10 +119,10 @@ bool CLQ310App::Start(const CommandLine& commandLine)
     link.realInstruments = m_options.realInstruments;
     link.watchPlugEvents = m_options.watchPlugEvents;
     // Which runs were saved is the user's knowledge, wherever the records
-    // went: kept in the user's data folder, never beside the program.
-    if (!userData.isEmpty() && QDir().mkpath(userData)) {
-        link.savedRunsFile = QDir(userData).filePath(QStringLiteral("SavedRuns.txt"));
-    }
+    // went, and both editions and the command-line tool share it: kept with
+    // the library's own files in the user's data folder, never beside the
+    // program.
+    link.savedRunsFile = PathFromFs(SavedRunsFile());
     m_bridge = new DeviceBridge(State, *m_frame, *m_prompts, link, m_frame.get());
     m_frame->SetDevice(m_bridge);
     QObject::connect(m_frame.get(), &CMainFrame::RecordOpened, m_bridge,

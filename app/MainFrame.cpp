@@ -351,10 +351,12 @@ void CMainFrame::UpdateDevicePane()
     const FrameDevice* device = m_device;
     QString text;
     if (device != nullptr && device->IsConnected()) {
-        text = QTextArgs(
-            TextId::AppPaneDeviceFormat,
-            {device->DeviceName(), QText(device->StatusValid() ? TextId::AppPaneConnected
-                                                               : TextId::AppPaneDisconnected)});
+        TextId state =
+            device->StatusValid() ? TextId::AppPaneConnected : TextId::AppPaneDisconnected;
+        if (device->Unplugged()) {
+            state = TextId::AppPaneUnplugged;
+        }
+        text = QTextArgs(TextId::AppPaneDeviceFormat, {device->DeviceName(), QText(state)});
     } else {
         text = QText(TextId::AppPaneNoDevice);
     }

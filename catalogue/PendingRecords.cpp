@@ -162,6 +162,11 @@ fs::path PendingRecordsFile()
     return fs::path((base + "/quorvel").toStdString()) / "pending-records.txt";
 }
 
+fs::path SavedRunsFile()
+{
+    return PendingRecordsFile().parent_path() / "SavedRuns.txt";
+}
+
 bool QueuePendingRecord(const CatalogueLocation& location, const PendingRecord& record,
                         std::string* error)
 {

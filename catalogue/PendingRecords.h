@@ -28,6 +28,10 @@ struct PendingRecord
 
 // Where the queue lives.
 std::filesystem::path PendingRecordsFile();
+// Where the downloaded runs are remembered with the files they were saved to
+// (device/SavedRuns.h): beside the queue, so both editions and the
+// command-line tool share it.
+std::filesystem::path SavedRunsFile();
 
 // Adds `record` for the catalogue at `location`. False with `error` set when
 // the queue cannot be written.

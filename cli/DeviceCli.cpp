@@ -1,5 +1,6 @@
 #include "cli/DeviceCli.h"
 
+#include "catalogue/PendingRecords.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
 #include "device/MakeBackend.h"
@@ -49,6 +50,9 @@ void CliDeviceUi::Show(const DeviceEvent& event)
 {
     if (const auto* message = std::get_if<DeviceShow::Message>(&event)) {
         Message(message->kind, message->text);
+        if (!message->cause.empty()) {
+            PrintError(OneLineText(message->cause));
+        }
     } else if (const auto* fill = std::get_if<DeviceShow::FillParamList>(&event)) {
         lists[static_cast<int>(fill->list)] = fill->texts;
         listFilled[static_cast<int>(fill->list)] = true;
@@ -160,6 +164,9 @@ CliDeviceSession::CliDeviceSession(const CliContext& context) : m_context(contex
     m_backends = MakeBackend(BackendOptions{*products, true, context.simulateControl}, m_clock);
     m_link = std::make_unique<DeviceLink>(m_backends->Backend(), m_clock);
     m_controller = std::make_unique<DeviceController>(*m_link, m_state, m_clock, m_ui, m_ui.steps);
+    // The program's Set Parameters asks before erasing a run nobody saved:
+    // a download here counts as saved there.
+    m_controller->SetSavedRunsFile(SavedRunsFile());
 }
 
 CliDeviceSession::~CliDeviceSession()
@@ -207,7 +214,7 @@ void AddDeviceCommands(CLI::App& app, CliContext& context, CliAction& action)
                    "Add simulated instruments to the USB ones, e.g. LQ310,LQ4720");
     app.add_option("--simulate-control", context.simulateControl,
                    "Read commands for the simulated instruments from FILE while running "
-                   "(unplug N, replug N, latency MS, fail N, after K COMMAND)");
+                   "(unplug N, replug N, press N, latency MS, fail N, after K COMMAND)");
     app.add_option("--device", context.device,
                    "Which instrument, by its number in 'list', when several are attached")
         ->check(CLI::PositiveNumber);

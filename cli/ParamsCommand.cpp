@@ -22,6 +22,7 @@ int RunParams(const CliContext& context)
         return 1;
     }
     CliDeviceUi& ui = session.Ui();
+    const int warningsBefore = ui.warnings;
     const CommandResult result = session.Controller().OnReadParameters();
     const int model = session.State().DevType;
     const CTestCtrl& ctrl = session.State().TestCtrl;
@@ -32,7 +33,7 @@ int RunParams(const CliContext& context)
     if (ui.listFilled[1] && (ctrl.Status.ParamFlags & kParamFlagRecord)) {
         PrintList(TextId::HeadRecordParameters, ui.lists[1], model);
     }
-    if (result == CommandResult::Failed) {
+    if (result == CommandResult::Failed && ui.warnings == warningsBefore) {
         PrintError(std::string(Text(TextId::DeviceCliParamsFailed)));
     }
     return result == CommandResult::Done ? 0 : 1;

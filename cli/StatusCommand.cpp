@@ -76,8 +76,12 @@ int RunStatus(const CliContext& context)
     if (!session.Ready() || !session.Connect()) {
         return 1;
     }
+    const int warningsBefore = session.Ui().warnings;
     if (session.Controller().OnRefresh() != CommandResult::Done) {
-        PrintError(std::string(Text(TextId::DeviceCliStatusFailed)));
+        // The warning has said it, with its cause.
+        if (session.Ui().warnings == warningsBefore) {
+            PrintError(std::string(Text(TextId::DeviceCliStatusFailed)));
+        }
         return 1;
     }
     PrintStatus(session.State().TestCtrl.Status, session.State().DevType,

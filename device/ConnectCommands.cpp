@@ -30,26 +30,43 @@ void DeviceController::Warn(std::string_view text)
     m_ui.Show(DeviceShow::Message{MessageKind::Warning, std::string(text)});
 }
 
-std::string DeviceController::FailureCause() const
+std::string DeviceController::FailureCause(int page, int pages)
 {
-    // Every failed exchange closes the handle; only a failed open leaves a
-    // reason of its own behind.
-    const std::string& openError = m_link.IsOpen() ? std::string() : m_link.LastOpenError();
+    // Every failed exchange closes the handle; a failed open leaves its own
+    // reason, a failed report the transport's.
+    const std::string openError = m_link.IsOpen() ? std::string() : m_link.LastOpenError();
     if (openError.find(kInUseByAnotherProgram) != std::string::npos) {
         return std::string(Text(TextId::DeviceInUse));
     }
-    if (m_state.Unplugged || openError.find("not attached") != std::string::npos) {
-        return std::string(Text(TextId::DeviceCauseUnplugged));
+    // The system's notice may come later than the failure: asking whether
+    // the instrument is still there tells a pulled cable from a silent one.
+    if (m_state.Unplugged || !m_link.ChosenAttached()) {
+        return page >= 0
+                   ? FormatPrintf(Text(TextId::DeviceCauseUnpluggedAtPage).data(), page + 1, pages)
+                   : std::string(Text(TextId::DeviceCauseUnplugged));
     }
+    std::string cause;
     if (!openError.empty()) {
-        return FormatPrintf(Text(TextId::DeviceCauseCannotOpen).data(), openError.c_str());
+        cause = FormatPrintf(Text(TextId::DeviceCauseCannotOpen).data(), openError.c_str());
+    } else if (m_link.LastExchangeTimedOut()) {
+        cause = FormatPrintf(Text(TextId::DeviceCauseTimeOut).data(),
+                             static_cast<int>(kGetReportTimeoutMs));
+    } else if (!m_link.LastExchangeError().empty()) {
+        cause = FormatPrintf(Text(TextId::DeviceCauseSystem).data(),
+                             m_link.LastExchangeError().c_str());
+    } else {
+        cause = std::string(Text(TextId::DeviceCauseNoAnswer));
     }
-    return std::string(Text(TextId::DeviceCauseNoAnswer));
+    if (page >= 0) {
+        cause += ' ' + FormatPrintf(Text(TextId::DeviceCauseAtPage).data(), page + 1, pages);
+    }
+    return cause;
 }
 
-void DeviceController::WarnFailure(std::string_view what)
+void DeviceController::WarnFailure(std::string_view what, int page, int pages)
 {
-    Warn(std::string(what) + "\n" + FailureCause());
+    m_ui.Show(
+        DeviceShow::Message{MessageKind::Warning, std::string(what), FailureCause(page, pages)});
 }
 
 void DeviceController::Inform(std::string_view text)
@@ -195,22 +212,26 @@ void DeviceController::OnDisconnect()
 
 bool DeviceController::IsCommandEnabled(DeviceCommand command) const
 {
-    return IsCommandEnabledFor(command, m_link.Connected, m_state.StatusValid);
+    return IsCommandEnabledFor(command, m_link.Connected, m_state.StatusValid, m_state.Unplugged);
 }
 
-bool DeviceController::IsCommandEnabledFor(DeviceCommand command, bool connected, bool statusValid)
+bool DeviceController::IsCommandEnabledFor(DeviceCommand command, bool connected, bool statusValid,
+                                           bool unplugged)
 {
     switch (command) {
     case DeviceCommand::Connect:
         return !connected;
     case DeviceCommand::Disconnect:
+        return connected;
     case DeviceCommand::ReadParameters:
     case DeviceCommand::SetTime:
     case DeviceCommand::DataDownload:
     case DeviceCommand::Refresh:
-        return connected;
+        return connected && !unplugged;
     case DeviceCommand::SetParameters:
-        return connected && statusValid;
+        return connected && statusValid && !unplugged;
+    case DeviceCommand::StopRecording:
+        return !unplugged;
     default:
         return true;
     }

@@ -4,6 +4,7 @@
 #include "model/Texts.h"
 #include "model/TimeText.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool DeviceController::ReadStatus()
@@ -119,7 +120,7 @@ void DeviceController::GuardUnsavedRun(std::function<void(std::optional<CommandR
         then(CommandResult::Failed);
         return;
     }
-    if (WasRunSaved(run)) {
+    if (WasRunSaved(run, std::max<int>(s.RecCount, run.TestRec))) {
         then(std::nullopt);
         return;
     }

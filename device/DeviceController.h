@@ -6,6 +6,7 @@
 #include "device/DeviceLink.h"
 #include "device/DeviceState.h"
 #include "device/DeviceUi.h"
+#include "device/SavedRuns.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -74,7 +75,10 @@ public:
     void OnChosenReturned();
     bool IsCommandEnabled(DeviceCommand command) const;
     // The same rule from a copy of the state (the window's, on its thread).
-    static bool IsCommandEnabledFor(DeviceCommand command, bool connected, bool statusValid);
+    // While the system says the chosen instrument is unplugged, the commands
+    // that talk to it wait for its return.
+    static bool IsCommandEnabledFor(DeviceCommand command, bool connected, bool statusValid,
+                                    bool unplugged = false);
 
     // Commands.
     bool ReadStatus();
@@ -103,12 +107,13 @@ public:
     void SetAutoRefresh(bool on);
     void SetReadInterval(int seconds);
 
-    // The file that remembers which runs this program has downloaded and
-    // saved (serial number and run start), so that Set Parameters can tell
-    // an undownloaded run from a saved one. Empty (the default) keeps no
-    // record: every run on the instrument counts as unsaved.
-    void SetSavedRunsFile(std::filesystem::path file) { m_savedRunsFile = std::move(file); }
-    bool WasRunSaved(const TestParam& run) const;
+    // Where the saved runs are remembered (SavedRuns), so that Set Parameters
+    // can tell an undownloaded run from a saved one. Empty (the default)
+    // remembers nothing: every run on the instrument counts as unsaved.
+    void SetSavedRunsFile(std::filesystem::path file) { m_savedRuns = SavedRuns(std::move(file)); }
+    // Whether a saved file still holds `run` with `records` samples of the
+    // connected instrument's model.
+    bool WasRunSaved(const TestParam& run, int records) const;
 
     DeviceLink& Link() { return m_link; }
     DeviceState& State() { return m_state; }
@@ -133,8 +138,9 @@ private:
     void Warn(std::string_view text);
     // A failed exchange of a user's command: `what` failed, and why (in use
     // by another program, not plugged in, no answer). The poll stays silent.
-    void WarnFailure(std::string_view what);
-    std::string FailureCause() const;
+    // A download's failure names its page (0-based) of `pages`.
+    void WarnFailure(std::string_view what, int page = -1, int pages = 0);
+    std::string FailureCause(int page, int pages);
     void Inform(std::string_view text);
     void Confirm(std::string_view text, std::function<void(bool)> then);
     void EditAndWrite(const TestParam& block, Finish finish);
@@ -145,7 +151,6 @@ private:
     void NextPage(const std::shared_ptr<Transfer>& transfer);
     void EndTransfer(const std::shared_ptr<Transfer>& transfer, CommandResult result);
     void SaveRecord(const std::shared_ptr<Transfer>& transfer);
-    void RememberSavedRun(const TestParam& run);
     void PublishRecord(const Transfer& transfer, const std::filesystem::path& path);
 
     DeviceLink& m_link;
@@ -153,7 +158,7 @@ private:
     Clock& m_clock;
     DeviceUi& m_ui;
     DeviceSteps& m_steps;
-    std::filesystem::path m_savedRunsFile;
+    SavedRuns m_savedRuns;
     std::shared_ptr<Transfer> m_transfer; // the download being fetched, if any
 };
 

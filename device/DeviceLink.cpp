@@ -133,8 +133,23 @@ bool DeviceLink::Fail()
     return false;
 }
 
+bool DeviceLink::TransportFailed(const Exchange& exchange, std::string_view call)
+{
+    std::string error = m_backend.LastError(m_handle);
+    const bool timedOut = error.starts_with(kNoAnswerWithin);
+    const std::string line = std::string(call) + ": " + CauseOf(error);
+    Fail(exchange, line);
+    m_exchangeError = std::move(error);
+    m_exchangeTimedOut = timedOut;
+    return false;
+}
+
 bool DeviceLink::Fail(const Exchange& exchange, std::string_view cause)
 {
+    // Replies that came but were of no use (blank pages, wrong chunks) have
+    // no words of the transport; TransportFailed puts its own back.
+    m_exchangeError.clear();
+    m_exchangeTimedOut = false;
     if (diag::Enabled()) {
         std::string line = "report " + std::to_string(exchange.id) + " (" +
                            std::string(ReportName(exchange.id)) + ")";
@@ -168,9 +183,7 @@ bool DeviceLink::Get(const Exchange& exchange, ReportBuffer& buffer)
     buffer.fill(0);
     buffer[0] = exchange.id;
     if (!m_backend.GetInputReport(m_handle, buffer.data(), m_inLength)) {
-        return Fail(exchange, diag::Enabled()
-                                  ? "get input report: " + CauseOf(m_backend.LastError(m_handle))
-                                  : std::string());
+        return TransportFailed(exchange, "get input report");
     }
     return true;
 }
@@ -181,9 +194,7 @@ bool DeviceLink::Put(const Exchange& exchange, const ReportBuffer& buffer)
         return false;
     }
     if (!m_backend.SetOutputReport(m_handle, buffer.data(), m_outLength)) {
-        return Fail(exchange, diag::Enabled()
-                                  ? "set output report: " + CauseOf(m_backend.LastError(m_handle))
-                                  : std::string());
+        return TransportFailed(exchange, "set output report");
     }
     return true;
 }

@@ -72,6 +72,14 @@ public:
     // Why the last Open failed, in the transport's words (for example
     // kInUseByAnotherProgram); empty after a successful Open.
     const std::string& LastOpenError() const { return m_openError; }
+    // Why the last failed exchange failed: the transport's words (empty when
+    // the instrument answered with nothing usable), and whether it was a
+    // time-out. Kept until the next failed exchange.
+    const std::string& LastExchangeError() const { return m_exchangeError; }
+    bool LastExchangeTimedOut() const { return m_exchangeTimedOut; }
+    // The chosen instrument is in the enumeration under its path, product
+    // and serial number (asks the system each time).
+    bool ChosenAttached();
 
     bool Open();
     void Close();
@@ -104,9 +112,8 @@ private:
     bool Get(const Exchange& exchange, ReportBuffer& buffer);
     bool Put(const Exchange& exchange, const ReportBuffer& buffer);
     bool RequestChunk(ReportId id, int chunk, ParamStream& stream);
-    // The chosen instrument is in the enumeration under its path, product
-    // and serial number.
-    bool ChosenAttached();
+    // A failed report: the transport's words, then Fail.
+    bool TransportFailed(const Exchange& exchange, std::string_view call);
     bool OpenFailed(std::string cause);
 
     HidBackend& m_backend;
@@ -116,6 +123,8 @@ private:
     std::string m_devicePath;
     DeviceEntry m_chosen;
     std::string m_openError;
+    std::string m_exchangeError;
+    bool m_exchangeTimedOut = false;
     std::size_t m_inLength = 0;
     std::size_t m_outLength = 0;
     ReportBuffer m_buffer{};

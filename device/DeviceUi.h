@@ -47,6 +47,10 @@ struct Message
 {
     MessageKind kind = MessageKind::Information;
     std::string text;
+    // Why a command failed, one line in the user's words; empty for none.
+    std::string cause = {};
+    // The box's text: the message, and its cause on a line under it.
+    std::string Full() const { return cause.empty() ? text : text + "\n" + cause; }
 };
 // Command 32779 to the live view: enabling and panel, from the state.
 struct UpdataControl

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -22,17 +21,15 @@ int ProgressPercent(int page, int pages)
     return static_cast<int>(std::clamp(pct, 1.0, 100.0));
 }
 
-// A run is known by its serial number (as hex, since any byte may occur)
-// and its start time.
-std::string SavedRunKey(const TestParam& run)
+// The product string as a message may show it: it comes from the instrument,
+// so anything but printable ASCII becomes '?'.
+std::string PrintableProduct(std::string_view product)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string key;
-    for (const std::uint8_t byte : run.SerialNo) {
-        key += kHex[byte >> 4];
-        key += kHex[byte & 0x0F];
+    std::string out;
+    for (const char c : product.substr(0, 32)) {
+        out += (c >= 0x20 && c < 0x7F) ? c : '?';
     }
-    return key + ' ' + std::to_string(run.StartTime);
+    return out;
 }
 
 std::string FileSafeSerial(const TestParam& run)
@@ -136,6 +133,12 @@ CommandResult DeviceController::OnRecvTestData(CommandDone done)
             return;
         }
         m_state.PollingAllowed = false;
+        // Said once for each download, whichever way it was started: the
+        // file cannot name a model it does not know.
+        if (!IsKnownModel(m_state.DevType)) {
+            Warn(FormatPrintf(Text(TextId::DeviceUnknownModel).data(),
+                              PrintableProduct(m_link.ProductName).c_str()));
+        }
         m_ui.Show(DeviceShow::WaitPrepare{std::string(Text(TextId::DeviceDownloading)), "", 2});
 
         Transfer& t = *transfer;
@@ -212,7 +215,8 @@ void DeviceController::EndTransfer(const std::shared_ptr<Transfer>& transfer, Co
         Inform(Text(TextId::DeviceDownloadCancelled));
         break;
     default:
-        WarnFailure(Text(TextId::DeviceDownloadError));
+        // The page that failed is still the next one to fetch.
+        WarnFailure(Text(TextId::DeviceDownloadError), transfer->next, transfer->pages);
         break;
     }
     transfer->finish(result);
@@ -245,37 +249,17 @@ void DeviceController::SaveRecord(const std::shared_ptr<Transfer>& transfer)
             return;
         }
         m_state.RecordPath = path->string();
-        RememberSavedRun(transfer->run);
+        // A failed note only means the next Set Parameters asks once more.
+        m_savedRuns.Remember(transfer->run, *path, m_link.ProductName);
         m_ui.Show(DeviceShow::RecordSaved{*path});
         PublishRecord(*transfer, *path);
         transfer->finish(CommandResult::Done);
     });
 }
 
-bool DeviceController::WasRunSaved(const TestParam& run) const
+bool DeviceController::WasRunSaved(const TestParam& run, int records) const
 {
-    if (m_savedRunsFile.empty()) {
-        return false;
-    }
-    std::ifstream in(m_savedRunsFile);
-    const std::string key = SavedRunKey(run);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line == key) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Appending one line per save keeps the record cheap; a failed write only
-// means the next Set Parameters asks once more than needed.
-void DeviceController::RememberSavedRun(const TestParam& run)
-{
-    if (m_savedRunsFile.empty() || WasRunSaved(run)) {
-        return;
-    }
-    std::ofstream(m_savedRunsFile, std::ios::app) << SavedRunKey(run) << '\n';
+    return m_savedRuns.FindCopy(run, m_state.DevType, records).has_value();
 }
 
 void DeviceController::PublishRecord(const Transfer& transfer, const std::filesystem::path& path)

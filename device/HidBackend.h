@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr std::uint16_t kInstrumentVendorId = 0x10C4;
@@ -18,6 +19,10 @@ struct HidDeviceInfo
 };
 
 using HidHandle = int;
+
+// How every backend's LastError begins for a report that got no answer in its
+// time-out, so the link can tell a silent instrument from a failing system.
+inline constexpr std::string_view kNoAnswerWithin = "no answer within";
 
 // The few HID operations the instruments need. Every call reports success as
 // true; a handle is only valid between a successful Open and Close.

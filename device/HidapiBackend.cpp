@@ -195,7 +195,7 @@ bool HidapiBackend::WithDeadline(Opened* o, unsigned timeoutMs, const std::funct
     std::future<int> pending = std::async(std::launch::async, call);
     if (pending.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready) {
         o->stuck = std::move(pending);
-        return Failed(o, "no answer within " + std::to_string(timeoutMs) + " ms");
+        return Failed(o, std::string(kNoAnswerWithin) + " " + std::to_string(timeoutMs) + " ms");
     }
     result = pending.get();
     return true;

@@ -87,6 +87,8 @@ void DeviceController::OnDeviceChange(DeviceChangeKind kind, std::string_view pa
     } else {
         m_state.Unplugged = true;
         m_link.Close();
+        // The commands that need the instrument wait for its return.
+        m_ui.Show(DeviceShow::UpdataControl{});
     }
 }
 

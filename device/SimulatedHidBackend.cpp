@@ -17,7 +17,12 @@ SimulatedInstrument& SimulatedHidBackend::Add(const std::string& product)
 {
     const std::string path = "/dev/hidraw-sim" + std::to_string(m_devices.size());
     m_devices.push_back({std::make_unique<SimulatedInstrument>(product, path, m_clock)});
-    return *m_devices.back().instrument;
+    SimulatedInstrument& added = *m_devices.back().instrument;
+    // Instruments on one bench have their own addresses; serial number and
+    // run start stay alike, as two real ones can have them.
+    added.Setting.Address = static_cast<std::uint8_t>(m_devices.size());
+    added.Record.Address = added.Setting.Address;
+    return added;
 }
 
 void SimulatedHidBackend::Unplug(std::size_t i)
@@ -179,7 +184,7 @@ bool SimulatedHidBackend::Wait(unsigned timeoutMs)
 {
     if (timeoutMs != 0 && m_latencyMs > static_cast<int>(timeoutMs)) {
         m_clock.SleepMs(static_cast<int>(timeoutMs));
-        return Failed("no answer within " + std::to_string(timeoutMs) + " ms");
+        return Failed(std::string(kNoAnswerWithin) + " " + std::to_string(timeoutMs) + " ms");
     }
     m_clock.SleepMs(m_latencyMs);
     return true;

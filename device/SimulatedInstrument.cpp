@@ -165,14 +165,35 @@ void SimulatedInstrument::PressButton()
     m_runStartTick = m_clock.TickMs();
 }
 
+int SimulatedInstrument::SamplesTaken() const
+{
+    const std::int64_t interval = std::max<std::int64_t>(IntervalSeconds(Record), 1);
+    const std::int64_t taken = (m_clock.TickMs() - m_runStartTick) / 1000 / interval + 1;
+    return static_cast<int>(std::clamp<std::int64_t>(taken, 0, Record.TotalRec));
+}
+
+void SimulatedInstrument::CatchUp()
+{
+    if (!Recording) {
+        return;
+    }
+    const int taken = SamplesTaken();
+    if (taken != Record.TestRec) {
+        Samples = MakeSampleRun(m_model, taken);
+        Record.TestRec = static_cast<std::uint16_t>(taken);
+    }
+    // A full instrument stops by itself, as a real one does.
+    if (taken >= Record.TotalRec) {
+        SetRecordedRun(taken);
+    }
+}
+
 void SimulatedInstrument::StopRun()
 {
     if (!Recording) {
         return;
     }
-    const std::int64_t interval = std::max<std::int64_t>(IntervalSeconds(Record), 1);
-    const std::int64_t taken = (m_clock.TickMs() - m_runStartTick) / 1000 / interval + 1;
-    SetRecordedRun(static_cast<int>(std::min<std::int64_t>(taken, Record.TotalRec)));
+    SetRecordedRun(SamplesTaken());
 }
 
 std::uint32_t SimulatedInstrument::InstrumentClock() const
@@ -189,6 +210,7 @@ bool SimulatedInstrument::HandleOutput(std::span<const std::uint8_t> report)
     if (report.size() < kShortReportBytes) {
         return false;
     }
+    CatchUp();
     const std::uint8_t id = report[0];
     if (OnOutputReport) {
         OnOutputReport(id, report);
@@ -248,6 +270,7 @@ bool SimulatedInstrument::HandleInput(std::span<std::uint8_t> report)
     if (report.size() < kReportBytes) {
         return false;
     }
+    CatchUp();
     const std::uint8_t id = report[0];
     switch (id) {
     case ReportStatus:

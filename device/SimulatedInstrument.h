@@ -37,8 +37,13 @@ public:
     void SetRecordedRun(int count);
     // Forgets every parameter and run, as a new instrument.
     void MakeBlank();
-    // The button on the instrument: starts a run with the setting block.
+    // The button on the instrument: starts a run with the setting block. The
+    // run takes its first sample at once and one more every interval of the
+    // clock, up to TotalRec, where it ends by itself; the status, the record
+    // block and the pages show the samples taken so far.
     void PressButton();
+    // Brings the running run up to the clock (every report does this first).
+    void CatchUp();
     // Instrument clock as report 5 carries it (local time for models 6 and 7).
     std::uint32_t InstrumentClock() const;
 
@@ -69,6 +74,7 @@ private:
     bool TakeParamChunk(std::span<const std::uint8_t> report);
     void FillPage(std::span<std::uint8_t> reply);
     void StopRun();
+    int SamplesTaken() const;
 
     std::string m_product;
     std::string m_path;

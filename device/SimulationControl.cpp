@@ -152,6 +152,10 @@ bool SimulationControl::Run(std::string_view verb, long long argument)
         }
         return true;
     }
+    if (verb == "press" && argument >= 1 && static_cast<std::size_t>(argument) <= count) {
+        m_backend.Instrument(static_cast<std::size_t>(argument - 1)).PressButton();
+        return true;
+    }
     if (verb == "latency" && argument >= 0 && argument <= 60000) {
         m_backend.SetLatencyMs(static_cast<int>(argument));
         return true;

@@ -14,6 +14,7 @@
 // shell, a test) appends to while this one runs, so an unplug or a slow
 // instrument can be tried by hand. One command a line:
 //   unplug N | replug N     instrument N (1-based, in the order --simulate named them)
+//   press N                 the button of instrument N: its run starts
 //   latency MS              each report takes MS milliseconds
 //   fail N                  the next N calls to the instruments fail
 //   after K COMMAND         COMMAND before the first call to the instruments

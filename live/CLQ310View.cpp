@@ -161,8 +161,9 @@ void CLQ310View::UpdataControl()
 {
     const bool connected = IsConnected();
     m_interval->setEnabled(connected);
+    // Every button talks to the instrument: none while it is unplugged.
     for (QPushButton* button : m_buttons) {
-        button->setEnabled(connected);
+        button->setEnabled(connected && !m_state.Unplugged);
     }
     MakePanelImage(m_state.DevType, true);
     RefreshDisp();

@@ -1,6 +1,9 @@
 #include "catalogue/widgets/LibraryTableModel.h"
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/PendingRecords.h"
+#include "device/SavedRuns.h"
+#include "model/TextFormat.h"
 #include "model/TimeText.h"
 #include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
@@ -40,6 +43,8 @@ void LibraryTableModel::ReadFirstPage()
     beginResetModel();
     m_entries.clear();
     m_total = 0;
+    // Only the download knew the instrument's model: its file cannot say it.
+    m_unknownModels = SavedRuns(SavedRunsFile()).UnknownModelCopies();
     if (m_catalogue != nullptr) {
         m_entries = m_catalogue->Page(m_filter, m_order, 0, kPageRows);
         m_total = m_entries.size() < static_cast<std::size_t>(kPageRows)
@@ -90,6 +95,16 @@ void LibraryTableModel::sort(int column, Qt::SortOrder order)
     ReadFirstPage();
 }
 
+QString LibraryTableModel::UnknownModelOf(const CatalogueEntry& entry) const
+{
+    for (const RecordPath& p : entry.paths) {
+        if (const auto it = m_unknownModels.find(p.path); it != m_unknownModels.end()) {
+            return ToQString(it->second);
+        }
+    }
+    return {};
+}
+
 const CatalogueEntry* LibraryTableModel::Entry(int row) const
 {
     return row >= 0 && row < static_cast<int>(m_entries.size())
@@ -126,13 +141,20 @@ QVariant LibraryTableModel::data(const QModelIndex& index, int role) const
         }
         return lines.join('\n');
     }
+    const QString unknownModel = index.column() == ColumnModel ? UnknownModelOf(*e) : QString();
+    if (role == Qt::ToolTipRole && !unknownModel.isEmpty()) {
+        return ToQString(FormatPrintf(Text(TextId::DeviceUnknownModel).data(),
+                                      unknownModel.toUtf8().constData()));
+    }
     if (role != Qt::DisplayRole) {
         return {};
     }
     const std::string_view format = Text(TextId::ListTimeFormat);
     switch (index.column()) {
     case ColumnModel:
-        return ToQString(r.model);
+        // Marked with the instrument's own name: the file reads as the first model.
+        return unknownModel.isEmpty() ? ToQString(r.model)
+                                      : ToQString(r.model) + " (" + unknownModel + ")";
     case ColumnSerial:
         return ToQString(r.serial);
     case ColumnTestName:

@@ -5,6 +5,8 @@
 class Catalogue;
 
 #include <QAbstractTableModel>
+#include <map>
+#include <string>
 #include <vector>
 
 // The Library view's table: one row per catalogued record. Display texts come
@@ -48,6 +50,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // The product string of the instrument of unknown model a record was
+    // downloaded from (its file reads as the first model); empty for others.
+    QString UnknownModelOf(const CatalogueEntry& entry) const;
+
 private:
     void ReadFirstPage();
 
@@ -56,6 +62,8 @@ private:
     CatalogueOrder m_order;
     int m_total = 0;
     std::vector<CatalogueEntry> m_entries;
+    // Downloads of instruments of unknown model, by path (device/SavedRuns.h).
+    std::map<std::string, std::string> m_unknownModels;
 };
 
 // The path to open for an entry: the first one still present, else the first.

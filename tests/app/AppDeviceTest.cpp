@@ -4,6 +4,7 @@
 #include "app/DlgWaitInfo.h"
 #include "app/MainFrame.h"
 #include "catalogue/widgets/LibraryView.h"
+#include "model/TextFormat.h"
 #include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 #include "tests/app/AppFixture.h"
@@ -16,8 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -112,9 +115,10 @@ TEST_F(DeviceTest, DownloadSavesARecordFileAndShowsTheDataView)
     EXPECT_TRUE(prompts->saveProposed.startsWith(a.DataFolder + QStringLiteral("/LQ4720_SIM0001_")))
         << prompts->saveProposed.toStdString();
     EXPECT_TRUE(prompts->saveProposed.endsWith(QStringLiteral(".LQRec")));
-    // Which runs were saved is kept in the user's data folder, not beside
-    // the program or in its record folder.
-    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("userdata/SavedRuns.txt"))));
+    // Which runs were saved is kept with the library's files (beside the
+    // test's catalogue here), shared by both editions, not beside the
+    // program or in its record folder.
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("SavedRuns.txt"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(a.DataFolder).filePath(QStringLiteral("SavedRuns.txt"))));
 
     // The wait window closes itself and gives the main window back.
@@ -198,13 +202,21 @@ TEST_F(DeviceTest, UnplugClosesTheHandleAndReplugReconnects)
 
     bridge.RunOnDevice([](DeviceController&, HidBackends& b) { b.Simulated().Unplug(0); });
     bridge.Device().Notify({DeviceChangeKind::Removal, path});
+    ASSERT_TRUE(bridge.Device().WaitIdle(5000));
     EXPECT_FALSE(isOpen());
     EXPECT_TRUE(a.Device()->IsConnected());
-    Trigger(a, DeviceCommand::Refresh);
-    EXPECT_FALSE(a.State.StatusValid);
+    // Until it returns, every command that needs the instrument waits, on
+    // the menus and on the live view, and the pane says why.
+    using V = std::vector<bool>;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Enabled(frame) == V{false, true, false, false, false, false, false}; }, 2000));
+    for (const QPushButton* button : frame.View(0)->findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    }
     frame.UpdateDevicePane();
-    EXPECT_EQ(frame.DevicePaneText(), QStringLiteral("Meter:Connected<Disconnected>"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.LampIndex() == 7; }, 2000))
+    EXPECT_EQ(frame.DevicePaneText(), QStringLiteral("Meter:Connected<Unplugged>"));
+    // The poll finds it silent meanwhile: dark grey lamp.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.LampIndex() == 7; }, 8000))
         << "dark grey lamp while the instrument is away";
 
     bridge.RunOnDevice([](DeviceController&, HidBackends& b) { b.Simulated().Replug(0); });
@@ -302,6 +314,49 @@ TEST_F(DeviceTest, PollsGoOnWhileAQuestionBoxIsOpen)
 } // namespace
 
 namespace {
+
+// An instrument of unknown model is named once a download, in a box; a page
+// that fails says which and why under "Download Error!".
+TEST_F(DeviceTest, DownloadsSayTheUnknownModelAndTheCauseOfAFailure)
+{
+    CLQ310App& a = StartApp({QStringLiteral("LQ999")});
+    DeviceBridge& bridge = *a.Bridge();
+    Trigger(a, DeviceCommand::Connect);
+    const QString target = Path(QStringLiteral("unknown.LQRec"));
+    prompts->savePath = target;
+    prompts->answers = {true};
+    prompts->messages.clear();
+    Trigger(a, DeviceCommand::DataDownload);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 20000));
+    ASSERT_TRUE(bridge.Device().WaitIdle(5000));
+    const QString named = QTextArgs(TextId::DeviceUnknownModel, {QStringLiteral("LQ999")});
+    const auto count = [&](const QString& text) {
+        return std::count_if(prompts->messages.begin(), prompts->messages.end(),
+                             [&](const FakePrompts::Shown& m) { return m.text == text; });
+    };
+    EXPECT_EQ(count(named), 1);
+
+    bridge.RunOnDevice([](DeviceController&, HidBackends& b) {
+        b.Simulated().Instrument(0).OnOutputReport = [&b](std::uint8_t id,
+                                                          std::span<const std::uint8_t> report) {
+            if (id == 4 && report[2] == 5) {
+                b.Simulated().Unplug(0);
+            }
+        };
+    });
+    prompts->savePath = Path(QStringLiteral("failed.LQRec"));
+    prompts->answers = {true};
+    prompts->messages.clear();
+    Trigger(a, DeviceCommand::DataDownload);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return prompts->LastMessage().startsWith(QText(TextId::DeviceDownloadError)); },
+        20000));
+    EXPECT_EQ(prompts->LastMessage(),
+              QText(TextId::DeviceDownloadError) + "\n" +
+                  ToQString(FormatPrintf(Text(TextId::DeviceCauseUnpluggedAtPage).data(), 6, 25)));
+    EXPECT_EQ(count(named), 1) << "once for this download too";
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("failed.LQRec"))));
+}
 
 // Closing the wait window from the window manager is Cancel: the transfer
 // stops after its page, nothing is saved, and the next Download works.

@@ -2,8 +2,10 @@
 // record, watched folders and a catalogue that cannot be used.
 #include "catalogue/widgets/LibraryView.h"
 
+#include "catalogue/PendingRecords.h"
 #include "catalogue/widgets/CatalogueSettingsDialog.h"
 #include "catalogue/widgets/LibraryTableModel.h"
+#include "device/SavedRuns.h"
 #include "tests/catalogue/RecordFixtures.h"
 #include "tests/common/TestFolder.h"
 #include "tests/common/UtcQtApplication.h"
@@ -18,6 +20,7 @@
 #include <QTableView>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
 
 namespace fs = std::filesystem;
 
@@ -57,6 +60,40 @@ protected:
         return serials;
     }
 };
+
+// A file downloaded from an instrument of unknown model reads as the first
+// model; the list marks it with the instrument's own name.
+TEST_F(LibraryViewTest, ADownloadOfAnUnknownModelIsMarked)
+{
+    const char* old = std::getenv("QUORVEL_CATALOGUE");
+    const std::string kept = old != nullptr ? old : "";
+    ::setenv("QUORVEL_CATALOGUE", (m_dir / "catalogue.sqlite").c_str(), 1);
+    const fs::path unknown =
+        WriteRecord(m_dir / "recs" / "u.LQRec", {.seed = 1, .serial = "UUU", .start = 1400000000});
+    const fs::path known =
+        WriteRecord(m_dir / "recs" / "k.LQRec", {.seed = 2, .serial = "KKK", .start = 1300000000});
+    const SavedRuns saved(SavedRunsFile());
+    ASSERT_TRUE(saved.Remember(TestParam{}, unknown, "LQ999"));
+    ASSERT_TRUE(saved.Remember(TestParam{}, known, "LQ310"));
+
+    LibraryView view(Setting());
+    view.AddFolders({QString::fromStdString((m_dir / "recs").string())});
+    ASSERT_TRUE(WaitIdle(view));
+    const QAbstractItemModel* shown = view.Table()->model();
+    ASSERT_EQ(Serials(view), (QStringList{"UUU", "KKK"}));
+    const QModelIndex marked = shown->index(0, LibraryTableModel::ColumnModel);
+    EXPECT_EQ(marked.data().toString(), "LQ310 (LQ999)");
+    EXPECT_TRUE(marked.data(Qt::ToolTipRole).toString().contains("LQ999"));
+    const QModelIndex plain = shown->index(1, LibraryTableModel::ColumnModel);
+    EXPECT_EQ(plain.data().toString(), "LQ310");
+    EXPECT_FALSE(plain.data(Qt::ToolTipRole).isValid());
+
+    if (old != nullptr) {
+        ::setenv("QUORVEL_CATALOGUE", kept.c_str(), 1);
+    } else {
+        ::unsetenv("QUORVEL_CATALOGUE");
+    }
+}
 
 TEST_F(LibraryViewTest, SearchSortAndDoubleClickOpen)
 {

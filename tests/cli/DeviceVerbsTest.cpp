@@ -1,3 +1,6 @@
+#include "device/Clock.h"
+#include "device/DeviceLink.h"
+#include "device/MakeBackend.h"
 #include "device/SimulatedInstrument.h"
 #include "model/DeviceModel.h"
 #include "model/RecordFile.h"
@@ -251,6 +254,73 @@ TEST_F(DeviceVerbsTest, AnUnpluggedChoiceNeverFallsThroughToTheOtherInstrument)
     const CliResult fine = RunCli(status);
     EXPECT_EQ(fine.exitCode, 0) << fine.err;
     EXPECT_TRUE(Has(fine.out, "Product: LQ310 (LQ310)\n")) << fine.out;
+}
+
+// Under the message, a line of its own with the cause: the instrument held by
+// another program (the window, here this test), pulled out mid-download, or
+// silent.
+TEST_F(DeviceVerbsTest, FailuresSayTheirCauseOnALineOfTheirOwn)
+{
+    const fs::path control = m_dir / "control";
+    std::ofstream(control) << "latency 0\n";
+    SystemClock clock;
+    const auto held = MakeBackend(BackendOptions{{"LQ310"}, false, control}, clock);
+    DeviceLink holder(held->Backend(), clock);
+    holder.Scan();
+    ASSERT_EQ(holder.DeviceList.size(), 1u);
+    holder.Choose(holder.DeviceList[0]);
+    ASSERT_TRUE(holder.Open());
+    const std::vector<std::string> sim{"--simulate", "LQ310", "--simulate-control",
+                                       control.string()};
+    const auto run = [&](std::vector<std::string> verb) {
+        std::vector<std::string> args = sim;
+        args.insert(args.end(), verb.begin(), verb.end());
+        return RunCli(args);
+    };
+    const CliResult inUse = run({"status"});
+    EXPECT_EQ(inUse.exitCode, 1);
+    EXPECT_EQ(inUse.err, "quorvel-cli: Communication failure, can not read the status!\n"
+                         "quorvel-cli: The instrument is in use by another program. Close that "
+                         "program and try again.\n");
+    holder.Close();
+
+    // Pulled out once the pages have begun.
+    std::ofstream(control, std::ios::app) << "after 40 unplug 1\n";
+    const CliResult pulled = run({"download", "-o", (m_dir / "run.LQRec").string(), "--yes"});
+    EXPECT_EQ(pulled.exitCode, 1);
+    EXPECT_TRUE(Has(pulled.err, "quorvel-cli: Download Error!\nquorvel-cli: The instrument was "
+                                "unplugged at page "))
+        << pulled.err;
+    EXPECT_TRUE(Has(pulled.err, " of 25.\n")) << pulled.err;
+    EXPECT_FALSE(fs::exists(m_dir / "run.LQRec"));
+
+    std::ofstream(control, std::ios::trunc) << "latency 1500\n";
+    const CliResult silent = run({"status"});
+    EXPECT_EQ(silent.exitCode, 1);
+    EXPECT_TRUE(Has(silent.err, "\nquorvel-cli: The instrument did not answer within the "
+                                "time-out (1000 ms).\n"))
+        << silent.err;
+}
+
+// A download from an instrument of unknown model says once that its file reads
+// back as the first model, and the run is remembered where the program's Set
+// Parameters looks for it.
+TEST_F(DeviceVerbsTest, AnUnknownModelIsNamedAndTheSavedRunRemembered)
+{
+    const fs::path file = m_dir / "unknown.LQRec";
+    const CliResult r = RunCli({"--simulate", "LQ999", "download", "-o", file.string(), "--yes"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string warning = "The instrument's model (LQ999) is unknown: its record file "
+                                "will read back as an LQ310 record.";
+    ASSERT_TRUE(Has(r.err, warning)) << r.err;
+    EXPECT_FALSE(Has(r.err.substr(r.err.find(warning) + 1), warning)) << "once";
+    RawRecord image;
+    EXPECT_EQ(ReadRecordFile(image, file), DeviceLQ310);
+
+    std::ifstream store(m_dir / "SavedRuns.txt");
+    std::string line;
+    ASSERT_TRUE(std::getline(store, line));
+    EXPECT_TRUE(line.ends_with("\t" + file.string() + "\tLQ999")) << line;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "model/DeviceModel.h"
+#include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "tests/device/DeviceFixture.h"
 
@@ -172,9 +173,40 @@ TEST_F(CommandsTest, StopRecordingAsksThenStops)
     ui.Clear();
     EXPECT_EQ(controller.OnStopRecording(), CommandResult::Failed);
     EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceCliStatusFailed))) << "a failed stop says so";
-    EXPECT_TRUE(ui.LastMessageEndsWith(Text(TextId::DeviceCauseNoAnswer)));
+    EXPECT_TRUE(ui.LastMessageEndsWith(
+        FormatPrintf(Text(TextId::DeviceCauseSystem).data(), "injected failure")));
     EXPECT_FALSE(state.StatusValid);
     EXPECT_TRUE(state.PollingAllowed);
+}
+
+// A recording instrument counts its samples as it takes them: the status,
+// the record block and a download in the middle of the run all see them.
+TEST_F(CommandsTest, ARecordingInstrumentCountsItsSamplesAtItsInterval)
+{
+    Sim().Setting.Interval = 10; // seconds
+    Sim().Setting.TotalRec = 30;
+    Sim().PressButton();
+    const auto records = [&] {
+        EXPECT_EQ(controller.OnReadParameters(), CommandResult::Done);
+        EXPECT_EQ(ui.lists[1].TestRecText, std::to_string(state.TestCtrl.Status.RecCount));
+        return static_cast<int>(state.TestCtrl.Status.RecCount);
+    };
+    EXPECT_EQ(records(), 1) << "the first sample at once";
+    clock.Advance(9000);
+    EXPECT_EQ(records(), 1);
+    clock.Advance(1000);
+    EXPECT_EQ(records(), 2);
+    clock.Advance(95000);
+    const int midRun = records();
+    EXPECT_GE(midRun, 11);
+    EXPECT_TRUE(Sim().Recording);
+    EXPECT_EQ(Sim().Samples.size(), static_cast<std::size_t>(midRun) * 3);
+
+    // Full: the run ends by itself with TotalRec samples.
+    clock.Advance(3600 * 1000);
+    EXPECT_EQ(records(), 30);
+    EXPECT_FALSE(Sim().Recording);
+    EXPECT_EQ(state.TestCtrl.Status.Recording, 0);
 }
 
 TEST_F(CommandsTest, ReadStatusStoresTheConvertedStatusAndRedraws)

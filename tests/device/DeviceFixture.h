@@ -151,7 +151,7 @@ private:
     struct Shower
     {
         FakeUi& ui;
-        void operator()(const DeviceShow::Message& m) const { ui.ShowMessage(m.kind, m.text); }
+        void operator()(const DeviceShow::Message& m) const { ui.ShowMessage(m.kind, m.Full()); }
         void operator()(const DeviceShow::UpdataControl&) const
         {
             ui.events.emplace_back("UpdataControl");

@@ -86,6 +86,10 @@ TEST_F(DownloadTest, EveryModelDownloadsSavesAndHandsOverItsRun)
 
         RawRecord image;
         EXPECT_EQ(ReadRecordFile(image, *ui.savePath), IsKnownModel(model) ? model : DeviceLQ310);
+        // An unknown model is named once, since its file reads back as the first model.
+        EXPECT_EQ(ui.MessageCount(FormatPrintf(Text(TextId::DeviceUnknownModel).data(),
+                                               AllProducts()[i].c_str())),
+                  IsKnownModel(model) ? 0 : 1);
         const RecordHeader header = HeaderOf(image);
         EXPECT_EQ(+header.Param.TestRec, n);
         EXPECT_EQ(std::memcmp(&header.Param, &sim.Record, sizeof header.Param), 0);
@@ -210,6 +214,96 @@ TEST_F(DownloadTest, UnplugDuringPageFiveFailsOnceThenReplugReconnects)
     EXPECT_TRUE(ui.SawMessage(Text(TextId::DeviceConnected)));
     EXPECT_TRUE(state.StatusValid);
     EXPECT_EQ(Download(), CommandResult::Done);
+}
+
+// As with a real instrument: the records taken so far are offered, the
+// download stops the run, and the file holds every sample up to the stop.
+TEST_F(DownloadTest, AStillRecordingInstrumentIsStoppedAndDownloaded)
+{
+    ConnectTo({"LQ313"});
+    Sim().Setting.Interval = 10;
+    Sim().PressButton();
+    clock.Advance(200 * 1000);
+    ASSERT_EQ(Download(), CommandResult::Done);
+    EXPECT_FALSE(ui.SawMessage(Text(TextId::DeviceNoDataRecord)));
+    EXPECT_EQ(Sim().StopReports, 1);
+    EXPECT_FALSE(Sim().Recording);
+    EXPECT_GE(+Sim().Record.TestRec, 21);
+    RawRecord image;
+    ASSERT_EQ(ReadRecordFile(image, *ui.savePath), DeviceLQ313);
+    EXPECT_EQ(HeaderOf(image).Param.TestRec, Sim().Record.TestRec);
+    EXPECT_EQ(image.size(), kRecordHeaderSize + Sim().Samples.size());
+}
+
+// Under "Download Error!" one line says why: which page the instrument was
+// pulled out at, a silent instrument, the system's own words, an instrument
+// that sent nothing usable.
+TEST_F(DownloadTest, AFailedDownloadSaysItsCauseAndPage)
+{
+    ConnectTo({"LQ310"}); // 500 samples, 25 pages
+    struct Case
+    {
+        const char* name;
+        std::function<void()> atPageFive;
+        std::string cause;
+    };
+    const std::string atPage6 = " " + FormatPrintf(Text(TextId::DeviceCauseAtPage).data(), 6, 25);
+    const Case cases[] = {
+        {"unplugged, before any notice", [this] { backend.Unplug(0); },
+         FormatPrintf(Text(TextId::DeviceCauseUnpluggedAtPage).data(), 6, 25)},
+        {"silent", [this] { backend.SetLatencyMs(kGetReportTimeoutMs + 1); },
+         FormatPrintf(Text(TextId::DeviceCauseTimeOut).data(), 1000) + atPage6},
+        {"the system's error", [this] { backend.FailNextCalls(1); },
+         FormatPrintf(Text(TextId::DeviceCauseSystem).data(), "injected failure") + atPage6},
+        {"blank pages", [this] { Sim().BlankPageReplies = 4; },
+         std::string(Text(TextId::DeviceCauseNoAnswer)) + atPage6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.Reset();
+        ui.savePath = m_dir / "run.LQRec";
+        Sim().OnOutputReport = [&](std::uint8_t id, std::span<const std::uint8_t> report) {
+            if (id == ReportRequestPage && report[2] == 5) {
+                c.atPageFive();
+            }
+        };
+        EXPECT_EQ(Download(), CommandResult::Failed);
+        ASSERT_EQ(ui.MessageCount(Text(TextId::DeviceDownloadError)), 1);
+        EXPECT_EQ(ui.messages.back().second,
+                  std::string(Text(TextId::DeviceDownloadError)) + "\n" + c.cause);
+        Sim().OnOutputReport = nullptr;
+        backend.Replug(0);
+        backend.SetLatencyMs(0);
+        ASSERT_TRUE(controller.Connect());
+    }
+}
+
+// After the system's notice that the instrument was pulled out, the commands
+// that need it are disabled until it returns; the others stay.
+TEST_F(DownloadTest, UnpluggedCommandsWaitForTheInstrument)
+{
+    ConnectTo({"LQ310"});
+    state.StatusValid = true;
+    const DeviceCommand needy[] = {DeviceCommand::Refresh,       DeviceCommand::ReadParameters,
+                                   DeviceCommand::SetParameters, DeviceCommand::SetTime,
+                                   DeviceCommand::DataDownload,  DeviceCommand::StopRecording};
+    for (const DeviceCommand command : needy) {
+        EXPECT_TRUE(controller.IsCommandEnabled(command)) << CommandNumber(command);
+    }
+    backend.Unplug(0);
+    ui.Clear();
+    controller.OnDeviceChange(DeviceChangeKind::Removal, Sim().Path());
+    EXPECT_EQ(ui.Count("UpdataControl"), 1) << "the buttons follow at once";
+    for (const DeviceCommand command : needy) {
+        EXPECT_FALSE(controller.IsCommandEnabled(command)) << CommandNumber(command);
+    }
+    EXPECT_TRUE(controller.IsCommandEnabled(DeviceCommand::Disconnect));
+
+    backend.Replug(0);
+    controller.OnDeviceChange(DeviceChangeKind::Arrival, Sim().Path());
+    for (const DeviceCommand command : needy) {
+        EXPECT_TRUE(controller.IsCommandEnabled(command)) << CommandNumber(command);
+    }
 }
 
 TEST_F(DownloadTest, FourBlankPagesFailTheDownloadThreeDoNot)
@@ -394,6 +488,86 @@ TEST_F(DownloadTest, SetParametersAsksBeforeErasingAnUnsavedRun)
     ui.newRunQuestions.clear();
     EXPECT_EQ(controller.OnSetParameters(), CommandResult::Done);
     EXPECT_TRUE(ui.newRunQuestions.empty());
+}
+
+// Two instruments can share serial number and run start (the serial number is
+// typed in Set Parameters): only a saved file that still holds the very run
+// (model, block and samples) spares the question, whichever edition or tool
+// saved it.
+TEST_F(DownloadTest, TheEraseGuardIsNotFooledByASharedSerialAndStart)
+{
+    backend.Add("LQ310");
+    backend.Add("LQ310");
+    backend.Add("LQ311");
+    for (std::size_t i = 1; i < 3; ++i) {
+        ASSERT_EQ(std::memcmp(Sim(i).Record.SerialNo, Sim(0).Record.SerialNo, 10), 0);
+        ASSERT_EQ(Sim(i).Record.StartTime, Sim(0).Record.StartTime);
+        ASSERT_EQ(Sim(i).Record.TestRec, Sim(0).Record.TestRec);
+    }
+    const fs::path store = m_dir / "store" / "SavedRuns.txt";
+    controller.SetSavedRunsFile(store);
+    // A line of the older form names the same serial and start: it proves nothing.
+    fs::create_directories(store.parent_path());
+    {
+        std::ofstream old(store);
+        for (const std::uint8_t byte : Sim(1).Record.SerialNo) {
+            old << "0123456789ABCDEF"[byte >> 4] << "0123456789ABCDEF"[byte & 0x0F];
+        }
+        old << ' ' << Sim(1).Record.StartTime << '\n';
+    }
+    const auto asks = [&](int instrument) {
+        ui.Reset();
+        ui.selection = instrument;
+        ui.newRunAnswer = NewRunChoice::Cancel;
+        EXPECT_TRUE(controller.Connect());
+        controller.OnSetParameters();
+        return ui.newRunQuestions.size() == 1;
+    };
+    EXPECT_TRUE(asks(1)) << "the older line alone";
+
+    // The first instrument's run is downloaded, to a name that needs escaping.
+    ui.Reset();
+    ui.selection = 0;
+    ASSERT_TRUE(controller.Connect());
+    ui.savePath = m_dir / "run 50%\tfirst.LQRec";
+    ASSERT_EQ(Download(), CommandResult::Done);
+    EXPECT_FALSE(asks(0)) << "its own run is saved";
+
+    struct Case
+    {
+        const char* name;
+        int instrument;
+        std::function<void(SimulatedInstrument&)> change;
+    };
+    const Case cases[] = {
+        {"alike but for its address", 1, [](SimulatedInstrument&) {}},
+        {"the same block, more records", 1,
+         [this](SimulatedInstrument& sim) {
+             sim.Record.Address = Sim(0).Record.Address;
+             sim.SetRecordedRun(800);
+         }},
+        {"the same block, another test name", 1,
+         [this](SimulatedInstrument& sim) {
+             sim.Record.Address = Sim(0).Record.Address;
+             SetTestName(sim.Record, u"Cold room 2");
+         }},
+        {"another model, the same block", 2,
+         [this](SimulatedInstrument& sim) { sim.Record.Address = Sim(0).Record.Address; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedInstrument& sim = Sim(static_cast<std::size_t>(c.instrument));
+        const TestParam kept = sim.Record;
+        c.change(sim);
+        EXPECT_TRUE(asks(c.instrument));
+        EXPECT_EQ(sim.ParamWrites, 0);
+        sim.Record = kept;
+        sim.SetRecordedRun(kept.TestRec);
+    }
+
+    // A deleted copy no longer counts.
+    fs::remove(m_dir / "run 50%\tfirst.LQRec");
+    EXPECT_TRUE(asks(0));
 }
 
 // Cancel ends the transfer after the page in progress: nothing is saved or

@@ -48,11 +48,13 @@ TEST_F(SimulationControlTest, LinesAreCheckedAndOnlyCommandsRun)
         {"fail 3", true},      {"  # note", true},          {"", true},
         {"unplug 3", false},   {"unplug 0", false},         {"unplug", false},
         {"latency -1", false}, {"explode 1", false},        {"fail 2 x", false},
-        {"after 5", false},    {"after x unplug 1", false},
+        {"after 5", false},    {"after x unplug 1", false}, {"press 1", true},
+        {"press 3", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(control->Apply(c.line), c.accepted) << c.line;
     }
+    EXPECT_TRUE(backend.Instrument(0).Recording) << "press starts the run";
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0].kind, DeviceChangeKind::Removal);
     EXPECT_EQ(notices[0].path, backend.Instrument(1).Path());
