@@ -23,6 +23,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QLabel;
 class QPainter;
 class QPushButton;
 class QRadioButton;
@@ -167,8 +168,13 @@ signals:
     // A record was shown: the window re-reads CanExport.
     void EnablingChanged();
 
+    // The line the data list shows in place of rows while the range holds
+    // no sample of a shown record (hidden otherwise).
+    QLabel* EmptyListNote() const { return m_emptyListNote; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class DataViewLegendFrame;
@@ -215,6 +221,7 @@ private:
     std::function<QString(const QString&)> m_chooseSaveFile;
 
     QTableView* m_dataList = nullptr;
+    QLabel* m_emptyListNote = nullptr; // a child of the list, over its viewport
     QTableView* m_paramList = nullptr;
     CTrendWave* m_chart = nullptr;
     DataViewStatsPanel* m_statsPanel = nullptr;

@@ -1,7 +1,9 @@
+#include "canvas/ChartContrast.h"
 #include "tests/chart/ChartFixture.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -223,6 +225,43 @@ TEST(ChartDraw, StackedPanesGetSeparatorsScalesAndTitles)
     f.chart.EnableRefresh(true);
     EXPECT_TRUE(f.host.canvas.Of(DrawCall::RotatedText).empty());
     EXPECT_TRUE(f.host.canvas.LinesIn(TrendView::SeparatorColor).empty());
+}
+
+} // namespace
+
+namespace {
+
+// An empty range says so in the middle of the plot instead of drawing a grid
+// and scales that measure nothing; with no text set the empty axes stay.
+TEST(ChartDraw, AnEmptyChartWithATextShowsItCentredInsteadOfAxes)
+{
+    ChartFixture f;
+    f.Load(2, 0, Index, [](int, int) { return 0.0f; });
+    f.chart.SetChannelVisible(0, true);
+    f.chart.SetChannelVisible(1, true);
+    f.chart.SetChannelName(0, "Temp", "C");
+    f.Show(0, 6, 10);
+    EXPECT_FALSE(f.host.canvas.Of(DrawCall::Pixels).empty()) << "without a text: the grid as ever";
+    EXPECT_GT(f.host.canvas.Of(DrawCall::Text).size(), 3u) << "and its scale labels";
+
+    f.chart.SetEmptyText("No records here.\nThe record runs from A\nto B.");
+    f.host.Clear();
+    f.chart.Refresh();
+    EXPECT_TRUE(f.host.canvas.Of(DrawCall::Line).empty());
+    EXPECT_TRUE(f.host.canvas.Of(DrawCall::Pixels).empty());
+    const std::vector<DrawCall> texts = f.host.canvas.Of(DrawCall::Text);
+    ASSERT_EQ(texts.size(), 3u);
+    const ChartRect plot = f.chart.View().Geometry().plot;
+    EXPECT_EQ(texts[0].text, "No records here.");
+    EXPECT_EQ(texts[2].text, "to B.");
+    for (const DrawCall& line : texts) {
+        EXPECT_EQ(line.rect.left, plot.left);
+        EXPECT_EQ(line.rect.right, plot.right);
+        EXPECT_EQ(line.align, AlignHCenter | AlignVCenter);
+    }
+    // The block sits in the middle of the plot, in a colour that reads on it.
+    EXPECT_LE(std::abs((texts[0].rect.top + texts[2].rect.bottom) - (plot.top + plot.bottom)), 1);
+    EXPECT_GE(ChartContrast(texts[0].color, f.chart.Model().Appearance().plotBk), 4.5);
 }
 
 } // namespace
