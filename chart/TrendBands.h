@@ -32,8 +32,10 @@ inline constexpr double kBandCurveContrast = 3.0;
 // The shade of a band: a third of the way from the background to the limit
 // colour, moved toward white (first) or black just far enough that each of
 // `curves` keeps kBandCurveContrast against it. A single curve always does;
-// where several cannot all, the shade that leaves the weakest the most.
-ChartColor BandShade(ChartColor limit, ChartColor background, std::span<const ChartColor> curves);
+// where several cannot all, the shade that leaves the weakest the most. With
+// no curve, the plain tint.
+ChartColor BandShade(ChartColor limit, ChartColor background,
+                     std::span<const ChartColor> curves = {});
 // The shade a band gets in a chart as it stands: over its channel's pane
 // background when stacked, with that channel's curve; else over the plot
 // background, with every visible channel's curve.

@@ -136,6 +136,9 @@ public:
     DataViewStatsPanel* StatsPanel() const { return m_statsPanel; }
     QCheckBox* ChannelBox(int k) const { return m_channelBoxes[static_cast<std::size_t>(k)]; }
     QFrame* LegendFrame() const { return m_legend; }
+    // The line the data list shows in place of rows while the range holds
+    // no sample of a shown record (hidden otherwise).
+    QLabel* EmptyListNote() const { return m_emptyListNote; }
     int Arrangement() const { return m_arrangement; }
     std::array<bool, kChannelBoxes> ChannelBoxFlags() const { return m_boxOn; }
     // The legend rows drawn by the last paint, in order.
@@ -167,10 +170,6 @@ signals:
     void OpenRecordRequested(const QString& path);
     // A record was shown: the window re-reads CanExport.
     void EnablingChanged();
-
-    // The line the data list shows in place of rows while the range holds
-    // no sample of a shown record (hidden otherwise).
-    QLabel* EmptyListNote() const { return m_emptyListNote; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
