@@ -39,9 +39,11 @@ ChartColor BandShade(ChartColor limit, ChartColor background, std::span<const Ch
     ChartColor best = tint;
     double bestContrast = WeakestContrast(tint, curves);
     // A dark curve on a dark plot (the temperature's dark red on black) would
-    // vanish into a dark tint: such a band turns light instead.
+    // vanish into a dark tint: such a band turns light instead. It stops short
+    // of white and black, so the limit's hue still tells which limit it marks.
     constexpr int kSteps = 20;
-    for (int step = 1; step <= kSteps && bestContrast < kBandCurveContrast; ++step) {
+    constexpr int kLastStep = 17;
+    for (int step = 1; step <= kLastStep && bestContrast < kBandCurveContrast; ++step) {
         for (const ChartColor end : {ChartRgb(255, 255, 255), ChartRgb(0, 0, 0)}) {
             const ChartColor shade = Mix(tint, end, step, kSteps);
             const double contrast = WeakestContrast(shade, curves);

@@ -30,8 +30,8 @@ struct TrendBands
 inline constexpr double kBandCurveContrast = 3.0;
 
 // The shade of a band: a third of the way from the background to the limit
-// colour, moved toward white (first) or black just far enough that each of
-// `curves` keeps kBandCurveContrast against it. A single curve always does;
+// colour, moved toward white (first) or black, at most 85 % of the way, just
+// far enough that each of `curves` keeps kBandCurveContrast against it. A single curve always does;
 // where several cannot all, the shade that leaves the weakest the most. With
 // no curve, the plain tint.
 ChartColor BandShade(ChartColor limit, ChartColor background,
