@@ -66,10 +66,24 @@ void TrendView::DrawEmptyText(ChartCanvas& canvas)
     lines.push_back(rest);
     const int pitch = m_labelFont.charHeight + 2;
     const int height = pitch * static_cast<int>(lines.size());
-    int top = m_geo.plot.top + (m_geo.plot.Height() - height) / 2;
+    int width = 0;
     for (const std::string_view line : lines) {
-        canvas.Text({m_geo.plot.left, top, m_geo.plot.right, top + pitch}, line,
-                    AlignHCenter | AlignVCenter);
+        width = std::max(width, canvas.TextWidth(line));
+    }
+    // A plot narrower than the text grows under it, so every line stands on
+    // the colour it was chosen for.
+    const int centre = (m_geo.plot.left + m_geo.plot.right) / 2;
+    const int half = width / 2 + m_labelFont.charWidth;
+    const ChartRect block{std::max(0, std::min(m_geo.plot.left, centre - half)),
+                          m_geo.plot.top + (m_geo.plot.Height() - height) / 2,
+                          std::min(m_geo.clientWidth, std::max(m_geo.plot.right, centre + half)),
+                          0};
+    canvas.FillRect(
+        {block.left, block.top - pitch / 2, block.right, block.top + height + pitch / 2},
+        background);
+    int top = block.top;
+    for (const std::string_view line : lines) {
+        canvas.Text({block.left, top, block.right, top + pitch}, line, AlignHCenter | AlignVCenter);
         top += pitch;
     }
 }

@@ -126,6 +126,9 @@ void SaveLastWeeksRecord(CMainFrame& frame, const QString& out, const QString& f
     if (!WriteRecordFile(DeviceLQ310, image, path.toStdString()) || !frame.OpenRecord(path)) {
         return;
     }
+    frame.SwitchView(IdViewDataView);
+    QTest::qWait(300);
+    Save(&frame, out, "dataview-lastweek-opened.png");
     auto* from = Control<QAbstractButton>(frame, 1034);
     auto* browse = Control<QAbstractButton>(frame, 1011);
     auto* start = Control<QDateEdit>(frame, 1213);
