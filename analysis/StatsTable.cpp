@@ -15,7 +15,7 @@ std::string None()
 
 std::string ListTime(std::int64_t t)
 {
-    return FormatLocalTime(t, Text(TextId::ListTimeFormat));
+    return IsoLocalTimeText(t);
 }
 
 std::string Number(const std::optional<double>& value, int decimals)

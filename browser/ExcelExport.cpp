@@ -56,13 +56,32 @@ private:
     lxw_format* m_time = nullptr;
 };
 
-// Days since 1899-12-30 of the computer's wall-clock time of an instant: what
-// a spreadsheet holds in a date-time cell.
 double SpreadsheetTime(std::int64_t secondsUtc)
 {
-    constexpr double kDaysTo1970 = 25569.0;
-    return static_cast<double>(CivilToSeconds(LocalTimeOf(secondsUtc))) / 86400.0 + kDaysTo1970;
+    return SpreadsheetSerial(CivilToSeconds(LocalTimeOf(secondsUtc)));
 }
+
+} // namespace
+
+double SpreadsheetSerial(std::int64_t wallClockSeconds)
+{
+    constexpr std::int64_t kSecondsPerDay = 86400;
+    constexpr std::int64_t kDaysTo1970 = 25569;
+    std::int64_t days = wallClockSeconds / kSecondsPerDay;
+    std::int64_t seconds = wallClockSeconds % kSecondsPerDay;
+    if (seconds < 0) {
+        seconds += kSecondsPerDay;
+        --days;
+    }
+    // A second is no binary fraction of a day, so the plain quotient may fall
+    // a hair below it, and a reader that cuts to whole seconds shows the
+    // second before. Half a millisecond more is below what any reader
+    // rounds to, and above every such error (about 1e-11 days here).
+    return static_cast<double>(days + kDaysTo1970) +
+           (static_cast<double>(seconds) + 0.0005) / static_cast<double>(kSecondsPerDay);
+}
+
+namespace {
 
 int DecimalsOf(const std::string& text)
 {

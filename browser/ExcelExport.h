@@ -4,6 +4,7 @@
 #include "display/RecordTable.h"
 #include "model/AtomicFile.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,6 +19,12 @@
 // for a full record. Replaces the file at path as a whole or not at all.
 WriteResult ExportExcel(const std::filesystem::path& path, const RecordTable& data,
                         const ListSource& params);
+
+// The date-time cell value of a wall-clock time given as seconds since
+// 1970-01-01 00:00 of that same clock: days since 1899-12-30. Written so that
+// a reader which rounds to the second and one which cuts to the second both
+// show the second the list shows.
+double SpreadsheetSerial(std::int64_t wallClockSeconds);
 
 // A list time format ("%m-%d-%y %H:%M:%S") as a spreadsheet number format
 // ("mm-dd-yy hh:mm:ss"); other characters are kept as quoted literals.

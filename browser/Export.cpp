@@ -3,8 +3,10 @@
 #include "browser/CsvExport.h"
 #include "browser/ExcelExport.h"
 #include "browser/TextExport.h"
+#include "model/ParamRows.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
+#include "model/TimeText.h"
 #include "model/TimeZoneText.h"
 
 #include <algorithm>
@@ -29,6 +31,43 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix)
 bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// The data list as a CSV reader gets it: the list's cells, but its times in
+// the four-digit-year form, since a CSV is read by programs and people who
+// never saw the list.
+class IsoTimeList : public ListSource
+{
+public:
+    explicit IsoTimeList(const RecordTable& data) : m_data(data) {}
+    int ColumnCount() const override { return m_data.ColumnCount(); }
+    int RowCount() const override { return m_data.RowCount(); }
+    std::string Title(int column) const override { return m_data.Title(column); }
+    std::string Cell(int row, int column) const override
+    {
+        const auto& columns = m_data.Columns();
+        if (column >= 0 && column < ColumnCount() && row >= 0 && row < RowCount() &&
+            columns[static_cast<std::size_t>(column)].type == ColumnType::DateTime) {
+            return IsoLocalTimeText(m_data.RowTime(row));
+        }
+        return m_data.Cell(row, column);
+    }
+
+private:
+    const RecordTable& m_data;
+};
+
+// The parameter list with its times in the same form as the CSV's rows.
+ParamTable IsoTimeParams(const RecordTable& data, const ParamTable& params)
+{
+    const TestRecord* record = data.Record();
+    if (record == nullptr) {
+        return params;
+    }
+    const TestParam& block = record->Header.Param;
+    const int model = record->DeviceType;
+    return ParamTable(
+        ParamListLines(WithIsoTimes(FormatParams(&block, model), block, false), model));
 }
 
 } // namespace
@@ -70,7 +109,8 @@ WriteResult ExportLists(const std::filesystem::path& path, ExportKind kind, cons
         // The list shows the computer's local time; the zone is named as in
         // force at the first exported sample.
         const std::int64_t at = data.RowCount() > 0 ? data.RowTime(0) : std::time(nullptr);
-        return ExportCsv(path, params, data, LocalTimeZoneText(at));
+        return ExportCsv(path, IsoTimeParams(data, params), IsoTimeList(data),
+                         LocalTimeZoneText(at));
     }
     case ExportKind::Text:
         return ExportText(path, params, data);

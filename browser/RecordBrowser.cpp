@@ -47,6 +47,14 @@ std::string RecordBrowser::StatusText() const
     return ::StatusText(m_titleText, m_totalRecords, m_rangeText, ShownRecords());
 }
 
+std::string RecordBrowser::EmptyRangeText() const
+{
+    if (m_record == nullptr || ShownRecords() > 0) {
+        return {};
+    }
+    return NoSamplesText(*m_record);
+}
+
 std::optional<XView> RecordBrowser::XZoom(int entry) const
 {
     if (ShownRecords() == 0) {

@@ -39,6 +39,9 @@ public:
     const std::array<ValueRange, kDisplayChannels>& Ranges() const { return m_feed.ranges; }
     std::string StatusText() const;
     const std::string& RangeText() const { return m_rangeText; }
+    // What the list and chart say while a shown record has no sample in the
+    // range; empty otherwise.
+    std::string EmptyRangeText() const;
 
     // Zoom selector changes; nothing while no sample is shown.
     std::optional<XView> XZoom(int entry) const;

@@ -2,6 +2,7 @@
 
 #include "canvas/ChartTypes.h"
 
+#include <span>
 #include <vector>
 
 class ChartCanvas;
@@ -25,9 +26,20 @@ struct TrendBands
     std::vector<TrendBand> bands;
 };
 
-// The shade of a band over the plot background: a third of the way from the
-// background to the limit colour, so the curve and the grid stay readable.
-ChartColor BandShade(ChartColor limit, ChartColor background);
+// Every curve drawn over a band keeps at least this contrast against it.
+inline constexpr double kBandCurveContrast = 3.0;
+
+// The shade of a band: a third of the way from the background to the limit
+// colour, moved toward white (first) or black, at most 85 % of the way, just
+// far enough that each of `curves` keeps kBandCurveContrast against it. A single curve always does;
+// where several cannot all, the shade that leaves the weakest the most. With
+// no curve, the plain tint.
+ChartColor BandShade(ChartColor limit, ChartColor background,
+                     std::span<const ChartColor> curves = {});
+// The shade a band gets in a chart as it stands: over its channel's pane
+// background when stacked, with that channel's curve; else over the plot
+// background, with every visible channel's curve.
+ChartColor BandShadeIn(const TrendView& view, const TrendBand& band);
 
 // Draws the bands of the visible channels, each clipped to its channel's pane
 // (the plot in an overlaid chart). Called inside a drawing pass, after the

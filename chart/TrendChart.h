@@ -48,6 +48,10 @@ public:
     // outside its pane; returns the previous selection.
     int SelectSample(int nIndex);
     void SetBands(TrendBands bands) { m_model.SetBands(std::move(bands)); } // at the next refresh
+    // A line of text (UTF-8) shown centred in place of the grid and scales
+    // while the chart holds no sample; empty shows the empty axes. At the next
+    // refresh.
+    void SetEmptyText(std::string text) { m_model.SetEmptyText(std::move(text)); }
 
     // X axis.
     bool SetXRange(float fMin, float fMax);

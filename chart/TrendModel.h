@@ -122,6 +122,7 @@ public:
     const ChartYScale& DefaultScale() const { return m_defaultScale; }
     const ChartAppearance& Appearance() const { return m_look; }
     const TrendBands& Bands() const { return m_bands; }
+    const std::string& EmptyText() const { return m_emptyText; }
 
     std::int64_t XValue(int nIndex) const; // 0 outside the slots
     // Where a sample sits on the x axis: its index on an index axis, unless the
@@ -179,6 +180,7 @@ public:
     void SetReadoutWidths(int nCount, const int* pWidths);
     bool SetFixedReadoutWidths(bool bFixed);
     void SetBands(TrendBands bands) { m_bands = std::move(bands); }
+    void SetEmptyText(std::string text) { m_emptyText = std::move(text); }
 
 private:
     ChartChannel* ChannelAt(int nChannel);
@@ -193,7 +195,8 @@ private:
     ChartXAxis m_x;
     ChartYScale m_defaultScale;
     ChartAppearance m_look;
-    TrendBands m_bands; // excursion shading, drawn under the grid and the curves
+    TrendBands m_bands;      // excursion shading, drawn under the grid and the curves
+    std::string m_emptyText; // said in place of the axes while there is no sample
 
     // Found again after the x values change.
     mutable bool m_xOrderKnown = false;

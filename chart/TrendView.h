@@ -185,6 +185,7 @@ private:
 
     void DrawFrame(ChartCanvas& canvas);
     void DrawBackgrounds(ChartCanvas& canvas);
+    void DrawEmptyText(ChartCanvas& canvas);
     void CollectCurveSamples();
     void DrawCurve(ChartCanvas& canvas, int channel);
     // False, with nothing drawn, when the read-out needs another number of rows than the top

@@ -1,5 +1,6 @@
 // The chart image: frame, backgrounds and curves.
 #include "canvas/ChartCanvas.h"
+#include "canvas/ChartContrast.h"
 #include "chart/ChartDrawingScope.h"
 #include "chart/ChartText.h"
 #include "chart/TrendAxes.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -44,6 +47,47 @@ void TrendView::DrawBackgrounds(ChartCanvas& canvas)
     }
 }
 
+void TrendView::DrawEmptyText(ChartCanvas& canvas)
+{
+    const ChartColor background = m_model.Appearance().plotBk;
+    canvas.FillRect(m_geo.plot, background);
+    canvas.SetFont(m_labelFont);
+    const ChartColor black = ChartRgb(0, 0, 0);
+    const ChartColor white = ChartRgb(255, 255, 255);
+    canvas.SetTextColor(
+        ChartContrast(black, background) >= ChartContrast(white, background) ? black : white);
+    // Line by line, the block centred: the plot may be narrower than the text.
+    std::vector<std::string_view> lines;
+    std::string_view rest = m_model.EmptyText();
+    for (auto end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+        lines.push_back(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
+    }
+    lines.push_back(rest);
+    const int pitch = m_labelFont.charHeight + 2;
+    const int height = pitch * static_cast<int>(lines.size());
+    int width = 0;
+    for (const std::string_view line : lines) {
+        width = std::max(width, canvas.TextWidth(line));
+    }
+    // A plot narrower than the text grows under it, so every line stands on
+    // the colour it was chosen for.
+    const int centre = (m_geo.plot.left + m_geo.plot.right) / 2;
+    const int half = width / 2 + m_labelFont.charWidth;
+    const ChartRect block{std::max(0, std::min(m_geo.plot.left, centre - half)),
+                          m_geo.plot.top + (m_geo.plot.Height() - height) / 2,
+                          std::min(m_geo.clientWidth, std::max(m_geo.plot.right, centre + half)),
+                          0};
+    canvas.FillRect(
+        {block.left, block.top - pitch / 2, block.right, block.top + height + pitch / 2},
+        background);
+    int top = block.top;
+    for (const std::string_view line : lines) {
+        canvas.Text({block.left, top, block.right, top + pitch}, line, AlignHCenter | AlignVCenter);
+        top += pitch;
+    }
+}
+
 void TrendView::DrawChart(ChartCanvas& canvas)
 {
     ++m_nDrawCount;
@@ -69,6 +113,11 @@ void TrendView::DrawChart(ChartCanvas& canvas)
         DrawFocusFrame(canvas, true);
     }
     DrawBackgrounds(canvas);
+    if (m_model.DataSize() == 0 && !m_model.EmptyText().empty()) {
+        // Scales and a grid with nothing on them would only suggest a fault.
+        DrawEmptyText(canvas);
+        return;
+    }
     DrawTrendBands(*this, m_model.Bands(), canvas);
     TrendAxes(*this, m_nFrame, m_nTimeLabelLines).Draw(canvas);
 

@@ -29,8 +29,7 @@ int RunInfo(const std::string& path)
     const std::string_view name = ModelPrefix(model);
     std::cout << Text(TextId::CliModel) << ": " << name << '\n';
     std::cout << Text(TextId::CliDownloadTime) << ": "
-              << FormatLocalTime(record.Header.DownloadTime, Text(TextId::StatusTimeFormat))
-              << '\n';
+              << IsoLocalTimeWithOffset(record.Header.DownloadTime) << '\n';
     // Every time shown is the computer's local time.
     std::cout << Text(TextId::TimeZoneLabel) << ": "
               << LocalTimeZoneText(record.Header.Param.StartTime) << '\n';
@@ -38,7 +37,9 @@ int RunInfo(const std::string& path)
     if (!session.TruncationNote().empty()) {
         std::cout << session.TruncationNote() << '\n';
     }
-    const ParamTexts& texts = session.Browser().ParamTextsOfRecord();
+    // Each time stands on its own line: it carries its offset.
+    const ParamTexts texts =
+        WithIsoTimes(session.Browser().ParamTextsOfRecord(), record.Header.Param, true);
     for (const ParamListLine& line : ParamListLines(texts, model)) {
         std::cout << line.name << ": " << TerminalSafe(line.content) << '\n';
     }

@@ -195,7 +195,6 @@ int RunList(const LibraryCliOptions& o)
         std::cout << Text(TextId::CatNoRecords) << '\n';
         return 0;
     }
-    const std::string_view format = Text(TextId::ListTimeFormat);
     std::cout << Text(TextId::CatColumnModel) << '\t' << Text(TextId::CatColumnSerial) << '\t'
               << Text(TextId::CatColumnTestName) << '\t' << Text(TextId::CatColumnStart) << '\t'
               << Text(TextId::CatColumnEnd) << '\t' << Text(TextId::CatColumnSamples) << '\t'
@@ -208,9 +207,8 @@ int RunList(const LibraryCliOptions& o)
                      (p.missing ? " (" + std::string(Text(TextId::CatMissing)) + ")" : "");
         }
         std::cout << r.model << '\t' << TerminalSafe(r.serial) << '\t' << TerminalSafe(r.testName)
-                  << '\t' << FormatLocalTime(r.runStart, format) << '\t'
-                  << FormatLocalTime(r.runEnd, format) << '\t' << r.samples << '\t' << r.excursions
-                  << '\t' << paths << '\n';
+                  << '\t' << IsoLocalTimeText(r.runStart) << '\t' << IsoLocalTimeText(r.runEnd)
+                  << '\t' << r.samples << '\t' << r.excursions << '\t' << paths << '\n';
     }
     return 0;
 }

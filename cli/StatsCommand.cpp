@@ -79,16 +79,15 @@ void PrintReadable(const RunStats& stats)
         std::cout << Text(TextId::StatsNoSamples) << '\n';
         return;
     }
-    const std::string_view timeFormat = Text(TextId::ListTimeFormat);
     std::cout << FormatPrintf(Text(TextId::StatsRangeLine).data(), stats.model.c_str(),
-                              stats.samples, FormatLocalTime(*stats.from, timeFormat).c_str(),
-                              FormatLocalTime(*stats.to, timeFormat).c_str(),
+                              stats.samples, IsoLocalTimeWithOffset(*stats.from).c_str(),
+                              IsoLocalTimeWithOffset(*stats.to).c_str(),
                               static_cast<int>(stats.intervalSeconds),
                               FormatFixed(stats.coverage * 100, 1).c_str())
               << '\n';
     for (const GapStats& gap : stats.gaps) {
         std::cout << FormatPrintf(Text(TextId::StatsGapLine).data(),
-                                  FormatLocalTime(gap.after, timeFormat).c_str(),
+                                  IsoLocalTimeWithOffset(gap.after).c_str(),
                                   FormatDuration(gap.seconds).c_str())
                   << '\n';
     }

@@ -52,11 +52,9 @@ int RunVerify(const VerifyCliOptions& o)
                       << '\n';
             break;
         case VerifyState::Modified:
-            std::cout
-                << FormatPrintf(
-                       Text(TextId::CatVerifyModified).data(), path.c_str(),
-                       FormatLocalTime(r.firstIndexed, Text(TextId::StatusTimeFormat)).c_str())
-                << '\n';
+            std::cout << FormatPrintf(Text(TextId::CatVerifyModified).data(), path.c_str(),
+                                      IsoLocalTimeWithOffset(r.firstIndexed).c_str())
+                      << '\n';
             exitCode = kExitModified;
             break;
         case VerifyState::NotCatalogued:

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -135,6 +136,11 @@ void CDataView::RecordChanged()
     }
 
     SetParamList(*m_paramModel, Browser().Params());
+    // From/To start on the record's own days, so "From" finds its samples
+    // whenever it was recorded.
+    const RecordDays days = RecordDaysOf(*m_session->Record(), Now());
+    m_rangeStart->setDate(QDateTime::fromSecsSinceEpoch(days.first).date());
+    m_rangeEnd->setDate(QDateTime::fromSecsSinceEpoch(days.last).date());
     m_browseModes->button(IdAll)->setChecked(true);
     ApplyRadioEnabling();
     ShowFill();
@@ -177,6 +183,13 @@ void CDataView::ShowFill()
     m_dataList->horizontalHeader()->setSortIndicatorShown(false);
     m_sortColumn = -1;
     m_chart->Chart().SetBands(BandsOf(m_session->Stats()));
+    // A shown record with nothing in the range says so, in the list and in
+    // the chart, rather than leaving an empty table and bare axes.
+    const std::string empty = Browser().EmptyRangeText();
+    m_chart->Chart().SetEmptyText(empty);
+    m_emptyListNote->setText(QString::fromStdString(empty));
+    m_emptyListNote->setGeometry(m_dataList->viewport()->geometry());
+    m_emptyListNote->setVisible(!empty.empty());
     ApplyTrendFeed(m_chart->Chart(), Browser().Feed(), Browser().Channels(), m_boxOn,
                    m_showList->isChecked() ? 10 : 5);
     ApplyFillEnabling();
@@ -243,6 +256,14 @@ void CDataView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     UpdateLayout();
+}
+
+bool CDataView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_dataList->viewport() && event->type() == QEvent::Resize) {
+        m_emptyListNote->setGeometry(m_dataList->viewport()->geometry());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CDataView::UpdateLayout()

@@ -23,6 +23,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QLabel;
 class QPainter;
 class QPushButton;
 class QRadioButton;
@@ -135,6 +136,9 @@ public:
     DataViewStatsPanel* StatsPanel() const { return m_statsPanel; }
     QCheckBox* ChannelBox(int k) const { return m_channelBoxes[static_cast<std::size_t>(k)]; }
     QFrame* LegendFrame() const { return m_legend; }
+    // The line the data list shows in place of rows while the range holds
+    // no sample of a shown record (hidden otherwise).
+    QLabel* EmptyListNote() const { return m_emptyListNote; }
     int Arrangement() const { return m_arrangement; }
     std::array<bool, kChannelBoxes> ChannelBoxFlags() const { return m_boxOn; }
     // The legend rows drawn by the last paint, in order.
@@ -169,6 +173,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class DataViewLegendFrame;
@@ -215,6 +220,7 @@ private:
     std::function<QString(const QString&)> m_chooseSaveFile;
 
     QTableView* m_dataList = nullptr;
+    QLabel* m_emptyListNote = nullptr; // a child of the list, over its viewport
     QTableView* m_paramList = nullptr;
     CTrendWave* m_chart = nullptr;
     DataViewStatsPanel* m_statsPanel = nullptr;

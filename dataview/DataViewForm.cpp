@@ -213,6 +213,13 @@ void CDataView::CreateListsAndChart()
     m_dataModel = new RecordListModel(this);
     m_dataList->setModel(m_dataModel);
     SetUpDataList();
+    // On the list, not its viewport, so scrolling never carries it away.
+    m_emptyListNote = new QLabel(m_dataList);
+    m_emptyListNote->setAlignment(Qt::AlignCenter);
+    m_emptyListNote->setWordWrap(true);
+    m_emptyListNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_emptyListNote->hide();
+    m_dataList->viewport()->installEventFilter(this);
     m_paramList = Place(new QTableView(this), IdParamList, DuRect(98, 179, 189, 77));
     m_paramModel = new ParamListModel(this);
     m_paramList->setModel(m_paramModel);

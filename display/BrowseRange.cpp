@@ -105,6 +105,26 @@ BrowseRange Browse(const BrowseInput& input, std::int64_t now)
     return BrowseAll();
 }
 
+RecordDays RecordDaysOf(const TestRecord& record, std::int64_t now)
+{
+    const int count = record.SampleCount();
+    if (count == 0) {
+        return {now, now};
+    }
+    return {SampleTime(record.Header.Param, 0), SampleTime(record.Header.Param, count - 1)};
+}
+
+std::string NoSamplesText(const TestRecord& record)
+{
+    const int count = record.SampleCount();
+    if (count == 0) {
+        return std::string(Text(TextId::BrowserRecordHoldsNoSamples));
+    }
+    const RecordDays days = RecordDaysOf(record, 0);
+    return FormatPrintf(Text(TextId::BrowserNoSamplesInRange).data(),
+                        IsoLocalTimeText(days.first).c_str(), IsoLocalTimeText(days.last).c_str());
+}
+
 std::string TitleText(const std::string& serial, const std::string& testName)
 {
     return FormatPrintf(Text(TextId::BrowserTitle).data(), serial.c_str(), testName.c_str());

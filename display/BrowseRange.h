@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/TestRecord.h"
+
 #include <cstdint>
 #include <string>
 
@@ -40,6 +42,21 @@ BrowseRange BrowseForwardMonths(std::int64_t now, int monthsBack);
 // a day whose midnight never happens still starts where the day does.
 BrowseRange BrowseFromTo(std::int64_t rangeStart, std::int64_t rangeEnd);
 BrowseRange Browse(const BrowseInput& input, std::int64_t now);
+
+// The From and To pickers of a newly shown record: the times of its first and
+// last sample (only their local dates count), so "From" starts on the record
+// rather than on today; `now` for both when it holds no sample.
+struct RecordDays
+{
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+};
+RecordDays RecordDaysOf(const TestRecord& record, std::int64_t now);
+
+// What the list and the chart say in place of rows and axes when the range
+// holds no sample: the span the record does cover, so the reader knows where
+// to look.
+std::string NoSamplesText(const TestRecord& record);
 
 // "SN:%s Test Name:%s " and the status line built on it.
 std::string TitleText(const std::string& serial, const std::string& testName);

@@ -1,19 +1,10 @@
 #include "display/ColourContrast.h"
 
+#include "canvas/ChartContrast.h"
+
 #include <cmath>
 
 namespace {
-
-double Linear(std::uint8_t channel)
-{
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double Luminance(Rgb c)
-{
-    return 0.2126 * Linear(c.r) + 0.7152 * Linear(c.g) + 0.0722 * Linear(c.b);
-}
 
 Rgb Scaled(Rgb c, double factor)
 {
@@ -27,9 +18,7 @@ Rgb Scaled(Rgb c, double factor)
 
 double ContrastRatio(Rgb a, Rgb b)
 {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return ChartContrast(ChartRgb(a.r, a.g, a.b), ChartRgb(b.r, b.g, b.b));
 }
 
 Rgb ReadableOn(Rgb text, Rgb background, double minimum)

@@ -39,6 +39,8 @@ public:
 
     const std::vector<ListColumn>& Columns() const { return m_columns; }
     SampleRange Range() const { return m_range; }
+    // The record the rows come from; null for an empty table.
+    const TestRecord* Record() const { return m_record; }
     int SampleIndex(int row) const { return m_range.first + row; }
     std::int64_t RowTime(int row) const;
     DisplayValues RowValues(int row) const;

@@ -139,3 +139,15 @@ ParamTexts FormatParams(const TestParam* block, int model)
     t.FlowParam3Text = FormatGeneral(flow.C);
     return t;
 }
+
+ParamTexts WithIsoTimes(ParamTexts texts, const TestParam& block, bool withOffset)
+{
+    const auto iso = [withOffset](std::uint32_t seconds) {
+        return withOffset ? IsoLocalTimeWithOffset(seconds) : IsoLocalTimeText(seconds);
+    };
+    texts.SettingTimeText = iso(block.SettingTime);
+    if (block.StartTime != 0) {
+        texts.StartTimeText = iso(block.StartTime);
+    }
+    return texts;
+}

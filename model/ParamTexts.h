@@ -39,3 +39,8 @@ struct ParamTexts
 // model code matters only for model 7, whose bytes 79-80 hold the CO2 limit
 // rather than humidity alarm flags.
 ParamTexts FormatParams(const TestParam* block, int model);
+
+// The same texts with the setting and start times in the program's own date
+// form, for outputs other than the instrument's lists (CSV, the command-line
+// tool). `withOffset` adds the UTC offset, for a time that stands alone.
+ParamTexts WithIsoTimes(ParamTexts texts, const TestParam& block, bool withOffset);

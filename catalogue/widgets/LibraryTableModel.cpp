@@ -149,7 +149,6 @@ QVariant LibraryTableModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole) {
         return {};
     }
-    const std::string_view format = Text(TextId::ListTimeFormat);
     switch (index.column()) {
     case ColumnModel:
         // Marked with the instrument's own name: the file reads as the first model.
@@ -160,9 +159,9 @@ QVariant LibraryTableModel::data(const QModelIndex& index, int role) const
     case ColumnTestName:
         return ToQString(r.testName);
     case ColumnStart:
-        return ToQString(FormatLocalTime(r.runStart, format));
+        return ToQString(IsoLocalTimeText(r.runStart));
     case ColumnEnd:
-        return ToQString(FormatLocalTime(r.runEnd, format));
+        return ToQString(IsoLocalTimeText(r.runEnd));
     case ColumnSamples:
         return r.samples;
     case ColumnExcursions:

@@ -187,9 +187,8 @@ void LibraryView::BuildLayout()
     m_table->setTabKeyNavigation(false); // Tab moves on to the next control
     // Sized from a sample text, not from the rows: measuring 10,000 rows
     // would cost more than reading them.
-    const int timeWidth = m_table->fontMetrics().horizontalAdvance(
-                              ToQString(FormatLocalTime(0, Text(TextId::ListTimeFormat)))) +
-                          24;
+    const int timeWidth =
+        m_table->fontMetrics().horizontalAdvance(ToQString(IsoLocalTimeText(0))) + 24;
     m_table->setColumnWidth(LibraryTableModel::ColumnStart, timeWidth);
     m_table->setColumnWidth(LibraryTableModel::ColumnEnd, timeWidth);
 

@@ -271,18 +271,19 @@ TEST(StatsTableTest, RowsTsvAndBothEditions)
     const StatsTable en = BuildStatsTable(StatsOfAll(r));
     ASSERT_EQ(en.rows.size(), 1u);
     EXPECT_EQ(en.header.front(), "Channel");
-    EXPECT_EQ(en.rows[0], (std::vector<std::string>{"Temp(℃)", "4", "7.0 (12-21-13 10:00:00)",
-                                                    "9.0 (12-21-13 10:02:00)", "7.75", "0.96",
+    EXPECT_EQ(en.rows[0], (std::vector<std::string>{"Temp(℃)", "4", "7.0 (2013-12-21 10:00:00)",
+                                                    "9.0 (2013-12-21 10:02:00)", "7.75", "0.96",
                                                     "7.79", "1", "0:02:00"}));
     EXPECT_EQ(StatsTableTsv(en).substr(0, 14), "Channel\tCount\t");
     EXPECT_EQ(LimitLines(StatsOfAll(r)).at(1),
-              "Temp(℃) high limit 8.0: 1 events, 0:02:00 out, longest 0:02:00, first 12-21-13 "
-              "10:01:00, last 12-21-13 10:01:00");
+              "Temp(℃) high limit 8.0: 1 events, 0:02:00 out, longest 0:02:00, first 2013-12-21 "
+              "10:01:00, last 2013-12-21 10:01:00");
 
     ScopedEdition zh(Edition::Chinese);
     const StatsTable cn = BuildStatsTable(StatsOfAll(r));
     EXPECT_EQ(cn.header.front(), "通道");
     EXPECT_EQ(cn.rows[0][0], "温度(℃)");
+    EXPECT_EQ(cn.rows[0][2], "7.0 (2013-12-21 10:00:00)") << "one date form in both editions";
 }
 
 TEST(StatsTableTest, DurationsAndAbsentFigures)

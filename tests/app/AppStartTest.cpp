@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTextBrowser>
@@ -275,7 +276,10 @@ TEST_F(StartTest, ATruncatedRecordIsSaidOnce)
     // The caption keeps saying it, and names the zone of the times shown.
     EXPECT_TRUE(a.MainFrame()->CaptionText().contains(prompts->LastMessage()))
         << a.MainFrame()->CaptionText().toStdString();
-    EXPECT_TRUE(a.MainFrame()->CaptionText().contains(QStringLiteral("  Time Zone:")));
+    // The zone's offset in the ISO 8601 form the program's own outputs use.
+    EXPECT_TRUE(a.MainFrame()->CaptionText().contains(
+        QRegularExpression(QStringLiteral("  Time Zone:[^,]+, UTC[+-]\\d\\d:\\d\\d"))))
+        << a.MainFrame()->CaptionText().toStdString();
     ASSERT_TRUE(a.MainFrame()->OpenRecord(WriteRecord(QStringLiteral("whole.LQRec"), 5)));
     EXPECT_FALSE(a.MainFrame()->CaptionText().contains(QStringLiteral("truncated")));
 }

@@ -14,11 +14,13 @@
 #include "app/SelectDialog.h"
 #include "model/Texts.h"
 #include "qtcommon/QtText.h"
+#include "tests/dataview/PageRecords.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -29,6 +31,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <atomic>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -106,6 +109,48 @@ void SaveDataViewHorizontal(CMainFrame& frame, const QString& out)
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::qWait(300);
     Save(&frame, out, "main-dataview-horizontal.png");
+}
+
+// A record of last week whose temperature stayed above its limit: Browse
+// opens on its days, the band lies behind the curve (overlaid and stacked),
+// and a range beside it says where the record lies.
+void SaveLastWeeksRecord(CMainFrame& frame, const QString& out, const QString& folder)
+{
+    RawRecord image = MakeRecordImage(DeviceLQ310, 300, 10);
+    RecordHeader header{};
+    std::memcpy(&header, image.data(), sizeof header);
+    header.Param.StartTime = static_cast<std::uint32_t>(std::time(nullptr) - 7 * 86400);
+    header.Param.AlarmHigh = 400; // 0 °C: every sample is above it
+    std::memcpy(image.data(), &header, sizeof header);
+    const QString path = QDir(folder).filePath(QStringLiteral("lastweek.LQRec"));
+    if (!WriteRecordFile(DeviceLQ310, image, path.toStdString()) || !frame.OpenRecord(path)) {
+        return;
+    }
+    frame.SwitchView(IdViewDataView);
+    QTest::qWait(300);
+    Save(&frame, out, "dataview-lastweek-opened.png");
+    auto* from = Control<QAbstractButton>(frame, 1034);
+    auto* browse = Control<QAbstractButton>(frame, 1011);
+    auto* start = Control<QDateEdit>(frame, 1213);
+    auto* end = Control<QDateEdit>(frame, 1015);
+    auto* list = Control<QAbstractButton>(frame, 1049);
+    if (from == nullptr || browse == nullptr || start == nullptr || end == nullptr ||
+        list == nullptr) {
+        return;
+    }
+    from->click();
+    browse->click();
+    QTest::qWait(300);
+    Save(&frame, out, "dataview-lastweek.png");
+    list->click(); // the trend alone: stacked panes
+    QTest::qWait(300);
+    Save(&frame, out, "dataview-band-stacked.png");
+    list->click();
+    start->setDate(QDate::currentDate());
+    end->setDate(QDate::currentDate());
+    browse->click();
+    QTest::qWait(300);
+    Save(&frame, out, "dataview-empty-range.png");
 }
 
 // The help document page by page, to read it as the program shows it.
@@ -219,6 +264,7 @@ int main(int argc, char** argv)
     frame.SwitchView(IdViewLibrary); // holds the record just downloaded
     QTest::qWait(1500);
     Save(&frame, out, "main-library.png");
+    SaveLastWeeksRecord(frame, out, work.path());
 
     CAboutDlg about(&frame);
     about.show();

@@ -68,7 +68,9 @@ TEST_F(FarDateTest, ListChartAndEveryExportShowTheYear2040)
         ASSERT_TRUE(
             ExportLists(path, ExportKindOf(path.string()), browser.Data(), browser.Params()))
             << name;
-        const std::string expected = "06-01-40 12:02:00";
+        // The text export keeps the list's form; the CSV has four-digit years.
+        const std::string expected =
+            ExportKindOf(name) == ExportKind::Text ? "06-01-40 12:02:00" : "2040-06-01 12:02:00";
         EXPECT_NE(
             Slurp(path).find(ExportKindOf(name) == ExportKind::Text ? Utf16Le(expected) : expected),
             std::string::npos)

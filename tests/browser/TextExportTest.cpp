@@ -118,6 +118,19 @@ TEST_F(ExportFileTest, CsvSaysWhichTimeZoneTheTimesAreIn)
     EXPECT_NE(Slurp(csv).find("\r\nTime Zone,\"Asia/Shanghai, UTC+08:00\"\r\nRecord,Time,"),
               std::string::npos)
         << Slurp(csv);
+    // Its times, of the rows and of the parameters, have four-digit years in
+    // both editions; the list keeps its own form.
+    for (const Edition edition : {Edition::English, Edition::Chinese}) {
+        ScopedEdition scoped(edition);
+        b.LoadRecord(&r);
+        ASSERT_TRUE(ExportLists(csv, ExportKind::Csv, b.Data(), b.Params()));
+        const std::string written = Slurp(csv);
+        EXPECT_NE(written.find("\r\n1,2013-12-21 18:00:00,20.0,50.0,"), std::string::npos)
+            << written;
+        EXPECT_NE(written.find(",1970-01-01 08:00:00\r\n"), std::string::npos) << written;
+        EXPECT_NE(written.find(",2013-12-21 18:00:00\r\n"), std::string::npos) << written;
+    }
+    EXPECT_EQ(b.Data().Cell(0, 1), "12-21-13 18:00:00");
     const fs::path text = m_dir / "zone.txt";
     ASSERT_TRUE(ExportLists(text, ExportKind::Text, b.Data(), b.Params()));
     EXPECT_EQ(Slurp(text).find(Utf16Le("Time Zone")), std::string::npos);

@@ -5,6 +5,7 @@
 #include "tests/common/FileContents.h"
 #include "tests/common/RecordFixture.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -144,9 +145,10 @@ TEST_F(WorkbookExportTest, CellsHoldTheShownValuesAndRealTimes)
     EXPECT_EQ(CellValue(data, "D3"), "100");
     EXPECT_EQ(CellFormat(path, data, "C2"), "0.0");
 
-    // 2013-12-21 18:00 in Shanghai: 41629 days after 1899-12-30, and 3/4.
-    EXPECT_EQ(CellValue(data, "B2"), "41629.75") << CellXml(data, "B2");
-    EXPECT_NEAR(std::stod(CellValue(data, "B3")), 41629.75 + 1.0 / 1440, 1e-9);
+    // 2013-12-21 18:00 in Shanghai: 41629 days after 1899-12-30, and 3/4
+    // (and the half millisecond that keeps a cutting reader on the second).
+    EXPECT_NEAR(std::stod(CellValue(data, "B2")), 41629.75, 1e-8) << CellXml(data, "B2");
+    EXPECT_NEAR(std::stod(CellValue(data, "B3")), 41629.75 + 1.0 / 1440, 1e-8);
     EXPECT_EQ(CellFormat(path, data, "B2"), "mm-dd-yy hh:mm:ss");
 
     const std::string params = ZipMember(path, "xl/worksheets/sheet2.xml");
@@ -159,6 +161,77 @@ TEST_F(WorkbookExportTest, CellsHoldTheShownValuesAndRealTimes)
     ASSERT_TRUE(ExportLists(path, ExportKind::Workbook, b.Data(), b.Params()));
     const std::string zh = ZipMember(path, "xl/worksheets/sheet1.xml");
     EXPECT_EQ(CellFormat(path, zh, "B2"), "yy-mm-dd hh:mm:ss");
+}
+
+// The second a spreadsheet shows for a date-time serial: one kind of reader
+// cuts the time of day to whole seconds, the other rounds it.
+struct ShownTime
+{
+    std::int64_t day;
+    std::int64_t cut;
+    std::int64_t rounded;
+};
+ShownTime ShownBySpreadsheets(double serial)
+{
+    const double day = std::floor(serial);
+    const double seconds = (serial - day) * 86400.0;
+    return {static_cast<std::int64_t>(day) - 25569, static_cast<std::int64_t>(std::floor(seconds)),
+            std::llround(seconds)};
+}
+
+// Every second shows as itself in both kinds of reader, in 1970 (an
+// instrument whose clock was never set) as in 2106, and never more than a
+// millisecond off the exact value.
+TEST(WorkbookTimeTest, EverySecondReadsBackAsItselfInEitherKindOfReader)
+{
+    std::vector<std::int64_t> times;
+    for (const std::int64_t day : {0LL, 1LL, 20802LL, 24855LL, 49709LL}) {
+        for (std::int64_t s = 0; s < 86400; ++s) {
+            times.push_back(day * 86400 + s);
+        }
+    }
+    for (std::int64_t day = 0; day <= 49710; day += 7) {
+        times.push_back(day * 86400 + 86399);
+        times.push_back(day * 86400 + 5);
+    }
+    int wrong = 0;
+    for (const std::int64_t t : times) {
+        const double serial = SpreadsheetSerial(t);
+        const ShownTime shown = ShownBySpreadsheets(serial);
+        const ShownTime expected{t / 86400, t % 86400, t % 86400};
+        const bool right = shown.day == expected.day && shown.cut == expected.cut &&
+                           shown.rounded == expected.rounded &&
+                           std::abs(serial - (t / 86400.0 + 25569.0)) * 86400.0 < 0.001;
+        if (!right && ++wrong <= 5) {
+            ADD_FAILURE() << t << " s reads as day " << shown.day << ", " << shown.cut << " s cut, "
+                          << shown.rounded << " s rounded";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A record of an instrument whose clock was never set: the workbook's cells
+// show the list's seconds.
+TEST_F(WorkbookExportTest, TimesOf1970ShowTheListsSecond)
+{
+    ScopedTimeZone zone("UTC");
+    TestRecord r = MakeRecord(3, {Sample(1.0f), Sample(2.0f), Sample(3.0f)});
+    r.Header.Param.StartTime = 5;
+    r.Header.Param.IntervalUnit = 0; // seconds
+    r.Header.Param.Interval = 7;
+    RecordBrowser b;
+    b.LoadRecord(&r);
+    const fs::path path = m_dir / "1970.xlsx";
+    ASSERT_TRUE(ExportLists(path, ExportKind::Workbook, b.Data(), b.Params()));
+    const std::string data = ZipMember(path, "xl/worksheets/sheet1.xml");
+    for (int row = 0; row < 3; ++row) {
+        const std::string ref = "B" + std::to_string(row + 2);
+        const ShownTime shown = ShownBySpreadsheets(std::stod(CellValue(data, ref)));
+        EXPECT_EQ(shown.day, 0) << ref;
+        EXPECT_EQ(shown.cut, 5 + 7 * row) << ref << " " << b.Data().Cell(row, 1);
+        EXPECT_EQ(shown.rounded, 5 + 7 * row) << ref;
+    }
+    EXPECT_EQ(b.Data().Cell(0, 1), "01-01-70 00:00:05");
 }
 
 TEST(WorkbookNumbersTest, ValuesGetTheirShortestTextWhereverThePiecesBreak)

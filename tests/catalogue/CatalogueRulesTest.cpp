@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -458,6 +459,13 @@ TEST_F(CatalogueRulesTest, FiltersFindTheRightRuns)
         }
         EXPECT_EQ(serials, c.serials);
     }
+    // The command line lists the same runs, with four-digit years.
+    const CliResult list =
+        RunCli({"library", "list", "--serial", "K200", "--catalogue=" + m_setting}, {"TZ=UTC"});
+    EXPECT_TRUE(
+        std::regex_search(list.out, std::regex("\tK200\t[^\t]*\t2014-05-13 16:53:20\t"
+                                               "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\t")))
+        << list.out;
 }
 
 TEST_F(CatalogueRulesTest, VerifyTellsUnchangedModifiedAndUnknownFiles)
@@ -500,6 +508,12 @@ TEST_F(CatalogueRulesTest, VerifyTellsUnchangedModifiedAndUnknownFiles)
         EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
         EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
     }
+    // The time in that message stands alone: it carries its offset.
+    const CliResult said = RunCli({"verify", altered.string(), catalogue}, {"TZ=Asia/Kolkata"});
+    EXPECT_TRUE(std::regex_search(
+        said.out,
+        std::regex("first catalogued on \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\+05:30\n")))
+        << said.out;
 }
 
 TEST_F(CatalogueRulesTest, OlderCatalogueIsUpgradedInPlace)

@@ -107,6 +107,9 @@ TEST_F(LibraryViewTest, SearchSortAndDoubleClickOpen)
 
     view.Table()->sortByColumn(LibraryTableModel::ColumnStart, Qt::AscendingOrder);
     EXPECT_EQ(Serials(view), (QStringList{"BBB", "AAA"}));
+    // Run times with four-digit years, whatever the edition's list shows.
+    EXPECT_EQ(view.Table()->model()->index(1, LibraryTableModel::ColumnStart).data().toString(),
+              QStringLiteral("2014-05-13 16:53:20"));
 
     view.SearchBox()->setText("bbb");
     QTest::qWait(300);

@@ -1,7 +1,9 @@
+#include "canvas/ChartContrast.h"
 #include "tests/chart/ChartFixture.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -223,6 +225,67 @@ TEST(ChartDraw, StackedPanesGetSeparatorsScalesAndTitles)
     f.chart.EnableRefresh(true);
     EXPECT_TRUE(f.host.canvas.Of(DrawCall::RotatedText).empty());
     EXPECT_TRUE(f.host.canvas.LinesIn(TrendView::SeparatorColor).empty());
+}
+
+} // namespace
+
+namespace {
+
+// An empty range says so in the middle of the plot instead of drawing a grid
+// and scales that measure nothing; with no text set the empty axes stay.
+TEST(ChartDraw, AnEmptyChartWithATextShowsItCentredInsteadOfAxes)
+{
+    ChartFixture f;
+    f.Load(2, 0, Index, [](int, int) { return 0.0f; });
+    f.chart.SetChannelVisible(0, true);
+    f.chart.SetChannelVisible(1, true);
+    f.chart.SetChannelName(0, "Temp", "C");
+    f.Show(0, 6, 10);
+    EXPECT_FALSE(f.host.canvas.Of(DrawCall::Pixels).empty()) << "without a text: the grid as ever";
+    EXPECT_GT(f.host.canvas.Of(DrawCall::Text).size(), 3u) << "and its scale labels";
+
+    f.chart.SetEmptyText("No records here.\nThe record runs from A\nto B.");
+    f.host.Clear();
+    f.chart.Refresh();
+    EXPECT_TRUE(f.host.canvas.Of(DrawCall::Line).empty());
+    EXPECT_TRUE(f.host.canvas.Of(DrawCall::Pixels).empty());
+    const std::vector<DrawCall> texts = f.host.canvas.Of(DrawCall::Text);
+    ASSERT_EQ(texts.size(), 3u);
+    const ChartRect plot = f.chart.View().Geometry().plot;
+    EXPECT_EQ(texts[0].text, "No records here.");
+    EXPECT_EQ(texts[2].text, "to B.");
+    for (const DrawCall& line : texts) {
+        EXPECT_LE(line.rect.left, plot.left);
+        EXPECT_GE(line.rect.right, plot.right);
+        EXPECT_EQ(line.rect.left + line.rect.right, plot.left + plot.right);
+        EXPECT_EQ(line.align, AlignHCenter | AlignVCenter);
+    }
+    // The block sits in the middle of the plot, in a colour that reads on it.
+    EXPECT_LE(std::abs((texts[0].rect.top + texts[2].rect.bottom) - (plot.top + plot.bottom)), 1);
+    EXPECT_GE(ChartContrast(texts[0].color, f.chart.Model().Appearance().plotBk), 4.5);
+
+    // A plot narrower than the text: the plot's colour reaches under every line.
+    f.chart.SetEmptyText("No records here.\nThe record runs from 2013-12-21 18:00:00\nto B.");
+    f.chart.OnSize(260, 346);
+    f.host.Clear();
+    f.chart.Refresh();
+    const ChartRect narrow = f.chart.View().Geometry().plot;
+    const std::vector<DrawCall> lines = f.host.canvas.Of(DrawCall::Text);
+    ASSERT_EQ(lines.size(), 3u);
+    const std::vector<DrawCall> fills = f.host.canvas.Of(DrawCall::Fill);
+    for (const DrawCall& line : lines) {
+        const int width = static_cast<int>(line.text.size()) * 7;
+        const int left = (line.rect.left + line.rect.right - width) / 2;
+        if (line.text.size() > 30) {
+            EXPECT_LT(left, narrow.left) << "wider than the plot";
+        }
+        EXPECT_TRUE(std::any_of(fills.begin(), fills.end(), [&](const DrawCall& fill) {
+            return fill.color == f.chart.Model().Appearance().plotBk &&
+                   fill.rect.left <= std::max(0, left) && fill.rect.top <= line.rect.top &&
+                   fill.rect.bottom >= line.rect.bottom &&
+                   fill.rect.right >= std::min(260, left + width);
+        })) << line.text;
+    }
 }
 
 } // namespace

@@ -55,7 +55,10 @@ TEST_F(InfoCommandTest, ReadsRecordsOfEveryModel)
         EXPECT_NE(r.out.find("Model: " + std::string(ModelPrefix(model)) + "\n"), std::string::npos)
             << r.out;
         EXPECT_NE(r.out.find("Samples: 12\n"), std::string::npos);
-        EXPECT_NE(r.out.find("Download Time: 11-14-2023 22:13:20\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Download Time: 2023-11-14 22:13:20 +00:00\n"), std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("Start Time: 2023-11-14 19:26:40 +00:00\n"), std::string::npos)
+            << r.out;
         EXPECT_NE(r.out.find("Address: 7\n"), std::string::npos);
         EXPECT_NE(r.out.find("Record Interval: 10 sec\n"), std::string::npos);
         const auto lastLine = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
@@ -70,7 +73,8 @@ TEST_F(InfoCommandTest, ChineseEditionAndTruncatedFile)
     const CliResult r = RunCli({"--edition", "zh", "info", path.string()}, {"TZ=UTC"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("仪器地址: 7\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("下载时间: 2023-11-14 22:13:20\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("下载时间: 2023-11-14 22:13:20 +00:00\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("设置时间: 1970-01-01 00:00:00 +00:00\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("记录数: 7\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("20"), std::string::npos)
         << "the truncation note names the announced count";

@@ -95,7 +95,8 @@ TEST_F(StatsCommandTest, ReadableTableInBothEditions)
     const fs::path record = WriteRecord(1, 40);
     const CliResult en = RunCli({"stats", record.string()}, {"TZ=UTC"});
     ASSERT_EQ(en.exitCode, 0) << en.err;
-    EXPECT_EQ(en.out.rfind("LQ310, 40 samples from 12-21-13 10:00:00 to 12-21-13 16:30:00, "
+    EXPECT_EQ(en.out.rfind("LQ310, 40 samples from 2013-12-21 10:00:00 +00:00 to 2013-12-21 "
+                           "16:30:00 +00:00, "
                            "interval 600 s, coverage 100.0 %\n",
                            0),
               0u)

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -212,6 +213,49 @@ TEST_F(DataViewTest, BrowseShowsTheRangeNumberedFromOne)
     EXPECT_EQ(view.Chart()->Chart().Model().DataSize(), 0);
     EXPECT_FALSE(Control<QComboBox>(CDataView::IdXZoom)->isEnabled());
     EXPECT_TRUE(view.StatusText().endsWith(QStringLiteral("Records:0")));
+}
+
+// Last week's record opens with From/To on its own days; a range without
+// samples says so in the list and in the chart, in both editions.
+TEST_F(DataViewTest, BrowseStartsOnTheRecordAndAnEmptyRangeSaysSo)
+{
+    now = kStart + 9 * 86400;
+    Load(1, 48, 60); // hourly, 2013-12-21 10:00 .. 2013-12-23 09:00 UTC
+    auto* start = Control<QDateEdit>(CDataView::IdRangeStart);
+    auto* end = Control<QDateEdit>(CDataView::IdRangeEnd);
+    EXPECT_EQ(start->date(), QDate(2013, 12, 21));
+    EXPECT_EQ(end->date(), QDate(2013, 12, 23));
+    EXPECT_FALSE(view.EmptyListNote()->isVisible());
+    EXPECT_TRUE(view.Chart()->Chart().Model().EmptyText().empty());
+
+    Control<QRadioButton>(CDataView::IdFrom)->click();
+    view.Browse();
+    EXPECT_EQ(view.DataList()->model()->rowCount(), 48);
+    EXPECT_TRUE(view.StatusText().endsWith(QStringLiteral("Records:48")));
+
+    for (const Edition edition : {Edition::English, Edition::Chinese}) {
+        ScopedEdition scoped(edition);
+        start->setDate(QDate(2013, 12, 30));
+        end->setDate(QDate(2013, 12, 30));
+        view.Browse();
+        EXPECT_EQ(view.DataList()->model()->rowCount(), 0);
+        const QString said = view.EmptyListNote()->text();
+        EXPECT_TRUE(view.EmptyListNote()->isVisible());
+        EXPECT_TRUE(said.startsWith(edition == Edition::English
+                                        ? QStringLiteral("No records in the chosen range.")
+                                        : QStringLiteral("所选范围内没有记录.")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("2013-12-21 10:00:00"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("2013-12-23 09:00:00"))) << said.toStdString();
+        EXPECT_EQ(view.Chart()->Chart().Model().EmptyText(), said.toStdString());
+        EXPECT_TRUE(
+            view.EmptyListNote()->geometry().intersects(view.DataList()->viewport()->geometry()));
+    }
+
+    start->setDate(QDate(2013, 12, 22));
+    view.Browse();
+    EXPECT_FALSE(view.EmptyListNote()->isVisible());
+    EXPECT_TRUE(view.Chart()->Chart().Model().EmptyText().empty());
 }
 
 TEST_F(DataViewTest, TheLastCheckedChannelStaysChecked)

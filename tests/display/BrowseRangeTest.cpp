@@ -121,4 +121,46 @@ TEST(BrowseRangeTest, AWholeDayKeepsEveryMinuteOnClockChangeDays)
     }
 }
 
+// A record of last week opens with From/To on its own days, so "From" finds
+// it; a range that misses it says where the record lies.
+TEST(BrowseRangeTest, PickersStartOnTheRecordAndAnEmptyRangeSaysWhereItLies)
+{
+    ScopedTimeZone zone("Asia/Shanghai");
+    TestRecord r = MakeRecord(1, {});
+    r.Samples.assign(3 * 24, Sample(20.0f, 50.0f)); // hourly, three days
+    r.Header.Param.Interval = 60;
+    r.Header.Param.TestRec = static_cast<std::uint16_t>(r.Samples.size());
+    const std::int64_t now = Local(2013, 12, 30, 9, 0, 0);
+    const RecordDays days = RecordDaysOf(r, now);
+    EXPECT_EQ(days.first, Local(2013, 12, 21, 18, 0, 0));
+    EXPECT_EQ(days.last, Local(2013, 12, 24, 17, 0, 0));
+
+    RecordBrowser b;
+    b.LoadRecord(&r);
+    EXPECT_EQ(b.EmptyRangeText(), "");
+    BrowseInput input{.mode = BrowseMode::FromTo, .rangeStart = days.first, .rangeEnd = days.last};
+    b.Browse(input, now);
+    EXPECT_EQ(b.ShownRecords(), 72) << "the whole record";
+    EXPECT_EQ(b.EmptyRangeText(), "");
+
+    input.rangeStart = input.rangeEnd = now;
+    b.Browse(input, now);
+    EXPECT_EQ(b.ShownRecords(), 0);
+    EXPECT_EQ(b.EmptyRangeText(), "No records in the chosen range.\nThe record runs from "
+                                  "2013-12-21 18:00:00\nto 2013-12-24 17:00:00.");
+    {
+        ScopedEdition zh(Edition::Chinese);
+        EXPECT_EQ(b.EmptyRangeText(),
+                  "所选范围内没有记录.\n本记录从2013-12-21 18:00:00\n到2013-12-24 17:00:00.");
+    }
+
+    const TestRecord none = MakeRecord(1, {});
+    EXPECT_EQ(RecordDaysOf(none, now).first, now);
+    EXPECT_EQ(RecordDaysOf(none, now).last, now);
+    b.LoadRecord(&none);
+    EXPECT_EQ(b.EmptyRangeText(), "The record holds no samples.");
+    RecordBrowser nothing;
+    EXPECT_EQ(nothing.EmptyRangeText(), "") << "no record shown: nothing to say";
+}
+
 } // namespace

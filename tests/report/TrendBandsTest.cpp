@@ -27,12 +27,10 @@ struct BandChart : ChartFixture
     }
     std::vector<DrawCall> BandFills(ChartColor limit, int channel) const
     {
-        const ChartColor bk = chart.Model().Appearance().stacked
-                                  ? chart.Model().Channel(channel).bkColor
-                                  : chart.Model().Appearance().plotBk;
+        const ChartColor shade = BandShadeIn(chart.View(), {channel, 0, 1, limit});
         std::vector<DrawCall> out;
         for (const DrawCall& call : host.canvas.Of(DrawCall::Fill)) {
-            if (call.color == BandShade(limit, bk)) {
+            if (call.color == shade) {
                 out.push_back(call);
             }
         }
