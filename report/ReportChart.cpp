@@ -92,6 +92,11 @@ PaneScale PaneScaleFor(double lo, double hi, int divisions)
         lo -= pad;
         hi += pad;
     }
+    // A little air above and below, so neither a curve nor a limit line lies
+    // on a pane's edge, where the separator would hide it.
+    const double air = (hi - lo) * 0.03;
+    lo -= air;
+    hi += air;
     const double rough = (hi - lo) / std::max(divisions, 1);
     const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
     double step = magnitude * 10;
@@ -132,8 +137,40 @@ TrendBands BandsOf(const RunStats& stats)
     return bands;
 }
 
-void FillChart(TrendChart& chart, const RecordBrowser& browser, const RunStats& stats,
-               const std::array<bool, kDisplayChannels>& boxes, bool stacked, int width, int height)
+int SizeChart(TrendChart& chart, int width, int height)
+{
+    chart.OnSize(width, height);
+    chart.ComputeLayout();
+    const TrendModel& model = chart.Model();
+    const ChartGeometry& geometry = chart.View().Geometry();
+    if (!model.Appearance().stacked || geometry.visibleChannels == 0) {
+        return height;
+    }
+    // A pane shorter than its rotated title would let the title run into the
+    // next pane's: every pane grows to its longest title.
+    const QFontMetricsF metrics(CellQFont(chart.View().TitleFont()));
+    int grow = 0;
+    for (int c = 0; c < model.ChannelCount(); ++c) {
+        const ChartChannel& channel = model.Channel(c);
+        if (!channel.visible) {
+            continue;
+        }
+        const int title = static_cast<int>(std::ceil(
+            metrics.horizontalAdvance(ToQString(channel.name + "(" + channel.unit + ")")) + 8));
+        const ChartRect& pane = geometry.panes[static_cast<std::size_t>(c)];
+        grow = std::max(grow, title - (pane.bottom - pane.top));
+    }
+    if (grow <= 0) {
+        return height;
+    }
+    const int grown = height + grow * geometry.visibleChannels + geometry.visibleChannels;
+    chart.OnSize(width, grown);
+    chart.ComputeLayout();
+    return grown;
+}
+
+int FillChart(TrendChart& chart, const RecordBrowser& browser, const RunStats& stats,
+              const std::array<bool, kDisplayChannels>& boxes, bool stacked, int width, int height)
 {
     SetUpChart(chart, browser.Texts(), 0);
     const TrendFeed& feed = browser.Feed();
@@ -200,9 +237,8 @@ void FillChart(TrendChart& chart, const RecordBrowser& browser, const RunStats& 
         chart.SetScaleDecimals(c, scale.decimals);
     }
     chart.SetBands(PrintBands(stats));
-    chart.OnSize(width, height);
     chart.EnableRefresh(true);
-    chart.ComputeLayout();
+    return SizeChart(chart, width, height);
 }
 
 QByteArray ChartSvg(TrendChart& chart)
@@ -243,8 +279,7 @@ std::vector<LegendEntry> ChartLegend(const TrendChart& chart, const RunStats& st
                                channel.color, ChartPenStyle::Solid});
         }
     }
-    bool anyBand = false;
-    ChartColor bandColor = 0;
+    bool band[2] = {false, false}; // low, high
     for (const ChannelStats& s : stats.channels) {
         if (s.channel < 0 || s.channel >= model.ChannelCount() ||
             !model.Channel(s.channel).visible) {
@@ -261,17 +296,17 @@ std::vector<LegendEntry> ChartLegend(const TrendChart& chart, const RunStats& st
                  FormatPrintf(Text(TextId::ReportLegendLimit).data(), s.name.c_str(), kind.c_str(),
                               (FormatFixed(limit.value, s.decimals) + " " + s.unit).c_str()),
                  line.shown ? line.color : PrintLimitColour(limit.kind), PenStyleOf(line.style)});
-            if (!anyBand && !limit.spans.empty()) {
-                anyBand = true;
-                bandColor = BandShade(BandColourFor(limit.kind == LimitKind::Low ? kLowTint
-                                                                                 : kHighTint),
-                                      kPaper);
-            }
+            band[slot] = band[slot] || !limit.spans.empty();
         }
     }
-    if (anyBand) {
-        entries.push_back({LegendEntry::Kind::Band, std::string(Text(TextId::ReportLegendBand)),
-                           bandColor, ChartPenStyle::Solid});
+    for (const int slot : {0, 1}) {
+        if (band[slot]) {
+            const std::string kind(Text(slot == 0 ? TextId::StatsLimitLow : TextId::StatsLimitHigh));
+            entries.push_back({LegendEntry::Kind::Band,
+                               std::string(Text(TextId::ReportLegendBand)) + " (" + kind + ")",
+                               BandShade(BandColourFor(slot == 0 ? kLowTint : kHighTint), kPaper),
+                               ChartPenStyle::Solid});
+        }
     }
     return entries;
 }
@@ -282,23 +317,49 @@ qreal PaintLegend(QPainter* painter, const QFont& font, const QRectF& area,
     if (entries.empty()) {
         return 0;
     }
+    // Entries sit in equal columns, as many as the widest entry allows, so no
+    // two ever share space at any count; a text wider than its column wraps.
+    const QFontMetricsF metrics(font);
+    const qreal lineHeight = std::ceil(metrics.height() * 1.25);
+    const qreal swatch = metrics.height() * 2;
+    const qreal gap = metrics.height();
+    qreal widest = 0;
+    for (const LegendEntry& entry : entries) {
+        widest = std::max(widest, metrics.horizontalAdvance(ToQString(entry.text)) * 1.04);
+    }
+    const qreal column = std::min(swatch + gap / 3 + widest + gap, area.width());
+    const int columns = std::max(1, static_cast<int>((area.width() + gap) / column));
+    const qreal textWidth = std::max<qreal>(column - swatch - gap / 3 - gap, gap);
     if (painter != nullptr) {
         painter->setFont(font);
     }
-    const QFontMetricsF metrics(font);
-    const qreal lineHeight = metrics.height() * 1.3;
-    const qreal swatch = metrics.height() * 2;
-    const qreal gap = metrics.height();
-    qreal x = area.left();
     qreal y = area.top();
-    for (const LegendEntry& entry : entries) {
-        const QString text = ToQString(entry.text);
-        const qreal width = swatch + gap / 3 + metrics.horizontalAdvance(text);
-        if (x > area.left() && x + width > area.right()) {
-            x = area.left();
-            y += lineHeight;
+    for (std::size_t first = 0; first < entries.size(); first += static_cast<std::size_t>(columns)) {
+        const std::size_t end = std::min(entries.size(), first + static_cast<std::size_t>(columns));
+        qreal rowHeight = lineHeight;
+        std::vector<QStringList> texts;
+        for (std::size_t i = first; i < end; ++i) {
+            QTextLayout layout(ToQString(entries[i].text), font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QStringList lines;
+            for (QTextLine line = layout.createLine(); line.isValid();
+                 line = layout.createLine()) {
+                line.setLineWidth(textWidth / 1.04);
+                lines.push_back(layout.text().mid(line.textStart(), line.textLength()).trimmed());
+                if (line.textLength() == 0) {
+                    break;
+                }
+            }
+            layout.endLayout();
+            rowHeight = std::max(rowHeight, lineHeight * static_cast<qreal>(lines.size()));
+            texts.push_back(lines);
         }
-        if (painter != nullptr) {
+        for (std::size_t i = first; painter != nullptr && i < end; ++i) {
+            const LegendEntry& entry = entries[i];
+            const qreal x = area.left() + static_cast<qreal>(i - first) * column;
             const qreal mid = y + lineHeight / 2;
             const QColor color = QtColorOf(entry.color);
             if (entry.kind == LegendEntry::Kind::Band) {
@@ -312,10 +373,14 @@ qreal PaintLegend(QPainter* painter, const QFont& font, const QRectF& area,
                 painter->drawLine(QPointF(x, mid), QPointF(x + swatch, mid));
             }
             painter->setPen(Qt::black);
-            painter->drawText(QRectF(x + swatch + gap / 3, y, width, lineHeight),
-                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            const QStringList& lines = texts[i - first];
+            for (int k = 0; k < lines.size(); ++k) {
+                painter->drawText(QRectF(x + swatch + gap / 3, y + k * lineHeight, textWidth,
+                                         lineHeight),
+                                  Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, lines[k]);
+            }
         }
-        x += width + gap;
+        y += rowHeight;
     }
-    return y + lineHeight - area.top();
+    return y - area.top();
 }

@@ -139,14 +139,14 @@ TEST_F(ReportCliTest, EveryModelsReportCarriesEveryHeaderFieldAndTheFilesHash)
                                   "Run \"A\", 冷库",
                                   "Address",
                                   "Run start",
-                                  "12-21-13 11:00:00",
+                                  "2013-12-21 11:00:00",
                                   "Run end",
-                                  "12-21-13 20:50:00",
+                                  "2013-12-21 20:50:00",
                                   "Interval",
                                   "600 s",
                                   "Samples",
                                   "Downloaded",
-                                  "12-22-13 09:13:20",
+                                  "2013-12-22 09:13:20",
                                   "Time zone",
                                   "Europe/Berlin, UTC+01:00",
                                   "Record file",
@@ -216,7 +216,7 @@ TEST_F(ReportCliTest, TheSampleListFillsEveryPageButTheLastAndRepeatsItsHeader)
     EXPECT_GE(pages, plainPages + listPages - 1);
     EXPECT_LE(pages, plainPages + listPages);
 
-    const std::regex row(R"(^\s*(\d+)\s+\d\d-\d\d-\d\d \d\d:\d\d:\d\d)");
+    const std::regex row(R"(^\s*(\d+)\s+\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
     int seen = 0;
     int listPagesSeen = 0;
     for (int page = 1; page <= pages; ++page) {
