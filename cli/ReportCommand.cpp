@@ -120,8 +120,8 @@ int RunReportVerb(const ReportCliOptions& o)
         return 2;
     }
     std::vector<GivenLimit> given;
-    for (const auto& [options, kind] : {std::pair{&o.low, LimitKind::Low},
-                                        std::pair{&o.high, LimitKind::High}}) {
+    for (const auto& [options, kind] :
+         {std::pair{&o.low, LimitKind::Low}, std::pair{&o.high, LimitKind::High}}) {
         for (const std::string& option : *options) {
             const std::optional<GivenLimit> limit = ParseLimit(option, kind);
             if (!limit) {

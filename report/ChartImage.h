@@ -27,8 +27,8 @@ struct ChartImageRequest
     const RecordSession* session = nullptr;
     std::array<bool, kDisplayChannels> boxes{true, true, true, true, true, true, true, true};
     std::string title; // the line above the chart
-    int width = 1200; // pixels (PNG), or points at 96 per inch (SVG, PDF)
-    int height = 760; // the same; grown where the chart's panes need room for their titles
+    int width = 1200;  // pixels (PNG), or points at 96 per inch (SVG, PDF)
+    int height = 760;  // the same; grown where the chart's panes need room for their titles
 };
 
 // The chart of the session's range in the print look (white, print colours,

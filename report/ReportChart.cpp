@@ -5,10 +5,9 @@
 #include "chart/TrendChart.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
+#include "model/TimeText.h"
 #include "qtcommon/QtCanvas.h"
 #include "qtcommon/QtText.h"
-
-#include "model/TimeText.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -301,7 +300,8 @@ std::vector<LegendEntry> ChartLegend(const TrendChart& chart, const RunStats& st
     }
     for (const int slot : {0, 1}) {
         if (band[slot]) {
-            const std::string kind(Text(slot == 0 ? TextId::StatsLimitLow : TextId::StatsLimitHigh));
+            const std::string kind(
+                Text(slot == 0 ? TextId::StatsLimitLow : TextId::StatsLimitHigh));
             entries.push_back({LegendEntry::Kind::Band,
                                std::string(Text(TextId::ReportLegendBand)) + " (" + kind + ")",
                                BandShade(BandColourFor(slot == 0 ? kLowTint : kHighTint), kPaper),
@@ -334,7 +334,8 @@ qreal PaintLegend(QPainter* painter, const QFont& font, const QRectF& area,
         painter->setFont(font);
     }
     qreal y = area.top();
-    for (std::size_t first = 0; first < entries.size(); first += static_cast<std::size_t>(columns)) {
+    for (std::size_t first = 0; first < entries.size();
+         first += static_cast<std::size_t>(columns)) {
         const std::size_t end = std::min(entries.size(), first + static_cast<std::size_t>(columns));
         qreal rowHeight = lineHeight;
         std::vector<QStringList> texts;
@@ -345,8 +346,7 @@ qreal PaintLegend(QPainter* painter, const QFont& font, const QRectF& area,
             layout.setTextOption(option);
             layout.beginLayout();
             QStringList lines;
-            for (QTextLine line = layout.createLine(); line.isValid();
-                 line = layout.createLine()) {
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
                 line.setLineWidth(textWidth / 1.04);
                 lines.push_back(layout.text().mid(line.textStart(), line.textLength()).trimmed());
                 if (line.textLength() == 0) {
@@ -375,9 +375,9 @@ qreal PaintLegend(QPainter* painter, const QFont& font, const QRectF& area,
             painter->setPen(Qt::black);
             const QStringList& lines = texts[i - first];
             for (int k = 0; k < lines.size(); ++k) {
-                painter->drawText(QRectF(x + swatch + gap / 3, y + k * lineHeight, textWidth,
-                                         lineHeight),
-                                  Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, lines[k]);
+                painter->drawText(
+                    QRectF(x + swatch + gap / 3, y + k * lineHeight, textWidth, lineHeight),
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, lines[k]);
             }
         }
         y += rowHeight;

@@ -45,8 +45,7 @@ PaneScale PaneScaleFor(double lo, double hi, int divisions);
 // Returns the height used: taller than asked where a pane needs room for its
 // rotated title.
 int FillChart(TrendChart& chart, const RecordBrowser& browser, const RunStats& stats,
-               const std::array<bool, kDisplayChannels>& boxes, bool stacked, int width,
-               int height);
+              const std::array<bool, kDisplayChannels>& boxes, bool stacked, int width, int height);
 
 // Sizes a filled chart to width x height, grown as FillChart grows it; returns the height.
 int SizeChart(TrendChart& chart, int width, int height);
@@ -77,7 +76,7 @@ std::vector<LegendEntry> ChartLegend(const TrendChart& chart, const RunStats& st
 
 // Paints the entries in `font` in equal columns across `area`'s width, as
 // many rows as they need (texts wider than a column wrap; nothing overlaps
-// or is cut); returns the height used, whatever `area`'s height. A null painter only measures (needs a
-// QGuiApplication for the font metrics).
+// or is cut); returns the height used, whatever `area`'s height. A null painter only measures
+// (needs a QGuiApplication for the font metrics).
 qreal PaintLegend(QPainter* painter, const QFont& font, const QRectF& area,
                   const std::vector<LegendEntry>& entries);

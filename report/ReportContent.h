@@ -52,8 +52,8 @@ struct ReportContent
     std::string verdictText;  // "PASS", "FAIL", or why there is none
     std::string verdictBasis; // which limits it was judged against; empty without limits
     ReportTable verdictTable; // one row per limit: channel, limit, result
-    ReportTable statistics;          // empty rows for an empty range
-    ReportTable excursions;          // one row per limit of a shown channel
+    ReportTable statistics;   // empty rows for an empty range
+    ReportTable excursions;   // one row per limit of a shown channel
     ReportTable parameters;
 };
 

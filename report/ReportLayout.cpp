@@ -270,7 +270,8 @@ void Table(Pager& pager, const std::string& title, const std::vector<std::string
     // A one-line header of a fixed-row list keeps the rows' pitch, so the
     // rows per page stay what SampleRowsPerPage says.
     const bool flatHead = style.fixedRows && head.lines == 1;
-    const qreal headHeight = flatHead ? style.fixedRowHeight : head.lines * lineHeight + 2 * kCellPad;
+    const qreal headHeight =
+        flatHead ? style.fixedRowHeight : head.lines * lineHeight + 2 * kCellPad;
     auto rowHeight = [&](const RowLines& row) {
         return style.fixedRows ? style.fixedRowHeight : row.lines * lineHeight + 2 * kCellPad;
     };
@@ -287,11 +288,11 @@ void Table(Pager& pager, const std::string& title, const std::vector<std::string
             p->setPen(Qt::black);
             for (std::size_t i = 0; i < row.cells.size(); ++i) {
                 if (k < row.cells[i].size()) {
-                    p->drawText(
-                        QRectF(edges[i] + kCellPad, pager.Y(), fit.widths[i] - 2 * kCellPad,
-                               height),
-                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
-                        row.cells[i][k]);
+                    p->drawText(QRectF(edges[i] + kCellPad, pager.Y(), fit.widths[i] - 2 * kCellPad,
+                                       height),
+                                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine |
+                                    Qt::TextDontClip,
+                                row.cells[i][k]);
                 }
             }
         }

@@ -81,9 +81,8 @@ void Header(Pager& pager, const ReportContent& content)
     const qreal line = LineHeight(valueFont);
     qreal labelWidth = 0;
     for (const ReportField& field : content.header) {
-        labelWidth = std::max(labelWidth, QFontMetricsF(labelFont).horizontalAdvance(
-                                              ToQString(field.label)) *
-                                              1.04);
+        labelWidth = std::max(
+            labelWidth, QFontMetricsF(labelFont).horizontalAdvance(ToQString(field.label)) * 1.04);
     }
     labelWidth = std::min(labelWidth + kFieldGap, pager.Width() / 3);
     const qreal valueWidth = pager.Width() - labelWidth;
@@ -124,8 +123,8 @@ void Verdict(Pager& pager, const ReportContent& content)
     const QColor colour = content.verdict == ReportVerdict::Pass   ? QColor(0, 110, 0)
                           : content.verdict == ReportVerdict::Fail ? QColor(180, 0, 0)
                                                                    : QColor(Qt::black);
-    for (const QString& line : WrapLines(ToQString(content.verdictText), verdictFont,
-                                         pager.Width())) {
+    for (const QString& line :
+         WrapLines(ToQString(content.verdictText), verdictFont, pager.Width())) {
         pager.Need(verdictLine);
         if (QPainter* p = pager.Painter()) {
             p->setFont(verdictFont);
@@ -262,9 +261,9 @@ void SampleList(Pager& pager, const RecordSession& session)
     style.fixedRows = true;
     style.fixedRowHeight = kSampleRowHeight;
     Table(
-        pager, std::string(Text(TextId::ReportSampleList)), header,
-        FitTable(texts, pager.Width()), data.RowCount(), cells,
-        [&marks, columns](int r) { return !marks.Of(r, columns).empty(); }, style);
+        pager, std::string(Text(TextId::ReportSampleList)), header, FitTable(texts, pager.Width()),
+        data.RowCount(), cells, [&marks, columns](int r) { return !marks.Of(r, columns).empty(); },
+        style);
 }
 
 void Signature(Pager& pager)
