@@ -200,8 +200,10 @@ struct SampleMarks
     {
         for (const ChannelStats& c : session.Stats().channels) {
             for (const LimitStats& limit : c.limits) {
-                texts.push_back(c.name + (limit.kind == LimitKind::Low ? "<" : ">") +
-                                FormatFixed(limit.value, c.decimals));
+                // At the limit is out, except for a strict limit (CO2).
+                const char* sign = limit.kind == LimitKind::Low ? (limit.strict ? "<" : "≤")
+                                                                : (limit.strict ? ">" : "≥");
+                texts.push_back(c.name + sign + FormatFixed(limit.value, c.decimals));
             }
         }
     }

@@ -121,12 +121,40 @@ TEST_F(ReportSignTest, EveryModelInBothEditionsPrintsEveryFigureWhole)
             SetEdition(Edition::English);
             const std::string collapsed = Collapsed(text);
             EXPECT_NE(collapsed.find(content.verdictText), std::string::npos);
+            std::vector<std::string> pages;
+            for (int page = 1;; ++page) {
+                const std::string one = PdfText(pdf, page);
+                if (one.find("Made ") == std::string::npos &&
+                    one.find("生成于") == std::string::npos) {
+                    break;
+                }
+                pages.push_back(Collapsed(one));
+            }
+            auto pageOf = [&pages](const std::vector<std::string>& row) {
+                std::string line;
+                for (const std::string& cell : row) {
+                    line += (line.empty() ? "" : " ") + Collapsed(cell);
+                }
+                for (std::size_t p = 0; p < pages.size(); ++p) {
+                    if (pages[p].find(line) != std::string::npos) {
+                        return static_cast<int>(p);
+                    }
+                }
+                return -1;
+            };
             for (const ReportTable* table :
                  {&content.statistics, &content.excursions, &content.verdictTable}) {
                 for (const std::vector<std::string>& row : table->rows) {
                     for (const std::string& cell : row) {
                         EXPECT_NE(collapsed.find(Collapsed(cell)), std::string::npos) << cell;
                     }
+                }
+                // A table never breaks before its third row.
+                if (!table->rows.empty()) {
+                    EXPECT_GE(pageOf(table->rows[0]), 0);
+                }
+                for (std::size_t k = 1; k < std::min<std::size_t>(3, table->rows.size()); ++k) {
+                    EXPECT_EQ(pageOf(table->rows[k]), pageOf(table->rows[0])) << k;
                 }
             }
         }
@@ -262,7 +290,7 @@ TEST_F(ReportSignTest, TheSampleListMarksEveryOutOfLimitRowAndNoOther)
     ASSERT_GT(std::count(marked.begin(), marked.end(), false), 0);
 
     const std::regex sample(R"(^\s*(\d+)\s+\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
-    const std::regex mark(R"((Temp|Humi)[<>]-?\d+\.\d)");
+    const std::regex mark(R"((Temp|Humi)(≤|≥)-?\d+\.\d)");
     std::istringstream lines(PdfText(pdf));
     int seen = 0;
     for (std::string line; std::getline(lines, line);) {
