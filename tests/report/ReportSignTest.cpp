@@ -5,6 +5,7 @@
 #include "browser/RecordSession.h"
 #include "chart/TrendChart.h"
 #include "model/Texts.h"
+#include "report/ChartImage.h"
 #include "report/ReportChart.h"
 #include "report/ReportContent.h"
 #include "report/ReportPdf.h"
@@ -14,6 +15,7 @@
 #include "tests/common/UtcQtApplication.h"
 #include "tests/report/ReportRecords.h"
 
+#include <QImage>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -366,6 +368,33 @@ TEST_F(ReportSignTest, EachPanesScaleHoldsEveryPlottedValueAndEveryLimit)
             EXPECT_GT(checked, 0);
         }
     }
+}
+
+TEST_F(ReportSignTest, ChartImagesAreWhiteAndGrowSoEveryPaneHoldsItsTitle)
+{
+    RecordSession session;
+    ASSERT_TRUE(session.Open(Record(5, 150))); // seven panes
+    ChartImageRequest request;
+    request.session = &session;
+    request.title = "LQ4720";
+    const fs::path png = m_dir / "chart.png";
+    ASSERT_TRUE(SaveChartImage(png, ChartImageKind::Png, request));
+    const QImage image(QString::fromStdString(png.string()));
+    EXPECT_EQ(image.width(), request.width);
+    EXPECT_GT(image.height(), request.height) << "seven titled panes need more than 760 pixels";
+    // The paper around the plot and in it: no grey surround, no black plot.
+    for (const QPoint at :
+         {QPoint(image.width() - 3, image.height() / 2), QPoint(image.width() - 3, 40),
+          QPoint(image.width() / 2, image.height() - 3)}) {
+        EXPECT_EQ(image.pixelColor(at), QColor(Qt::white)) << at.x() << "," << at.y();
+    }
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            dark += qGray(image.pixel(x, y)) < 40 ? 1 : 0;
+        }
+    }
+    EXPECT_LT(dark, image.width() * image.height() / 20) << "a white chart, not a black one";
 }
 
 TEST_F(ReportSignTest, PaneScalesAreRoundAndHoldTheirRange)
