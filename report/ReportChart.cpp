@@ -8,13 +8,13 @@
 #include "model/TimeText.h"
 #include "qtcommon/QtCanvas.h"
 #include "qtcommon/QtText.h"
+#include "report/ReportLayout.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QSvgRenderer>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -340,20 +340,8 @@ qreal PaintLegend(QPainter* painter, const QFont& font, const QRectF& area,
         qreal rowHeight = lineHeight;
         std::vector<QStringList> texts;
         for (std::size_t i = first; i < end; ++i) {
-            QTextLayout layout(ToQString(entries[i].text), font);
-            QTextOption option;
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            QStringList lines;
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(textWidth / 1.04);
-                lines.push_back(layout.text().mid(line.textStart(), line.textLength()).trimmed());
-                if (line.textLength() == 0) {
-                    break;
-                }
-            }
-            layout.endLayout();
+            const QStringList lines =
+                report_layout::WrapLines(ToQString(entries[i].text), font, textWidth);
             rowHeight = std::max(rowHeight, lineHeight * static_cast<qreal>(lines.size()));
             texts.push_back(lines);
         }

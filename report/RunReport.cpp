@@ -142,52 +142,89 @@ void Verdict(Pager& pager, const ReportContent& content)
     }
 }
 
-void Chart(Pager& pager, const ReportRequest& request, const ReportContent& content)
+// The trend with its time axis and legend, filled once per layout pass.
+class ChartBlock
 {
-    const int shown = static_cast<int>(
-        std::count(request.boxes.begin(),
-                   request.boxes.begin() + std::min(request.session->Browser().Channels().count,
-                                                    static_cast<int>(request.boxes.size())),
-                   true));
-    qreal height = shown > 3 ? kTallChartHeight : kChartHeight;
-    const RunStats& stats = request.session->Stats();
-    if (stats.samples == 0) {
-        Section(pager, std::string(Text(TextId::ReportChart)), 12);
-        Note(pager, TextId::ReportRangeEmpty);
-        return;
+public:
+    ChartBlock(const ReportRequest& request, qreal width)
+        : m_width(static_cast<int>(width) * kChartPixelsPerPoint),
+          m_legendFont(ReportFont(kBodySize - 1)), m_axisFont(ReportFont(kBodySize)),
+          m_axisLine(LineHeight(m_axisFont))
+    {
+        const RunStats& stats = request.session->Stats();
+        const int shown = static_cast<int>(
+            std::count(request.boxes.begin(),
+                       request.boxes.begin() + std::min(request.session->Browser().Channels().count,
+                                                        static_cast<int>(request.boxes.size())),
+                       true));
+        const qreal height = shown > 3 ? kTallChartHeight : kChartHeight;
+        m_pixels = FillChart(m_chart, request.session->Browser(), stats, request.boxes, true,
+                             m_width, static_cast<int>(height) * kChartPixelsPerPoint);
+        m_legend = ChartLegend(m_chart, stats);
+        m_legendHeight = PaintLegend(nullptr, m_legendFont, QRectF(0, 0, width, 1), m_legend);
     }
-    TrendChart chart;
-    const int width = static_cast<int>(pager.Width()) * kChartPixelsPerPoint;
-    int pixels = FillChart(chart, request.session->Browser(), stats, request.boxes, true, width,
-                           static_cast<int>(height) * kChartPixelsPerPoint);
-    const std::vector<LegendEntry> legend = ChartLegend(chart, stats);
-    const QFont legendFont = ReportFont(kBodySize - 1);
-    const QFont axisFont = ReportFont(kBodySize);
-    const qreal axisLine = LineHeight(axisFont);
-    const qreal legendHeight =
-        PaintLegend(nullptr, legendFont, QRectF(0, 0, pager.Width(), 1), legend);
-    // Rather a somewhat shorter chart on this page than a page left empty,
-    // as long as every pane keeps room for its title.
-    const qreal room = pager.Bottom() - pager.Y() - kSectionHeight - axisLine - legendHeight;
-    if (!pager.AtTop() && room * kChartPixelsPerPoint < pixels &&
-        room * kChartPixelsPerPoint >= 0.75 * pixels) {
-        const int shorter = SizeChart(chart, width, static_cast<int>(room * kChartPixelsPerPoint));
-        pixels = shorter <= room * kChartPixelsPerPoint ? shorter : SizeChart(chart, width, pixels);
+
+    // The least height the block may take: the chart somewhat shorter.
+    qreal LeastHeight() const
+    {
+        return kSectionHeight + kShrink * m_pixels / kChartPixelsPerPoint + m_axisLine +
+               m_legendHeight;
     }
-    height = static_cast<qreal>(pixels) / kChartPixelsPerPoint;
-    Section(pager, std::string(Text(TextId::ReportChart)), height + axisLine + legendHeight);
-    if (QPainter* p = pager.Painter()) {
-        DrawChartSvg(*p, ChartSvg(chart), QRectF(pager.Left(), pager.Y(), pager.Width(), height));
+
+    void Lay(Pager& pager, const ReportContent& content)
+    {
+        // Rather a somewhat shorter chart on this page than a page left
+        // empty, as long as every pane keeps room for its title.
+        const qreal room =
+            pager.Bottom() - pager.Y() - kSectionHeight - m_axisLine - m_legendHeight;
+        if (!pager.AtTop() && room * kChartPixelsPerPoint < m_pixels &&
+            room * kChartPixelsPerPoint >= kShrink * m_pixels) {
+            const int full = m_pixels;
+            const int shorter =
+                SizeChart(m_chart, m_width, static_cast<int>(room * kChartPixelsPerPoint));
+            m_pixels = shorter <= room * kChartPixelsPerPoint ? shorter
+                                                              : SizeChart(m_chart, m_width, full);
+        }
+        const qreal height = static_cast<qreal>(m_pixels) / kChartPixelsPerPoint;
+        Section(pager, std::string(Text(TextId::ReportChart)),
+                height + m_axisLine + m_legendHeight);
+        if (QPainter* p = pager.Painter()) {
+            DrawChartSvg(*p, ChartSvg(m_chart),
+                         QRectF(pager.Left(), pager.Y(), pager.Width(), height));
+        }
+        pager.Advance(height);
+        Paragraph(pager,
+                  FormatPrintf(Text(TextId::ReportTimeAxis).data(), content.timeZone.c_str()),
+                  m_axisFont);
+        pager.Need(m_legendHeight);
+        if (QPainter* p = pager.Painter()) {
+            PaintLegend(p, m_legendFont,
+                        QRectF(pager.Left(), pager.Y(), pager.Width(), m_legendHeight), m_legend);
+        }
+        pager.Advance(m_legendHeight);
     }
-    pager.Advance(height);
-    Paragraph(pager, FormatPrintf(Text(TextId::ReportTimeAxis).data(), content.timeZone.c_str()),
-              axisFont);
-    pager.Need(legendHeight);
-    if (QPainter* p = pager.Painter()) {
-        PaintLegend(p, legendFont, QRectF(pager.Left(), pager.Y(), pager.Width(), legendHeight),
-                    legend);
+
+private:
+    static constexpr double kShrink = 0.75;
+    int m_width;
+    QFont m_legendFont;
+    QFont m_axisFont;
+    qreal m_axisLine;
+    TrendChart m_chart;
+    int m_pixels = 0;
+    std::vector<LegendEntry> m_legend;
+    qreal m_legendHeight = 0;
+};
+
+void Figures(Pager& pager, const ReportContent& content)
+{
+    PlainTable(pager, std::string(Text(TextId::ReportStatistics)), content.statistics);
+    if (content.excursions.rows.empty()) {
+        Section(pager, std::string(Text(TextId::ReportExcursions)), 12);
+        Note(pager, TextId::ReportNoLimits);
+    } else {
+        PlainTable(pager, std::string(Text(TextId::ReportExcursions)), content.excursions);
     }
-    pager.Advance(legendHeight);
 }
 
 // The mark of an out-of-limit row: the channel and the limit it passed.
@@ -299,17 +336,21 @@ int Lay(Pager& pager, const ReportRequest& request, const ReportContent& content
 {
     Header(pager, content);
     Verdict(pager, content);
-    Chart(pager, request, content);
     if (request.session->Stats().samples == 0) {
-        Section(pager, std::string(Text(TextId::ReportStatistics)), 12);
-        Note(pager, TextId::ReportRangeEmpty);
+        for (const TextId section : {TextId::ReportChart, TextId::ReportStatistics}) {
+            Section(pager, std::string(Text(section)), 12);
+            Note(pager, TextId::ReportRangeEmpty);
+        }
     } else {
-        PlainTable(pager, std::string(Text(TextId::ReportStatistics)), content.statistics);
-        if (content.excursions.rows.empty()) {
-            Section(pager, std::string(Text(TextId::ReportExcursions)), 12);
-            Note(pager, TextId::ReportNoLimits);
+        // Where the chart cannot follow the verdict on its page, the figures
+        // come first, so the cover page is not left half empty.
+        ChartBlock chart(request, pager.Width());
+        if (pager.Fits(chart.LeastHeight())) {
+            chart.Lay(pager, content);
+            Figures(pager, content);
         } else {
-            PlainTable(pager, std::string(Text(TextId::ReportExcursions)), content.excursions);
+            Figures(pager, content);
+            chart.Lay(pager, content);
         }
     }
     PlainTable(pager, std::string(Text(TextId::ReportParameters)), content.parameters);

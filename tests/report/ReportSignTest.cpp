@@ -163,6 +163,53 @@ TEST_F(ReportSignTest, EveryModelInBothEditionsPrintsEveryFigureWhole)
     }
 }
 
+TEST_F(ReportSignTest, NoTwoWordsOnAPageOverlapNotEvenInASevenCurveLegend)
+{
+    struct Box
+    {
+        double x0, y0, x1, y1;
+        std::string text;
+    };
+    const std::regex word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    for (const char* edition : {"en", "zh"}) {
+        for (const int model : {1, 5, 7}) {
+            SCOPED_TRACE(std::to_string(model) + " " + edition);
+            const fs::path pdf = m_dir / "words.pdf";
+            fs::remove(pdf);
+            ASSERT_EQ(Report(Record(model, 150), pdf, {}, edition).exitCode, 0);
+            const std::string html =
+                CommandOutput("pdftotext -bbox '" + pdf.string() + "' - 2>/dev/null");
+            std::size_t start = 0;
+            int pages = 0;
+            while ((start = html.find("<page ", start)) != std::string::npos) {
+                const std::size_t end = std::min(html.find("</page>", start), html.size());
+                const std::string page = html.substr(start, end - start);
+                start = end;
+                ++pages;
+                std::vector<Box> boxes;
+                for (auto it = std::sregex_iterator(page.begin(), page.end(), word);
+                     it != std::sregex_iterator(); ++it) {
+                    boxes.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                                     std::stod((*it)[4]), (*it)[5]});
+                }
+                ASSERT_GT(boxes.size(), 10u);
+                for (std::size_t i = 0; i < boxes.size(); ++i) {
+                    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                        const Box& a = boxes[i];
+                        const Box& b = boxes[j];
+                        const bool overlap = std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > 0.5 &&
+                                             std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > 0.5;
+                        EXPECT_FALSE(overlap)
+                            << "page " << pages << ": " << a.text << " / " << b.text;
+                    }
+                }
+            }
+            EXPECT_GT(pages, 0);
+        }
+    }
+}
+
 TEST_F(ReportSignTest, TheVerdictIsPassOnlyWhenEveryLimitHeld)
 {
     auto limit = [](int events) {
