@@ -231,9 +231,9 @@ void Figures(Pager& pager, const ReportContent& content)
 struct SampleMarks
 {
     std::shared_ptr<const LimitMarks> marks;
-    std::vector<std::string> texts; // per mark kind: "Temp>8.0"
+    std::vector<std::string> texts; // per mark kind: "Temp≥8.0"
 
-    SampleMarks(const RecordSession& session) : marks(session.Marks())
+    explicit SampleMarks(const RecordSession& session) : marks(session.Marks())
     {
         for (const ChannelStats& c : session.Stats().channels) {
             for (const LimitStats& limit : c.limits) {
