@@ -111,7 +111,8 @@ double LimitAsCell(int channel, float limit, const DisplayContext& context)
     return CellNumber(FormatCell(channel, values, context));
 }
 
-std::vector<LimitStats> LimitsOf(int channel, const TestRecord& record)
+std::vector<LimitStats> LimitsOf(int channel, const TestRecord& record,
+                                 const std::vector<LimitOverride>& overrides)
 {
     std::vector<LimitStats> out;
     const AlarmLimits limits = AlarmLimitsOf(record.Header.Param, record.DeviceType);
@@ -134,6 +135,22 @@ std::vector<LimitStats> LimitsOf(int channel, const TestRecord& record)
                 out.push_back(s);
             }
         }
+    }
+    for (const LimitOverride& given : overrides) {
+        if (given.channel != channel || !std::isfinite(given.value)) {
+            continue;
+        }
+        auto same = std::find_if(out.begin(), out.end(),
+                                 [&given](const LimitStats& l) { return l.kind == given.kind; });
+        if (same == out.end()) {
+            LimitStats s;
+            s.kind = given.kind;
+            s.strict = channel == DisplayCo2;
+            s.colour = given.kind == LimitKind::Low ? Rgb{0, 60, 200} : Rgb{210, 0, 0};
+            same = out.insert(given.kind == LimitKind::Low ? out.begin() : out.end(), s);
+        }
+        same->value = given.value;
+        same->given = true;
     }
     return out;
 }
@@ -207,7 +224,7 @@ ChannelStats StatsOf(int channel, const std::vector<ListColumn>& columns,
             values, fahrenheit ? TemperatureScale::Fahrenheit : TemperatureScale::Celsius,
             options.activationEnergyKJ);
     }
-    s.limits = LimitsOf(channel, record);
+    s.limits = LimitsOf(channel, record, options.limits);
     for (LimitStats& limit : s.limits) {
         CountExcursions(limit, values, range.times, interval);
     }

@@ -16,9 +16,20 @@
 // text read back as a number, never the float behind it. Values are in the
 // record's units, times in seconds since 1970 UTC.
 
+// A limit a reader sets for one computation (a report judged against a
+// customer's limits): it replaces the record's limit of the same kind on the
+// channel, or adds one where the record has none. In the channel's units.
+struct LimitOverride
+{
+    int channel = 0; // DisplayChannel
+    LimitKind kind = LimitKind::High;
+    double value = 0;
+};
+
 struct StatsOptions
 {
     double activationEnergyKJ = kDefaultActivationEnergyKJ; // for the MKT, kJ/mol
+    std::vector<LimitOverride> limits;
 };
 
 // One limit of the run on the channel it names, and its excursions.
@@ -27,7 +38,8 @@ struct LimitStats
     LimitKind kind = LimitKind::High;
     double value = 0; // as the channel's cells print it
     bool strict = false;
-    Rgb colour; // the colour of the limit's line on the chart
+    bool given = false; // set by the reader (LimitOverride), not the record's own
+    Rgb colour;         // the colour of the limit's line on the chart
     int events = 0;
     int samplesOut = 0;
     std::int64_t secondsOut = 0; // samples out times the interval

@@ -163,6 +163,20 @@ ChartColor TrendChart::SetPlotBkColor(ChartColor color)
     return previous;
 }
 
+ChartColor TrendChart::SetOuterBkColor(ChartColor color)
+{
+    const ChartColor previous = m_model.SetOuterBkColor(color);
+    RefreshIfChanged(previous != color);
+    return previous;
+}
+
+bool TrendChart::ShowReadout(bool bShow)
+{
+    const bool previous = m_model.ShowReadout(bShow);
+    RefreshIfChanged(previous != bShow);
+    return previous;
+}
+
 void TrendChart::SetReadoutWidths(int nCount, const int* pWidths)
 {
     m_model.SetReadoutWidths(nCount, pWidths);

@@ -84,6 +84,9 @@ public:
     bool ShowAxisTitles(bool bShow);
     int SetNodeTagSize(int nRadius);
     ChartColor SetPlotBkColor(ChartColor color);
+    // White around the plot and no read-out: the look of a chart on paper.
+    ChartColor SetOuterBkColor(ChartColor color);
+    bool ShowReadout(bool bShow);
     void SetTextFont(int nCharWidth, int nCharHeight)
     {
         m_view.SetTextFont(nCharWidth, nCharHeight);

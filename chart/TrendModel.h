@@ -91,6 +91,10 @@ struct ChartAppearance
     // Read-out widths in characters: the x value, then each channel.
     std::array<int, ChartReadoutWidthCount> readoutWidths{};
     bool fixedReadoutWidths = false;
+    // Paper has no cursor: a printed chart leaves the read-out out and its
+    // surround white, so only the plot and its scales take ink.
+    bool readout = true;
+    ChartColor outerBk = ChartRgb(192, 192, 192);
 };
 
 // The chart's data and scales: up to eight channels of samples against one
@@ -177,6 +181,9 @@ public:
     bool ShowAxisTitles(bool bShow);
     int SetNodeTagSize(int nRadius);
     ChartColor SetPlotBkColor(ChartColor color);
+    // The background around the plot: margins, scales and titles.
+    ChartColor SetOuterBkColor(ChartColor color);
+    bool ShowReadout(bool bShow); // returns the previous state
     void SetReadoutWidths(int nCount, const int* pWidths);
     bool SetFixedReadoutWidths(bool bFixed);
     void SetBands(TrendBands bands) { m_bands = std::move(bands); }

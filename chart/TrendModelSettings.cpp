@@ -251,6 +251,20 @@ ChartColor TrendModel::SetPlotBkColor(ChartColor color)
     return previous;
 }
 
+ChartColor TrendModel::SetOuterBkColor(ChartColor color)
+{
+    const ChartColor previous = m_look.outerBk;
+    m_look.outerBk = color;
+    return previous;
+}
+
+bool TrendModel::ShowReadout(bool bShow)
+{
+    const bool previous = m_look.readout;
+    m_look.readout = bShow;
+    return previous;
+}
+
 void TrendModel::SetReadoutWidths(int nCount, const int* pWidths)
 {
     if (pWidths != nullptr) {

@@ -28,7 +28,7 @@ void TrendView::DrawFrame(ChartCanvas& canvas)
 void TrendView::DrawFocusFrame(ChartCanvas& canvas, bool focused)
 {
     const ChartColor inner = focused ? (FrameColor | ChartRgb(0, 0, 255)) : FrameColor;
-    const ChartColor outer = focused ? inner : OuterBkColor;
+    const ChartColor outer = focused ? inner : m_model.Appearance().outerBk;
     canvas.OutlineRect(m_geo.plot.Inflated(1), inner);
     canvas.OutlineRect(m_geo.plot.Inflated(2), outer);
 }
@@ -100,11 +100,11 @@ void TrendView::DrawChart(ChartCanvas& canvas)
     }
     const int w = m_geo.clientWidth;
     const int h = m_geo.clientHeight;
-    canvas.FillRect({0, m_geo.topMargin, m_geo.leftMargin, h - m_geo.bottomMargin}, OuterBkColor);
-    canvas.FillRect({w - m_geo.rightMargin, m_geo.topMargin, w, h - m_geo.bottomMargin},
-                    OuterBkColor);
-    canvas.FillRect({0, 0, w, m_geo.topMargin}, OuterBkColor);
-    canvas.FillRect({0, h - m_geo.bottomMargin, w, h}, OuterBkColor);
+    const ChartColor outer = m_model.Appearance().outerBk;
+    canvas.FillRect({0, m_geo.topMargin, m_geo.leftMargin, h - m_geo.bottomMargin}, outer);
+    canvas.FillRect({w - m_geo.rightMargin, m_geo.topMargin, w, h - m_geo.bottomMargin}, outer);
+    canvas.FillRect({0, 0, w, m_geo.topMargin}, outer);
+    canvas.FillRect({0, h - m_geo.bottomMargin, w, h}, outer);
     canvas.SetTextBackground(false, White);
     canvas.SetFont(m_labelFont);
 

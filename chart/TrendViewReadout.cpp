@@ -23,6 +23,9 @@ std::string ValueText(double value, int decimals, const std::string& unit)
 
 bool TrendView::UpdateReadout(ChartCanvas& canvas, int sample)
 {
+    if (!m_model.Appearance().readout) {
+        return true;
+    }
     FormatReadout(sample);
     if (TopMarginFor(LayoutReadout(canvas)) != m_geo.topMargin) {
         return false;
@@ -33,8 +36,12 @@ bool TrendView::UpdateReadout(ChartCanvas& canvas, int sample)
 
 bool TrendView::FitReadoutRows(ChartCanvas& canvas)
 {
-    FormatReadout(m_cursor.sample);
-    const int top = TopMarginFor(LayoutReadout(canvas));
+    int rows = 0;
+    if (m_model.Appearance().readout) {
+        FormatReadout(m_cursor.sample);
+        rows = LayoutReadout(canvas);
+    }
+    const int top = TopMarginFor(rows);
     if (top == m_geo.topMargin) {
         return false;
     }
@@ -154,7 +161,8 @@ void TrendView::DrawReadout(ChartCanvas& canvas)
             left = std::min(left, m_cursor.nameBoxes[static_cast<std::size_t>(c)].left - 1);
         }
     }
-    canvas.FillRect({left, top - 1, m_geo.plot.right + m_nFrame, bottom + 1}, OuterBkColor);
+    canvas.FillRect({left, top - 1, m_geo.plot.right + m_nFrame, bottom + 1},
+                    m_model.Appearance().outerBk);
 
     auto nameBox = [&](const ChartRect& box, const std::string& text, ChartColor color) {
         canvas.FillRect(box, ReadoutNameColor);

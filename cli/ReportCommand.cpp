@@ -5,6 +5,7 @@
 #include "cli/CliText.h"
 #include "cli/Commands.h"
 #include "cli/RangeOptions.h"
+#include "display/RecordTable.h"
 #include "model/AtomicFile.h"
 #include "model/DeviceModel.h"
 #include "model/RecordFile.h"
@@ -16,10 +17,16 @@
 
 #include <QGuiApplication>
 #include <QLocale>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -34,7 +41,64 @@ struct ReportCliOptions
     std::string paper; // empty: the locale's default
     bool withSamples = false;
     bool force = false;
+    std::vector<std::string> low; // CHANNEL=VALUE
+    std::vector<std::string> high;
 };
+
+struct GivenLimit
+{
+    std::string option; // as typed, for the messages
+    std::string channel;
+    LimitKind kind = LimitKind::High;
+    double value = 0;
+};
+
+// "Temp=8.5" -> {"Temp", 8.5}; nothing for a missing name, a missing or
+// non-numeric value, or one that is not finite.
+std::optional<GivenLimit> ParseLimit(const std::string& option, LimitKind kind)
+{
+    const std::size_t eq = option.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        return std::nullopt;
+    }
+    GivenLimit limit{option, option.substr(0, eq), kind, 0};
+    const std::string number = option.substr(eq + 1);
+    const char* begin = number.c_str();
+    char* end = nullptr;
+    limit.value = std::strtod(begin, &end);
+    if (number.empty() || end != begin + number.size() || !std::isfinite(limit.value)) {
+        return std::nullopt;
+    }
+    return limit;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The record's value channels by the names its list gives them ("Temp",
+// "Humi", ...), case ignored, or by their 1-based place among them.
+std::optional<int> ChannelNamed(const RecordTable& table, const std::string& name,
+                                std::string& known)
+{
+    std::optional<int> found;
+    int place = 0;
+    for (const ListColumn& column : table.Columns()) {
+        if (column.tableIndex < 2) {
+            continue;
+        }
+        ++place;
+        const std::string title = SplitColumnTitle(column.title).first;
+        known += (known.empty() ? "" : ", ") + title;
+        if (!found && (Lower(title) == Lower(name) || std::to_string(place) == name)) {
+            found = column.tableIndex - 2;
+        }
+    }
+    return found;
+}
 
 // Fonts and the PDF writer need a GUI application; a terminal or a CI job
 // has no display, so the verb draws off screen unless told otherwise.
@@ -55,6 +119,18 @@ int RunReportVerb(const ReportCliOptions& o)
     if (!input) {
         return 2;
     }
+    std::vector<GivenLimit> given;
+    for (const auto& [options, kind] :
+         {std::pair{&o.low, LimitKind::Low}, std::pair{&o.high, LimitKind::High}}) {
+        for (const std::string& option : *options) {
+            const std::optional<GivenLimit> limit = ParseLimit(option, kind);
+            if (!limit) {
+                PrintError(FormatPrintf(Text(TextId::CliReportBadLimit).data(), option.c_str()));
+                return 2;
+            }
+            given.push_back(*limit);
+        }
+    }
     const std::string out = TrimmedPath(o.out);
     if (ChartImageKindOf(out) != ChartImageKind::Pdf) {
         PrintError(FormatPrintf(Text(TextId::CliReportNotPdf).data(), out.c_str()));
@@ -66,6 +142,22 @@ int RunReportVerb(const ReportCliOptions& o)
     }
     if (!MayWriteOutput(o.record, out, o.force, TextId::CliReportOutputIsInput)) {
         return 1;
+    }
+    if (!given.empty()) {
+        StatsOptions options;
+        for (const GivenLimit& limit : given) {
+            std::string known;
+            const std::optional<int> channel =
+                ChannelNamed(session.Browser().Data(), limit.channel, known);
+            if (!channel) {
+                PrintError(FormatPrintf(Text(TextId::CliReportNoChannel).data(),
+                                        limit.option.c_str(), limit.channel.c_str(),
+                                        known.c_str()));
+                return 2;
+            }
+            options.limits.push_back({*channel, limit.kind, limit.value});
+        }
+        session.SetStatsOptions(options);
     }
 
     ReportRequest request;
@@ -106,6 +198,10 @@ void AddReportCommand(CLI::App& app, CliContext& /*context*/, CliAction& action)
     AddRangeOptions(*cmd, o->range);
     cmd->add_option("--paper", o->paper, std::string(Text(TextId::CliHelpPaper)))
         ->check(CLI::IsMember({"a4", "letter"}, CLI::ignore_case));
+    cmd->add_option("--low", o->low, std::string(Text(TextId::CliHelpLow)))
+        ->type_name("CHANNEL=VALUE");
+    cmd->add_option("--high", o->high, std::string(Text(TextId::CliHelpHigh)))
+        ->type_name("CHANNEL=VALUE");
     cmd->add_flag("--with-samples", o->withSamples, std::string(Text(TextId::CliHelpWithSamples)));
     cmd->add_flag("--force", o->force, std::string(Text(TextId::CliHelpReportForce)));
     cmd->callback([o, &action] { action = [o] { return RunReportVerb(*o); }; });

@@ -161,6 +161,11 @@ public:
     WriteResult SaveChartTo(const QString& path);
     // What the report and the preview show: range, statistics and boxes as on screen.
     ReportRequest MakeReportRequest() const;
+    // A session of its own for a report judged against `limits` (given in
+    // the report dialog): the record and range on show, while the screen
+    // keeps the record's limits. Null while no record is shown.
+    std::unique_ptr<RecordSession>
+    ReportSessionWith(const std::vector<LimitOverride>& limits) const;
 
 signals:
     // The status text (also the page's window title) changed; the window

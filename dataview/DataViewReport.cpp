@@ -3,6 +3,7 @@
 #include "chart/widgets/CTrendWave.h"
 #include "dataview/CDataView.h"
 #include "dataview/FormUnits.h"
+#include "dataview/ReportLimitsDialog.h"
 #include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 #include "report/ChartImage.h"
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -80,12 +82,45 @@ ReportRequest CDataView::MakeReportRequest() const
     return request;
 }
 
+std::unique_ptr<RecordSession>
+CDataView::ReportSessionWith(const std::vector<LimitOverride>& limits) const
+{
+    const TestRecord* record = m_session->Record();
+    if (record == nullptr) {
+        return nullptr;
+    }
+    StatsOptions options;
+    options.limits = limits;
+    auto session = std::make_unique<RecordSession>(options);
+    session->Adopt(*record, m_session->Path());
+    const RecordTable& shown = m_session->Browser().Data();
+    if (shown.RowCount() > 0) {
+        session->FillRecords(shown.RowTime(0), shown.RowTime(shown.RowCount() - 1));
+    }
+    return session;
+}
+
 void CDataView::ShowReport()
 {
     if (!HasRecord()) {
         return;
     }
-    const ReportRequest request = MakeReportRequest();
+    ReportRequest request = MakeReportRequest();
+    std::unique_ptr<RecordSession> own;
+    // A range with values asks which limits to judge against first; an
+    // empty one has nothing to judge.
+    if (!m_session->Stats().channels.empty()) {
+        ReportLimitsDialog dialog(m_session->Stats(), this);
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+        const std::vector<LimitOverride> limits =
+            dialog.Limits().value_or(std::vector<LimitOverride>{});
+        if (!limits.empty()) {
+            own = ReportSessionWith(limits);
+            request.session = own.get();
+        }
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(ToQString(request.source.fileName));
     QPrintPreviewDialog preview(&printer, this);

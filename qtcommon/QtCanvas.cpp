@@ -133,10 +133,11 @@ void QtCanvas::ApplyPen(const ChartPen& pen)
     }
     m_pen = pen;
     QPen qpen(QtColorOf(pen.color));
-    qpen.setWidth(pen.width <= 1 ? 0 : pen.width);
+    qpen.setWidth(std::max(pen.width <= 1 ? 0 : pen.width, m_minPenWidth));
     qpen.setStyle(QtPenStyleOf(pen.style));
-    // Flat caps leave out a 1-pixel line's end point, as the chart's paths expect.
-    qpen.setCapStyle(Qt::FlatCap);
+    // Flat caps leave out a 1-pixel line's end point, as the chart's paths
+    // expect; a scaled pen's points need a square cap to leave any mark.
+    qpen.setCapStyle(m_minPenWidth > 0 && pen.width <= 0 ? Qt::SquareCap : Qt::FlatCap);
     qpen.setJoinStyle(Qt::MiterJoin);
     m_painter.setPen(qpen);
 }
@@ -171,7 +172,8 @@ void QtCanvas::Line(ChartPoint from, ChartPoint to, const ChartPen& pen)
 
 void QtCanvas::Pixels(std::span<const ChartPoint> points, ChartColor color)
 {
-    ApplyPen(ChartPen{color, 1, ChartPenStyle::Solid});
+    // Width 0 marks a point, so a scaled canvas gives it a square cap.
+    ApplyPen(ChartPen{color, m_minPenWidth > 0 ? 0 : 1, ChartPenStyle::Solid});
     QVarLengthArray<QPoint, 1024> qpoints;
     qpoints.reserve(static_cast<qsizetype>(points.size()));
     for (const ChartPoint& p : points) {

@@ -43,6 +43,9 @@ public:
     // Ends painting; the image then holds everything drawn. Safe to repeat.
     void End();
     bool Active() const { return m_painter.isActive(); }
+    // Thinnest pen in canvas units, for devices that scale (paper): 0 keeps
+    // one-pixel lines as hairlines, which a printer draws too thin to read.
+    void SetMinimumPenWidth(int width) { m_minPenWidth = width; }
     // The own image (what Begin(width, height) draws on).
     const QImage& Image() const { return m_image; }
 
@@ -76,4 +79,5 @@ private:
     QColor m_textColor{Qt::black};
     bool m_opaqueText = false;
     QColor m_textBk{Qt::white};
+    int m_minPenWidth = 0;
 };

@@ -15,6 +15,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -28,29 +29,58 @@ QFont ImageFont(int pixels, bool bold)
     return font;
 }
 
-// Title, chart and legend in width x height units of the painter.
-void PaintChartImage(QPainter& painter, const ChartImageRequest& request, int width, int height)
+// Title, chart and legend, laid out before the image is made: the image is
+// taller than asked where the panes need room for their titles.
+class ChartImageLayout
 {
-    painter.fillRect(QRect(0, 0, width, height), Qt::white);
-    painter.setPen(Qt::black);
-    painter.setFont(ImageFont(18, true));
-    painter.drawText(QRect(8, 0, width - 16, kTitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     ToQString(request.title));
-    TrendChart chart;
-    const int chartHeight = std::max(100, height - kTitleHeight - kLegendHeight);
-    FillChart(chart, request.session->Browser(), request.session->Stats(), request.boxes, true,
-              width, chartHeight);
-    DrawChartSvg(painter, ChartSvg(chart), QRectF(0, kTitleHeight, width, chartHeight));
-    PaintLegend(&painter, ImageFont(14, false),
-                QRectF(8, kTitleHeight + chartHeight + 6, width - 16, kLegendHeight - 6),
-                ChartLegend(chart, request.session->Stats()));
-}
+public:
+    explicit ChartImageLayout(const ChartImageRequest& request)
+        : m_request(request), m_legendFont(ImageFont(14, false))
+    {
+        const int width = request.width;
+        FillChart(m_chart, request.session->Browser(), request.session->Stats(), request.boxes,
+                  true, width, std::max(100, request.height - kTitleHeight - kLegendHeight));
+        // The legend takes the rows its entries need; the chart gets the rest.
+        m_legend = ChartLegend(m_chart, request.session->Stats());
+        m_legendHeight = static_cast<int>(std::ceil(PaintLegend(
+                             nullptr, m_legendFont, QRectF(8, 0, width - 16, 1), m_legend))) +
+                         12;
+        m_chartHeight = SizeChart(m_chart, width,
+                                  std::max(100, request.height - kTitleHeight - m_legendHeight));
+    }
+
+    int Width() const { return m_request.width; }
+    int Height() const { return kTitleHeight + m_chartHeight + m_legendHeight; }
+
+    void Paint(QPainter& painter)
+    {
+        const int width = Width();
+        painter.fillRect(QRect(0, 0, width, Height()), Qt::white);
+        painter.setPen(Qt::black);
+        painter.setFont(ImageFont(18, true));
+        painter.drawText(QRect(8, 0, width - 16, kTitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         ToQString(m_request.title));
+        DrawChartSvg(painter, ChartSvg(m_chart), QRectF(0, kTitleHeight, width, m_chartHeight));
+        PaintLegend(&painter, m_legendFont,
+                    QRectF(8, kTitleHeight + m_chartHeight + 6, width - 16, m_legendHeight - 6),
+                    m_legend);
+    }
+
+private:
+    const ChartImageRequest& m_request;
+    QFont m_legendFont;
+    TrendChart m_chart;
+    std::vector<LegendEntry> m_legend;
+    int m_legendHeight = 0;
+    int m_chartHeight = 0;
+};
 
 QByteArray Png(const ChartImageRequest& request)
 {
-    QImage image(request.width, request.height, QImage::Format_RGB32);
+    ChartImageLayout layout(request);
+    QImage image(layout.Width(), layout.Height(), QImage::Format_RGB32);
     QPainter painter(&image);
-    PaintChartImage(painter, request, request.width, request.height);
+    layout.Paint(painter);
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -65,14 +95,15 @@ QByteArray Svg(const ChartImageRequest& request)
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
-    svg.setSize(QSize(request.width, request.height));
-    svg.setViewBox(QRect(0, 0, request.width, request.height));
+    ChartImageLayout layout(request);
+    svg.setSize(QSize(layout.Width(), layout.Height()));
+    svg.setViewBox(QRect(0, 0, layout.Width(), layout.Height()));
     svg.setTitle(ToQString(request.title));
     QPainter painter;
     if (!painter.begin(&svg)) {
         return {};
     }
-    PaintChartImage(painter, request, request.width, request.height);
+    layout.Paint(painter);
     painter.end();
     return bytes;
 }
@@ -87,14 +118,15 @@ QByteArray Pdf(const ChartImageRequest& request)
         pdf.setResolution(96);
         pdf.setTitle(ToQString(request.title));
         // 96 units per inch: one chart pixel is 0.75 pt.
-        const QSizeF points(request.width * 0.75, request.height * 0.75);
+        ChartImageLayout layout(request);
+        const QSizeF points(layout.Width() * 0.75, layout.Height() * 0.75);
         pdf.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point), QPageLayout::Portrait,
                                       QMarginsF(), QPageLayout::Point));
         QPainter painter;
         if (!painter.begin(&pdf)) {
             return {};
         }
-        PaintChartImage(painter, request, request.width, request.height);
+        layout.Paint(painter);
         painter.end();
     }
     return bytes;

@@ -6,6 +6,7 @@
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
+#include "model/VisibleText.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -20,12 +21,46 @@ std::string None()
 
 std::string ListTime(std::int64_t t)
 {
-    return FormatLocalTime(t, Text(TextId::ListTimeFormat));
+    return IsoLocalTimeText(t);
 }
 
 std::string TimeOrNone(const std::optional<std::int64_t>& t)
 {
     return t ? ListTime(*t) : None();
+}
+
+std::string ChannelTitle(const ChannelStats& c)
+{
+    return c.unit.empty() ? c.name : c.name + "(" + c.unit + ")";
+}
+
+std::string LimitText(const ChannelStats& c, const LimitStats& limit)
+{
+    const std::string_view kind =
+        Text(limit.kind == LimitKind::Low ? TextId::StatsLimitLow : TextId::StatsLimitHigh);
+    const std::string text = std::string(kind) + " " + FormatFixed(limit.value, c.decimals);
+    return limit.given ? FormatPrintf(Text(TextId::ReportGivenLimit).data(), text.c_str()) : text;
+}
+
+ReportTable VerdictTable(const RunStats& stats)
+{
+    ReportTable table;
+    for (const TextId id :
+         {TextId::StatsColumnChannel, TextId::ReportColumnLimit, TextId::ReportColumnResult}) {
+        table.header.emplace_back(Text(id));
+    }
+    table.weights = {3, 4, 5};
+    for (const ChannelStats& c : stats.channels) {
+        for (const LimitStats& limit : c.limits) {
+            const std::string result =
+                limit.events == 0
+                    ? std::string(Text(TextId::ReportWithinLimits))
+                    : FormatPrintf(Text(TextId::ReportOutOfLimits).data(),
+                                   FormatDuration(limit.secondsOut).c_str(), limit.events);
+            table.rows.push_back({ChannelTitle(c), LimitText(c, limit), result});
+        }
+    }
+    return table;
 }
 
 std::string ModelText(int deviceType)
@@ -34,9 +69,22 @@ std::string ModelText(int deviceType)
     return prefix.empty() ? std::string(Text(TextId::ReportUnknownModel)) : std::string(prefix);
 }
 
+std::string Extreme(const std::string& cell, const std::optional<std::int64_t>& time)
+{
+    return time ? cell + " (" + ListTime(*time) + ")" : None();
+}
+
 ReportTable StatisticsTable(const RunStats& stats)
 {
-    const StatsTable table = BuildStatsTable(stats);
+    StatsTable table = BuildStatsTable(stats);
+    // The extremes carry their times, which a signed report gives in ISO 8601.
+    for (std::size_t i = 0; i < table.rows.size() && i < stats.channels.size(); ++i) {
+        const ChannelStats& c = stats.channels[i];
+        if (table.rows[i].size() > 3) {
+            table.rows[i][2] = Extreme(c.minText, c.minTime);
+            table.rows[i][3] = Extreme(c.maxText, c.maxTime);
+        }
+    }
     return {table.header, table.rows, {14, 7, 20, 20, 8, 8, 8, 7, 10}};
 }
 
@@ -52,10 +100,7 @@ ReportTable ExcursionTable(const RunStats& stats)
     table.weights = {14, 14, 7, 11, 9, 18, 18};
     for (const ChannelStats& c : stats.channels) {
         for (const LimitStats& limit : c.limits) {
-            const std::string_view kind =
-                Text(limit.kind == LimitKind::Low ? TextId::StatsLimitLow : TextId::StatsLimitHigh);
-            table.rows.push_back({c.name + "(" + c.unit + ")",
-                                  std::string(kind) + " " + FormatFixed(limit.value, c.decimals),
+            table.rows.push_back({ChannelTitle(c), LimitText(c, limit),
                                   std::to_string(limit.events), FormatDuration(limit.secondsOut),
                                   FormatDuration(limit.longestSeconds),
                                   TimeOrNone(limit.firstStart), TimeOrNone(limit.lastStart)});
@@ -70,8 +115,25 @@ ReportTable ParameterTable(const RecordBrowser& browser)
     ReportTable table;
     table.header = {params.Title(0), params.Title(1)};
     table.weights = {2, 3};
+    const TestRecord* record = browser.Record();
+    const ParamTexts& texts = browser.ParamTextsOfRecord();
+    // The list keeps the instrument's date form; a signed report gives the
+    // same two times in ISO 8601.
+    auto iso = [record, &texts](const std::string& cell) {
+        if (record == nullptr || cell.empty()) {
+            return cell;
+        }
+        const TestParam& p = record->Header.Param;
+        if (cell == texts.SettingTimeText) {
+            return IsoLocalTimeText(p.SettingTime);
+        }
+        if (cell == texts.StartTimeText && p.StartTime != 0) {
+            return IsoLocalTimeText(p.StartTime);
+        }
+        return cell;
+    };
     for (int row = 0; row < params.RowCount(); ++row) {
-        table.rows.push_back({params.Cell(row, 0), params.Cell(row, 1)});
+        table.rows.push_back({params.Cell(row, 0), iso(params.Cell(row, 1))});
     }
     return table;
 }
@@ -89,6 +151,23 @@ std::string TimeZoneText(std::int64_t atUtc)
                                                     : zone.id().toStdString();
     return name + ", " +
            FormatPrintf("UTC%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+}
+
+ReportVerdict VerdictOf(const RunStats& stats)
+{
+    if (stats.samples == 0) {
+        return ReportVerdict::NoSamples;
+    }
+    bool any = false;
+    for (const ChannelStats& c : stats.channels) {
+        for (const LimitStats& limit : c.limits) {
+            if (limit.events > 0) {
+                return ReportVerdict::Fail;
+            }
+            any = true;
+        }
+    }
+    return any ? ReportVerdict::Pass : ReportVerdict::NoLimits;
 }
 
 ReportContent BuildReportContent(const RecordBrowser& browser, const RunStats& stats,
@@ -121,11 +200,37 @@ ReportContent BuildReportContent(const RecordBrowser& browser, const RunStats& s
     add(TextId::ReportDownloadTime,
         record != nullptr ? ListTime(record->Header.DownloadTime) : None());
     add(TextId::ReportTimeZone, content.timeZone);
-    add(TextId::ReportRecordFile, source.fileName);
+    add(TextId::ReportRecordFile, VisibleText(source.fileName));
     add(TextId::ReportSha256, source.sha256);
     add(TextId::ReportRange, FormatPrintf(Text(TextId::ReportRangeSamples).data(),
                                           browser.RangeText().c_str(), stats.samples, samples));
 
+    content.verdict = VerdictOf(stats);
+    switch (content.verdict) {
+    case ReportVerdict::Pass:
+        content.verdictText = Text(TextId::ReportPass);
+        break;
+    case ReportVerdict::Fail:
+        content.verdictText = Text(TextId::ReportFail);
+        break;
+    case ReportVerdict::NoLimits:
+        content.verdictText = Text(TextId::ReportNoVerdict);
+        break;
+    case ReportVerdict::NoSamples:
+        content.verdictText = Text(TextId::ReportRangeEmpty);
+        break;
+    }
+    content.verdictTable = VerdictTable(stats);
+    bool given = false;
+    for (const ChannelStats& c : stats.channels) {
+        for (const LimitStats& limit : c.limits) {
+            given = given || limit.given;
+        }
+    }
+    if (!content.verdictTable.rows.empty()) {
+        content.verdictBasis =
+            Text(given ? TextId::ReportVerdictGivenBasis : TextId::ReportVerdictBasis);
+    }
     content.statistics = StatisticsTable(stats);
     content.excursions = ExcursionTable(stats);
     content.parameters = ParameterTable(browser);

@@ -33,21 +33,35 @@ struct ReportTable
     std::vector<int> weights; // relative column widths, one per header cell
 };
 
+enum class ReportVerdict
+{
+    Pass,      // every limit in force held over the range
+    Fail,      // at least one excursion
+    NoLimits,  // samples, but no limit to judge them against
+    NoSamples, // the range holds no samples
+};
+
 // Every text of a report but the sample list, in the current edition. Times
-// are the computer's local time, which the time-zone field names.
+// are the computer's local time in ISO 8601, which the time-zone field names.
 struct ReportContent
 {
     std::string title;
     std::vector<ReportField> header; // page 1, in order
     std::string timeZone;            // "Europe/Berlin, UTC+01:00"
-    ReportTable statistics;          // empty rows for an empty range
-    ReportTable excursions;          // one row per limit of a shown channel
+    ReportVerdict verdict = ReportVerdict::NoSamples;
+    std::string verdictText;  // "PASS", "FAIL", or why there is none
+    std::string verdictBasis; // which limits it was judged against; empty without limits
+    ReportTable verdictTable; // one row per limit: channel, limit, result
+    ReportTable statistics;   // empty rows for an empty range
+    ReportTable excursions;   // one row per limit of a shown channel
     ReportTable parameters;
 };
 
 // The browser must hold the record with its range selected; `stats` must be
 // that range's statistics. Never fails: an unknown model or an empty range
 // gives the fields it can and "none" texts for the rest.
+ReportVerdict VerdictOf(const RunStats& stats);
+
 ReportContent BuildReportContent(const RecordBrowser& browser, const RunStats& stats,
                                  const ReportSource& source);
 

@@ -6,30 +6,30 @@
 #include "model/TimeText.h"
 #include "qtcommon/QtText.h"
 #include "report/ReportChart.h"
+#include "report/ReportLayout.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <algorithm>
-#include <numeric>
+#include <memory>
 
 namespace {
 
-// Page geometry and type sizes in points.
-constexpr qreal kMargin = 40;
-constexpr qreal kFooterHeight = 28;
-constexpr qreal kTitleSize = 16;
-constexpr qreal kSectionSize = 11;
-constexpr qreal kBodySize = 8;
-constexpr qreal kSectionHeight = 22;
-constexpr qreal kFieldHeight = 12;
-constexpr qreal kRowHeight = 12;
+using namespace report_layout;
+
+// Type sizes and heights in points.
+constexpr int kTitleSize = 16;
+constexpr int kBodySize = 8;
+constexpr int kVerdictSize = 14;
+constexpr qreal kFieldGap = 8;
 constexpr qreal kSampleRowHeight = 11;
 constexpr qreal kChartHeight = 290;     // up to three stacked panes
-constexpr qreal kTallChartHeight = 400; // more panes: still on page 1 under the header
+constexpr qreal kTallChartHeight = 380; // more panes
 constexpr qreal kSignatureHeight = 110;
-// Chart pixels per point: the chart lays out its fonts and lines in pixels.
+// Chart pixels per point: the chart lays out its fonts and lines in pixels,
+// so its thinnest line is half a point on paper.
 constexpr int kChartPixelsPerPoint = 2;
 
 QSizeF PageSizePoints(ReportPaper paper)
@@ -42,303 +42,290 @@ QPageSize QtPageSize(ReportPaper paper)
     return QPageSize(paper == ReportPaper::Letter ? QPageSize::Letter : QPageSize::A4);
 }
 
-// The Latin face first in both editions: the CJK face draws no "℃". Every
-// Chinese character falls through to the CJK face, which the PDF then embeds,
-// so a Chinese report (or a Chinese test name) reads the same anywhere.
-QFont ReportFont(qreal points, bool bold = false)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(static_cast<int>(points));
-    font.setBold(bold);
-    // Any spacing turns off ligatures, so "file" reads back, and is found, as
-    // four letters rather than an "fi" glyph.
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.05);
-    return font;
-}
-
-// Lays the report out from top to bottom, breaking pages where the next item
-// does not fit. With no painter it only counts the pages, so the painting
-// pass knows "of m" before its first footer.
-class Pager
-{
-public:
-    Pager(QPainter* painter, QPagedPaintDevice* device, QSizeF page, int pages, std::string madeAt,
-          const ReportProgress& progress)
-        : m_painter(painter), m_device(device), m_page(page), m_pages(pages),
-          m_madeAt(std::move(madeAt)), m_progress(progress)
-    {
-        m_y = kMargin;
-        Announce();
-    }
-
-    QPainter* Painter() const { return m_painter; }
-    qreal Left() const { return kMargin; }
-    qreal Width() const { return m_page.width() - 2 * kMargin; }
-    qreal Bottom() const { return m_page.height() - kMargin - kFooterHeight; }
-    qreal Y() const { return m_y; }
-    void Advance(qreal height) { m_y += height; }
-    bool Fits(qreal height) const { return m_y + height <= Bottom() + 0.01; }
-    bool AtTop() const { return m_y <= kMargin + 0.01; }
-    int Page() const { return m_page_number; }
-    bool Cancelled() const { return m_cancelled; }
-
-    // A new page unless `height` still fits on this one.
-    void Need(qreal height)
-    {
-        if (!Fits(height) && !AtTop()) {
-            Break();
-        }
-    }
-
-    void Break()
-    {
-        Footer();
-        if (m_painter != nullptr) {
-            m_device->newPage();
-        }
-        ++m_page_number;
-        m_y = kMargin;
-        Announce();
-    }
-
-    // The last page's footer.
-    void Finish() { Footer(); }
-
-private:
-    void Announce()
-    {
-        if (m_painter != nullptr && m_progress && !m_progress(m_page_number, m_pages)) {
-            m_cancelled = true;
-        }
-    }
-
-    void Footer()
-    {
-        if (m_painter == nullptr) {
-            return;
-        }
-        QPainter& p = *m_painter;
-        const qreal y = m_page.height() - kMargin - kFooterHeight / 2;
-        p.setPen(QPen(Qt::gray, 0.5));
-        p.drawLine(QPointF(Left(), y), QPointF(Left() + Width(), y));
-        p.setPen(Qt::black);
-        p.setFont(ReportFont(kBodySize - 1));
-        const QRectF line(Left(), y + 2, Width(), kFooterHeight / 2);
-        p.drawText(line, Qt::AlignLeft | Qt::AlignTop,
-                   ToQString(FormatPrintf(Text(TextId::ReportMadeAt).data(), m_madeAt.c_str())));
-        p.drawText(
-            line, Qt::AlignRight | Qt::AlignTop,
-            ToQString(FormatPrintf(Text(TextId::ReportPageOf).data(), m_page_number, m_pages)));
-    }
-
-    QPainter* m_painter;
-    QPagedPaintDevice* m_device;
-    QSizeF m_page;
-    int m_pages;
-    std::string m_madeAt;
-    const ReportProgress& m_progress;
-    qreal m_y = 0;
-    int m_page_number = 1;
-    bool m_cancelled = false;
-};
-
-void Section(Pager& pager, const std::string& title, qreal keepWith)
-{
-    pager.Need(kSectionHeight + keepWith);
-    if (QPainter* p = pager.Painter()) {
-        p->setFont(ReportFont(kSectionSize, true));
-        p->setPen(Qt::black);
-        p->drawText(QRectF(pager.Left(), pager.Y() + 4, pager.Width(), kSectionHeight - 4),
-                    Qt::AlignLeft | Qt::AlignVCenter, ToQString(title));
-    }
-    pager.Advance(kSectionHeight);
-}
-
-// Column edges in points from relative weights.
-std::vector<qreal> ColumnEdges(const std::vector<int>& weights, std::size_t columns, qreal left,
-                               qreal width)
-{
-    std::vector<int> w(columns, 1);
-    for (std::size_t i = 0; i < columns && i < weights.size(); ++i) {
-        w[i] = std::max(1, weights[i]);
-    }
-    const double total = std::accumulate(w.begin(), w.end(), 0.0);
-    std::vector<qreal> edges{left};
-    double run = 0;
-    for (const int x : w) {
-        run += x;
-        edges.push_back(left + width * run / total);
-    }
-    return edges;
-}
-
-void Row(QPainter& p, const std::vector<qreal>& edges, qreal y, qreal height,
-         const std::vector<std::string>& cells, bool header)
-{
-    p.setFont(ReportFont(kBodySize - (header ? 0 : 0.5), header));
-    if (header) {
-        p.fillRect(QRectF(edges.front(), y, edges.back() - edges.front(), height),
-                   QColor(225, 225, 225));
-    }
-    const QFontMetricsF metrics(p.font());
-    p.setPen(Qt::black);
-    for (std::size_t i = 0; i + 1 < edges.size() && i < cells.size(); ++i) {
-        const qreal width = edges[i + 1] - edges[i] - 4;
-        const QString text = metrics.elidedText(ToQString(cells[i]), Qt::ElideRight, width);
-        p.drawText(QRectF(edges[i] + 2, y, width, height),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-    }
-    p.setPen(QPen(QColor(200, 200, 200), 0.4));
-    p.drawLine(QPointF(edges.front(), y + height), QPointF(edges.back(), y + height));
-}
-
-// A table whose header row repeats at the top of every page it runs onto.
-// `cells` gives row r's cells and is only called when painting.
-void Table(Pager& pager, const std::string& title, const std::vector<std::string>& header,
-           const std::vector<int>& weights, int rows,
-           const std::function<std::vector<std::string>(int)>& cells, qreal rowHeight)
-{
-    Section(pager, title, rowHeight * (rows > 0 ? 2 : 1));
-    const std::vector<qreal> edges =
-        ColumnEdges(weights, header.size(), pager.Left(), pager.Width());
-    auto headerRow = [&] {
-        if (pager.AtTop()) {
-            Section(pager, title, 0); // the heading repeats with the header row
-        }
-        if (QPainter* p = pager.Painter()) {
-            Row(*p, edges, pager.Y(), rowHeight, header, true);
-        }
-        pager.Advance(rowHeight);
-    };
-    headerRow();
-    for (int r = 0; r < rows && !pager.Cancelled(); ++r) {
-        if (!pager.Fits(rowHeight)) {
-            pager.Break();
-            headerRow();
-        }
-        if (QPainter* p = pager.Painter()) {
-            Row(*p, edges, pager.Y(), rowHeight, cells(r), false);
-        }
-        pager.Advance(rowHeight);
-    }
-}
-
-void Table(Pager& pager, const std::string& title, const ReportTable& table)
-{
-    Table(
-        pager, title, table.header, table.weights, static_cast<int>(table.rows.size()),
-        [&table](int r) { return table.rows[static_cast<std::size_t>(r)]; }, kRowHeight);
-}
-
 void Note(Pager& pager, TextId text)
 {
-    pager.Need(kRowHeight);
-    if (QPainter* p = pager.Painter()) {
-        p->setFont(ReportFont(kBodySize));
-        p->setPen(Qt::black);
-        p->drawText(QRectF(pager.Left(), pager.Y(), pager.Width(), kRowHeight),
-                    Qt::AlignLeft | Qt::AlignVCenter, QText(text));
-    }
-    pager.Advance(kRowHeight);
+    Paragraph(pager, std::string(Text(text)), ReportFont(kBodySize));
+}
+
+void PlainTable(Pager& pager, const std::string& title, const ReportTable& table)
+{
+    Table(
+        pager, title, table.header, FitTableOf(table, pager.Width()),
+        static_cast<int>(table.rows.size()),
+        [&table](int r) { return table.rows[static_cast<std::size_t>(r)]; }, {}, TableStyle{});
 }
 
 void Header(Pager& pager, const ReportContent& content)
 {
-    if (QPainter* p = pager.Painter()) {
-        p->setFont(ReportFont(kTitleSize, true));
-        p->setPen(Qt::black);
-        p->drawText(QRectF(pager.Left(), pager.Y(), pager.Width(), 24),
-                    Qt::AlignLeft | Qt::AlignVCenter, ToQString(content.title));
-        p->setPen(QPen(Qt::black, 1));
-        p->drawLine(QPointF(pager.Left(), pager.Y() + 26),
-                    QPointF(pager.Left() + pager.Width(), pager.Y() + 26));
-    }
-    pager.Advance(32);
-    const qreal labelWidth = 110;
-    for (const ReportField& field : content.header) {
+    const QFont titleFont = ReportFont(kTitleSize, true);
+    const qreal titleLine = LineHeight(titleFont);
+    const QStringList title = WrapLines(ToQString(content.title), titleFont, pager.Width());
+    for (const QString& line : title) {
         if (QPainter* p = pager.Painter()) {
-            const QRectF label(pager.Left(), pager.Y(), labelWidth, kFieldHeight);
-            const QRectF value(pager.Left() + labelWidth, pager.Y(), pager.Width() - labelWidth,
-                               kFieldHeight);
-            p->setFont(ReportFont(kBodySize, true));
-            p->drawText(label, Qt::AlignLeft | Qt::AlignVCenter, ToQString(field.label));
-            p->setFont(ReportFont(kBodySize));
-            const QFontMetricsF metrics(p->font());
-            p->drawText(value, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                        metrics.elidedText(ToQString(field.value), Qt::ElideMiddle, value.width()));
+            p->setFont(titleFont);
+            p->setPen(Qt::black);
+            p->drawText(QRectF(pager.Left(), pager.Y(), pager.Width(), titleLine),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
         }
-        pager.Advance(kFieldHeight);
+        pager.Advance(titleLine);
     }
-}
-
-void Chart(Pager& pager, const ReportRequest& request, const ReportContent& content)
-{
-    const int shown = static_cast<int>(
-        std::count(request.boxes.begin(),
-                   request.boxes.begin() + std::min(request.session->Browser().Channels().count,
-                                                    static_cast<int>(request.boxes.size())),
-                   true));
-    const qreal height = shown > 3 ? kTallChartHeight : kChartHeight;
-    Section(pager, std::string(Text(TextId::ReportChart)), height);
-    const RunStats& stats = request.session->Stats();
-    if (stats.samples == 0) {
-        Note(pager, TextId::ReportNoSamples);
-        return;
-    }
-    TrendChart chart;
-    const int width = static_cast<int>(pager.Width()) * kChartPixelsPerPoint;
-    FillChart(chart, request.session->Browser(), stats, request.boxes, true, width,
-              static_cast<int>(height) * kChartPixelsPerPoint);
-    const std::vector<LegendEntry> legend = ChartLegend(chart, stats);
-    const QFont legendFont = ReportFont(kBodySize);
-    const QRectF legendArea(pager.Left(), pager.Y() + height + kFieldHeight, pager.Width(), 100);
     if (QPainter* p = pager.Painter()) {
-        DrawChartSvg(*p, ChartSvg(chart), QRectF(pager.Left(), pager.Y(), pager.Width(), height));
-        p->setFont(legendFont);
-        p->setPen(Qt::black);
-        p->drawText(
-            QRectF(pager.Left(), pager.Y() + height, pager.Width(), kFieldHeight),
-            Qt::AlignHCenter | Qt::AlignVCenter,
-            ToQString(FormatPrintf(Text(TextId::ReportTimeAxis).data(), content.timeZone.c_str())));
-        PaintLegend(p, legendFont, legendArea, legend);
-        pager.Advance(height + kFieldHeight + PaintLegend(nullptr, legendFont, legendArea, legend));
-        return;
+        p->setPen(QPen(Qt::black, 1));
+        p->drawLine(QPointF(pager.Left(), pager.Y() + 2),
+                    QPointF(pager.Left() + pager.Width(), pager.Y() + 2));
     }
-    pager.Advance(height + kFieldHeight + PaintLegend(nullptr, legendFont, legendArea, legend));
+    pager.Advance(8);
+
+    const QFont labelFont = ReportFont(kBodySize, true);
+    const QFont valueFont = ReportFont(kBodySize);
+    const qreal line = LineHeight(valueFont);
+    qreal labelWidth = 0;
+    for (const ReportField& field : content.header) {
+        labelWidth = std::max(
+            labelWidth, QFontMetricsF(labelFont).horizontalAdvance(ToQString(field.label)) * 1.04);
+    }
+    labelWidth = std::min(labelWidth + kFieldGap, pager.Width() / 3);
+    const qreal valueWidth = pager.Width() - labelWidth;
+    for (const ReportField& field : content.header) {
+        const QStringList labels = WrapLines(ToQString(field.label), labelFont, labelWidth - 4);
+        const QStringList values = WrapLines(ToQString(field.value), valueFont, valueWidth);
+        const int lines = static_cast<int>(std::max(labels.size(), values.size()));
+        // A field stays whole on its page unless it is taller than a page.
+        pager.Need(std::min<qreal>(lines * line, 10 * line));
+        for (int k = 0; k < lines; ++k) {
+            pager.Need(line);
+            if (QPainter* p = pager.Painter()) {
+                p->setPen(Qt::black);
+                const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip;
+                if (k < labels.size()) {
+                    p->setFont(labelFont);
+                    p->drawText(QRectF(pager.Left(), pager.Y(), labelWidth, line), flags,
+                                labels[k]);
+                }
+                if (k < values.size()) {
+                    p->setFont(valueFont);
+                    p->drawText(QRectF(pager.Left() + labelWidth, pager.Y(), valueWidth, line),
+                                flags, values[k]);
+                }
+            }
+            pager.Advance(line);
+        }
+    }
 }
 
-void SampleList(Pager& pager, const RecordTable& data)
+// The cover block: PASS or FAIL in large type, what it was judged against,
+// and each limit's outcome.
+void Verdict(Pager& pager, const ReportContent& content)
 {
+    const QFont verdictFont = ReportFont(kVerdictSize, true);
+    const qreal verdictLine = LineHeight(verdictFont);
+    Section(pager, std::string(Text(TextId::ReportVerdict)), verdictLine);
+    const QColor colour = content.verdict == ReportVerdict::Pass   ? QColor(0, 110, 0)
+                          : content.verdict == ReportVerdict::Fail ? QColor(180, 0, 0)
+                                                                   : QColor(Qt::black);
+    for (const QString& line :
+         WrapLines(ToQString(content.verdictText), verdictFont, pager.Width())) {
+        pager.Need(verdictLine);
+        if (QPainter* p = pager.Painter()) {
+            p->setFont(verdictFont);
+            p->setPen(colour);
+            p->drawText(QRectF(pager.Left(), pager.Y(), pager.Width(), verdictLine),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+        }
+        pager.Advance(verdictLine);
+    }
+    if (!content.verdictBasis.empty()) {
+        Paragraph(pager, content.verdictBasis, ReportFont(kBodySize));
+    }
+    if (!content.verdictTable.rows.empty()) {
+        PlainTable(pager, {}, content.verdictTable);
+    }
+}
+
+// The trend with its time axis and legend, filled once per layout pass.
+class ChartBlock
+{
+public:
+    ChartBlock(const ReportRequest& request, qreal width)
+        : m_width(static_cast<int>(width) * kChartPixelsPerPoint),
+          m_legendFont(ReportFont(kBodySize - 1)), m_axisFont(ReportFont(kBodySize)),
+          m_axisLine(LineHeight(m_axisFont))
+    {
+        const RunStats& stats = request.session->Stats();
+        const int shown = static_cast<int>(
+            std::count(request.boxes.begin(),
+                       request.boxes.begin() + std::min(request.session->Browser().Channels().count,
+                                                        static_cast<int>(request.boxes.size())),
+                       true));
+        const qreal height = shown > 3 ? kTallChartHeight : kChartHeight;
+        m_pixels = FillChart(m_chart, request.session->Browser(), stats, request.boxes, true,
+                             m_width, static_cast<int>(height) * kChartPixelsPerPoint);
+        m_legend = ChartLegend(m_chart, stats);
+        m_legendHeight = PaintLegend(nullptr, m_legendFont, QRectF(0, 0, width, 1), m_legend);
+    }
+
+    // The least height the block may take: the chart somewhat shorter.
+    qreal LeastHeight() const
+    {
+        return kSectionHeight + kShrink * m_pixels / kChartPixelsPerPoint + m_axisLine +
+               m_legendHeight;
+    }
+
+    void Lay(Pager& pager, const ReportContent& content)
+    {
+        // Rather a somewhat shorter chart on this page than a page left
+        // empty, as long as every pane keeps room for its title.
+        const qreal room =
+            pager.Bottom() - pager.Y() - kSectionHeight - m_axisLine - m_legendHeight;
+        if (!pager.AtTop() && room * kChartPixelsPerPoint < m_pixels &&
+            room * kChartPixelsPerPoint >= kShrink * m_pixels) {
+            const int full = m_pixels;
+            const int shorter =
+                SizeChart(m_chart, m_width, static_cast<int>(room * kChartPixelsPerPoint));
+            m_pixels = shorter <= room * kChartPixelsPerPoint ? shorter
+                                                              : SizeChart(m_chart, m_width, full);
+        }
+        const qreal height = static_cast<qreal>(m_pixels) / kChartPixelsPerPoint;
+        Section(pager, std::string(Text(TextId::ReportChart)),
+                height + m_axisLine + m_legendHeight);
+        if (QPainter* p = pager.Painter()) {
+            DrawChartSvg(*p, ChartSvg(m_chart),
+                         QRectF(pager.Left(), pager.Y(), pager.Width(), height));
+        }
+        pager.Advance(height);
+        Paragraph(pager,
+                  FormatPrintf(Text(TextId::ReportTimeAxis).data(), content.timeZone.c_str()),
+                  m_axisFont);
+        pager.Need(m_legendHeight);
+        if (QPainter* p = pager.Painter()) {
+            PaintLegend(p, m_legendFont,
+                        QRectF(pager.Left(), pager.Y(), pager.Width(), m_legendHeight), m_legend);
+        }
+        pager.Advance(m_legendHeight);
+    }
+
+private:
+    static constexpr double kShrink = 0.75;
+    int m_width;
+    QFont m_legendFont;
+    QFont m_axisFont;
+    qreal m_axisLine;
+    TrendChart m_chart;
+    int m_pixels = 0;
+    std::vector<LegendEntry> m_legend;
+    qreal m_legendHeight = 0;
+};
+
+void Figures(Pager& pager, const ReportContent& content)
+{
+    PlainTable(pager, std::string(Text(TextId::ReportStatistics)), content.statistics);
+    if (content.excursions.rows.empty()) {
+        Section(pager, std::string(Text(TextId::ReportExcursions)), 12);
+        Note(pager, TextId::ReportNoLimits);
+    } else {
+        PlainTable(pager, std::string(Text(TextId::ReportExcursions)), content.excursions);
+    }
+}
+
+// The mark of an out-of-limit row: the channel and the limit it passed.
+struct SampleMarks
+{
+    std::shared_ptr<const LimitMarks> marks;
+    std::vector<std::string> texts; // per mark kind: "Temp≥8.0"
+
+    explicit SampleMarks(const RecordSession& session) : marks(session.Marks())
+    {
+        for (const ChannelStats& c : session.Stats().channels) {
+            for (const LimitStats& limit : c.limits) {
+                // At the limit is out, except for a strict limit (CO2).
+                const char* sign = limit.kind == LimitKind::Low ? (limit.strict ? "<" : "≤")
+                                                                : (limit.strict ? ">" : "≥");
+                texts.push_back(c.name + sign + FormatFixed(limit.value, c.decimals));
+            }
+        }
+    }
+
+    std::string Of(int row, int columns) const
+    {
+        std::string text;
+        for (int c = 0; marks != nullptr && c < columns; ++c) {
+            const int kind = marks->IndexAt(row, c);
+            if (kind >= 0 && static_cast<std::size_t>(kind) < texts.size()) {
+                text += (text.empty() ? "" : " ") + texts[static_cast<std::size_t>(kind)];
+            }
+        }
+        return text;
+    }
+};
+
+void SampleList(Pager& pager, const RecordSession& session)
+{
+    const RecordTable& data = session.Browser().Data();
+    const SampleMarks marks(session);
+    const int columns = data.ColumnCount();
     std::vector<std::string> header;
-    std::vector<int> weights;
-    for (int c = 0; c < data.ColumnCount(); ++c) {
+    for (int c = 0; c < columns; ++c) {
         header.push_back(data.Title(c));
-        weights.push_back(std::max(1, data.Columns()[static_cast<std::size_t>(c)].width));
+    }
+    header.emplace_back(Text(TextId::ReportColumnMark));
+    auto cells = [&data, &marks, columns](int r) {
+        std::vector<std::string> row = data.RowCells(r);
+        for (int c = 0; c < columns && c < static_cast<int>(row.size()); ++c) {
+            if (data.Columns()[static_cast<std::size_t>(c)].type == ColumnType::DateTime) {
+                row[static_cast<std::size_t>(c)] = IsoLocalTimeText(data.RowTime(r));
+            }
+        }
+        row.push_back(marks.Of(r, columns));
+        return row;
+    };
+    // The columns are sized by each one's longest cell: digits share one
+    // width, so the longest text is the widest.
+    std::vector<std::string> longest = header;
+    for (int r = 0; r < data.RowCount(); ++r) {
+        const std::vector<std::string> row = cells(r);
+        for (std::size_t c = 0; c < row.size() && c < longest.size(); ++c) {
+            if (row[c].size() > longest[c].size()) {
+                longest[c] = row[c];
+            }
+        }
+    }
+    std::vector<std::vector<QString>> texts;
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        texts.push_back({ToQString(header[c]), ToQString(longest[c])});
     }
     if (!pager.AtTop()) {
         pager.Break();
     }
+    TableStyle style;
+    style.fixedRows = true;
+    style.fixedRowHeight = kSampleRowHeight;
     Table(
-        pager, std::string(Text(TextId::ReportSampleList)), header, weights, data.RowCount(),
-        [&data](int r) { return data.RowCells(r); }, kSampleRowHeight);
+        pager, std::string(Text(TextId::ReportSampleList)), header, FitTable(texts, pager.Width()),
+        data.RowCount(), cells, [&marks, columns](int r) { return !marks.Of(r, columns).empty(); },
+        style);
 }
 
 void Signature(Pager& pager)
 {
     pager.Need(kSignatureHeight);
     pager.Advance(kSignatureHeight - 3 * 30);
+    const QFont font = ReportFont(kBodySize + 1, true);
+    qreal labelWidth = 0;
+    for (const TextId id :
+         {TextId::ReportReviewedBy, TextId::ReportDate, TextId::ReportSignature}) {
+        labelWidth = std::max(labelWidth, QFontMetricsF(font).horizontalAdvance(QText(id)));
+    }
+    labelWidth += 12;
     for (const TextId id :
          {TextId::ReportReviewedBy, TextId::ReportDate, TextId::ReportSignature}) {
         if (QPainter* p = pager.Painter()) {
-            p->setFont(ReportFont(kBodySize + 1, true));
+            p->setFont(font);
             p->setPen(Qt::black);
-            p->drawText(QRectF(pager.Left(), pager.Y(), 110, 24), Qt::AlignLeft | Qt::AlignBottom,
-                        QText(id));
+            p->drawText(QRectF(pager.Left(), pager.Y(), labelWidth, 24),
+                        Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip, QText(id));
             p->setPen(QPen(Qt::black, 0.6));
-            p->drawLine(QPointF(pager.Left() + 110, pager.Y() + 22),
-                        QPointF(pager.Left() + 360, pager.Y() + 22));
+            p->drawLine(QPointF(pager.Left() + labelWidth, pager.Y() + 22),
+                        QPointF(pager.Left() + labelWidth + 250, pager.Y() + 22));
         }
         pager.Advance(30);
     }
@@ -348,17 +335,27 @@ void Signature(Pager& pager)
 int Lay(Pager& pager, const ReportRequest& request, const ReportContent& content)
 {
     Header(pager, content);
-    Chart(pager, request, content);
-    Table(pager, std::string(Text(TextId::ReportStatistics)), content.statistics);
-    if (content.excursions.rows.empty()) {
-        Section(pager, std::string(Text(TextId::ReportExcursions)), kRowHeight);
-        Note(pager, TextId::ReportNoLimits);
+    Verdict(pager, content);
+    if (request.session->Stats().samples == 0) {
+        for (const TextId section : {TextId::ReportChart, TextId::ReportStatistics}) {
+            Section(pager, std::string(Text(section)), 12);
+            Note(pager, TextId::ReportRangeEmpty);
+        }
     } else {
-        Table(pager, std::string(Text(TextId::ReportExcursions)), content.excursions);
+        // Where the chart cannot follow the verdict on its page, the figures
+        // come first, so the cover page is not left half empty.
+        ChartBlock chart(request, pager.Width());
+        if (pager.Fits(chart.LeastHeight())) {
+            chart.Lay(pager, content);
+            Figures(pager, content);
+        } else {
+            Figures(pager, content);
+            chart.Lay(pager, content);
+        }
     }
-    Table(pager, std::string(Text(TextId::ReportParameters)), content.parameters);
-    if (request.withSamples && !pager.Cancelled()) {
-        SampleList(pager, request.session->Browser().Data());
+    PlainTable(pager, std::string(Text(TextId::ReportParameters)), content.parameters);
+    if (request.withSamples && !pager.Cancelled() && request.session->Stats().samples > 0) {
+        SampleList(pager, *request.session);
     }
     Signature(pager);
     pager.Finish();
@@ -395,7 +392,7 @@ ReportResult PaintReport(QPagedPaintDevice& device, const ReportRequest& request
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Point));
     const ReportContent content =
         BuildReportContent(request.session->Browser(), request.session->Stats(), request.source);
-    const std::string madeAt = FormatLocalTime(request.source.madeAt, Text(TextId::ListTimeFormat));
+    const std::string madeAt = IsoLocalTimeWithOffset(request.source.madeAt);
     const QSizeF page = PageSizePoints(request.paper);
 
     Pager counter(nullptr, &device, page, 0, madeAt, progress);

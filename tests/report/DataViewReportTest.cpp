@@ -1,6 +1,7 @@
 #include "chart/widgets/CTrendWave.h"
 #include "dataview/CDataView.h"
 #include "dataview/DataViewStatsPanel.h"
+#include "dataview/ReportLimitsDialog.h"
 #include "report/ReportPdf.h"
 #include "tests/common/FileContents.h"
 #include "tests/common/TestFolder.h"
@@ -9,12 +10,15 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -141,6 +145,65 @@ TEST_F(DataViewReportTest, ThePreviewPaintsTheRecordAndRangeOnShow)
         text.find("(" + std::to_string(request.session->Stats().samples) + " of 200 samples)"),
         std::string::npos);
     EXPECT_NE(text.find("Page 1 of " + std::to_string(painted.pages)), std::string::npos);
+}
+
+TEST_F(DataViewReportTest, TheReportDialogsLimitsJudgeTheReportButNotTheScreen)
+{
+    Load(1, 300);
+    ReportLimitsDialog dialog(view.Session().Stats(), &view);
+    QLineEdit* tempHigh = dialog.Box(DisplayTemp, LimitKind::High);
+    QLineEdit* humiLow = dialog.Box(DisplayHumi, LimitKind::Low);
+    ASSERT_NE(tempHigh, nullptr);
+    ASSERT_NE(humiLow, nullptr);
+    EXPECT_EQ(tempHigh->placeholderText(), QStringLiteral("22.0")) << "the record's own limit";
+
+    struct Case
+    {
+        QString tempHigh;
+        QString humiLow;
+        std::optional<std::vector<std::pair<LimitKind, double>>> limits;
+    } cases[] = {
+        {{}, {}, std::vector<std::pair<LimitKind, double>>{}},
+        {QStringLiteral("1000"), QStringLiteral(" 10,5 "),
+         std::vector<std::pair<LimitKind, double>>{{LimitKind::Low, 10.5},
+                                                   {LimitKind::High, 1000}}},
+        {QStringLiteral("warm"), {}, std::nullopt},
+        {QStringLiteral("1e999"), {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tempHigh.toStdString());
+        tempHigh->setText(c.tempHigh);
+        humiLow->setText(c.humiLow);
+        const std::optional<std::vector<LimitOverride>> limits = dialog.Limits();
+        ASSERT_EQ(limits.has_value(), c.limits.has_value());
+        if (!limits) {
+            continue;
+        }
+        std::vector<std::pair<LimitKind, double>> got;
+        for (const LimitOverride& l : *limits) {
+            got.emplace_back(l.kind, l.value);
+        }
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, *c.limits);
+    }
+
+    view.FillRecords(1387620000 + 60 * 60, -1);
+    const std::unique_ptr<RecordSession> own =
+        view.ReportSessionWith({{DisplayTemp, LimitKind::High, 1000}});
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->Stats().samples, view.Session().Stats().samples) << "the range on show";
+    auto tempHighOf = [](const RunStats& stats) {
+        for (const LimitStats& l : stats.channels.at(0).limits) {
+            if (l.kind == LimitKind::High) {
+                return l;
+            }
+        }
+        return LimitStats{};
+    };
+    EXPECT_TRUE(tempHighOf(own->Stats()).given);
+    EXPECT_EQ(tempHighOf(own->Stats()).events, 0);
+    EXPECT_FALSE(tempHighOf(view.Session().Stats()).given) << "the screen keeps the record's";
+    EXPECT_GT(tempHighOf(view.Session().Stats()).events, 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/cli/CliRunner.h"
 #include "tests/common/FileContents.h"
 #include "tests/common/TestFolder.h"
+#include "tests/report/ReportRecords.h"
 
 #include <array>
 #include <cmath>
@@ -61,35 +62,13 @@ class ReportCliTest : public TestFolderFixture
 protected:
     ReportCliTest() : TestFolderFixture("quorvel-report-") {}
 
-    // A run of `samples` samples 10 minutes apart from 2013-12-21 10:00 UTC,
-    // varying so that they cross the limits.
     fs::path WriteRecord(int model, int samples, const std::string& name = {},
                          std::u16string_view testName = u"Run \"A\", 冷库")
     {
-        RawRecord image(kRecordHeaderSize + samples * BytesPerSample(model));
-        for (std::size_t i = kRecordHeaderSize; i < image.size(); ++i) {
-            image[i] = static_cast<std::uint8_t>(i * 7 % 200);
-        }
-        RecordHeader h{};
-        h.Magic = RecordMagic(model);
-        h.DownloadTime = 1387700000;
-        h.Param.Address = 7;
-        const char serial[] = "SN12345";
-        std::copy(std::begin(serial), std::end(serial), h.Param.SerialNo);
-        SetTestName(h.Param, testName);
-        h.Param.TestRec = static_cast<std::uint16_t>(samples);
-        h.Param.TotalRec = static_cast<std::uint16_t>(samples);
-        h.Param.Interval = 10;
-        h.Param.IntervalUnit = 1;
-        h.Param.StartTime = 1387620000;
-        h.Param.AlarmLow = 420;
-        h.Param.AlarmHigh = 520;
-        h.Param.HumiAlarmLow = 300;
-        h.Param.HumiAlarmHigh = 600;
-        StoreHeader(image, h);
         const fs::path path =
             m_dir / (name.empty() ? "model" + std::to_string(model) + ".LQRec" : name);
-        EXPECT_TRUE(WriteRecordFile(model, image, path));
+        WriteReportRecord(path, model, samples, testName);
+        EXPECT_TRUE(fs::exists(path));
         return path;
     }
 
@@ -139,14 +118,14 @@ TEST_F(ReportCliTest, EveryModelsReportCarriesEveryHeaderFieldAndTheFilesHash)
                                   "Run \"A\", 冷库",
                                   "Address",
                                   "Run start",
-                                  "12-21-13 11:00:00",
+                                  "2013-12-21 11:00:00",
                                   "Run end",
-                                  "12-21-13 20:50:00",
+                                  "2013-12-21 20:50:00",
                                   "Interval",
                                   "600 s",
                                   "Samples",
                                   "Downloaded",
-                                  "12-22-13 09:13:20",
+                                  "2013-12-22 09:13:20",
                                   "Time zone",
                                   "Europe/Berlin, UTC+01:00",
                                   "Record file",
@@ -216,7 +195,7 @@ TEST_F(ReportCliTest, TheSampleListFillsEveryPageButTheLastAndRepeatsItsHeader)
     EXPECT_GE(pages, plainPages + listPages - 1);
     EXPECT_LE(pages, plainPages + listPages);
 
-    const std::regex row(R"(^\s*(\d+)\s+\d\d-\d\d-\d\d \d\d:\d\d:\d\d)");
+    const std::regex row(R"(^\s*(\d+)\s+\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
     int seen = 0;
     int listPagesSeen = 0;
     for (int page = 1; page <= pages; ++page) {
