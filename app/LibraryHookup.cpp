@@ -75,6 +75,7 @@ LibraryView* HookUpLibrary(CMainFrame& frame, QSettings& store, const QString& d
     QObject::connect(library, &LibraryView::OpenRequested, window, [window](const QString& path) {
         if (window->OpenRecord(path)) {
             window->AddRecentFile(path);
+            window->ShowRecordBrowser(); // the record is what the user asked to see
         }
     });
     QObject::connect(window, &CMainFrame::RecordOpened, library,

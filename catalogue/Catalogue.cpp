@@ -398,6 +398,18 @@ IndexReport Catalogue::AddFolders(const std::vector<fs::path>& folders, const Pr
     return IndexPaths(roots, false, progress, cancel);
 }
 
+bool Catalogue::RemoveFolder(const fs::path& folder)
+{
+    const std::string path = NormalizedPath(folder);
+    return Transaction([&] {
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        if (!RunQuery(q, "DELETE FROM folders WHERE path = ?", {PathColumn(path)})) {
+            return Fail("forget a folder", q.lastError());
+        }
+        return true;
+    });
+}
+
 IndexReport Catalogue::Refresh(const Progress& progress, const std::atomic<bool>* cancel)
 {
     return IndexPaths(Folders(), true, progress, cancel);

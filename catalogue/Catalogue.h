@@ -82,6 +82,11 @@ public:
     IndexReport Rebuild(const Progress& progress = {}, const std::atomic<bool>* cancel = nullptr);
 
     std::vector<std::string> Folders();
+    // Forgets a folder: it is no longer searched for new records. The
+    // records found there stay catalogued and are still checked. False when
+    // the catalogue failed (LastError() says why); forgetting a folder it
+    // never knew is no failure.
+    bool RemoveFolder(const std::filesystem::path& folder);
     // Newest run first; ties by hash. Channels only when asked for.
     std::vector<CatalogueEntry> List(const CatalogueFilter& filter = {}, bool withChannels = false);
     // The records `filter` finds, in `order`, from the `offset`th on, at most

@@ -88,7 +88,8 @@ std::vector<CatalogueEntry> Entries(QSqlQuery& q, int most)
     entries.reserve(static_cast<std::size_t>(std::max(0, most)));
     while (q.next()) {
         const RecordPath path{PathOfColumn(q.value(13)), q.value(14).toLongLong(),
-                              q.value(15).toLongLong(), q.value(16).toInt() != 0};
+                              q.value(15).toLongLong(), q.value(16).toInt() != 0,
+                              q.value(17).toInt() != 0};
         if (!entries.empty() && entries.back().record.sha256 == TextOf(q.value(0))) {
             entries.back().paths.push_back(path);
             continue;
@@ -117,7 +118,7 @@ std::vector<CatalogueEntry> Entries(QSqlQuery& q, int most)
 constexpr char kEntryColumns[] =
     "r.sha256, r.size, r.model, r.serial, r.test_name, r.address, r.run_start, r.run_end,"
     " r.samples, r.interval_s, r.download_time, r.excursions, r.truncated, p.path, p.size,"
-    " p.mtime, p.missing";
+    " p.mtime, p.missing, CASE WHEN p.sha256 = p.first_sha256 THEN 0 ELSE 1 END";
 
 } // namespace
 

@@ -52,6 +52,9 @@ struct RecordPath
     std::int64_t size = 0;
     std::int64_t mtime = 0; // nanoseconds since 1970, as the file system reports
     bool missing = false;   // gone at the last indexing; kept, not dropped
+    // Its content at the last indexing differs from when the path was first
+    // seen (or saved by the program): the record was changed since.
+    bool changed = false;
 
     bool operator==(const RecordPath&) const = default;
 };

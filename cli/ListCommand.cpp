@@ -19,8 +19,11 @@ int RunList(const CliContext& context)
     }
     int position = 1;
     for (const DeviceEntry& entry : link.DeviceList) {
+        // The USB serial number tells apart two instruments of one model; a
+        // dash keeps the columns when the device reports none.
         std::cout << position++ << "  " << entry.product << "  " << ModelNameOf(entry.product)
-                  << "  " << entry.path << '\n';
+                  << "  S/N " << (entry.serial.empty() ? "-" : entry.serial) << "  " << entry.path
+                  << '\n';
     }
     return 0;
 }

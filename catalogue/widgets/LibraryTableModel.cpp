@@ -122,6 +122,19 @@ int LibraryTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+namespace {
+
+// What is known of one path beyond its name: gone, or changed since first seen.
+QString PathMark(const RecordPath& p)
+{
+    if (p.missing) {
+        return " (" + QText(TextId::CatMissing) + ")";
+    }
+    return p.changed ? " (" + QText(TextId::CatChanged) + ")" : QString();
+}
+
+} // namespace
+
 QVariant LibraryTableModel::data(const QModelIndex& index, int role) const
 {
     const CatalogueEntry* e = Entry(index.row());
@@ -136,8 +149,7 @@ QVariant LibraryTableModel::data(const QModelIndex& index, int role) const
     if (role == Qt::ToolTipRole && index.column() == ColumnPath) {
         QStringList lines;
         for (const RecordPath& p : e->paths) {
-            lines << DisplayPath(PathFromNative(p.path)) +
-                         (p.missing ? " (" + QText(TextId::CatMissing) + ")" : QString());
+            lines << DisplayPath(PathFromNative(p.path)) + PathMark(p);
         }
         return lines.join('\n');
     }
@@ -169,7 +181,10 @@ QVariant LibraryTableModel::data(const QModelIndex& index, int role) const
     case ColumnPath: {
         QString path = PathToOpen(*e);
         if (missing) {
-            path += " (" + QText(TextId::CatMissing) + ")";
+            path += " (" + QText(TextId::CatMissing) + ")"; // the last known place
+        } else if (std::any_of(e->paths.begin(), e->paths.end(),
+                               [](const RecordPath& p) { return p.changed && !p.missing; })) {
+            path += " (" + QText(TextId::CatChanged) + ")";
         } else if (e->paths.size() > 1) {
             path += QStringLiteral(" (+%1)").arg(e->paths.size() - 1);
         }

@@ -3,6 +3,7 @@
 #include "catalogue/widgets/CatalogueSettingsDialog.h"
 #include "catalogue/widgets/LibraryTableModel.h"
 #include "catalogue/widgets/LibraryWorker.h"
+#include "catalogue/widgets/WatchedFoldersDialog.h"
 #include "model/DeviceModel.h"
 #include "model/TimeText.h"
 #include "qtcommon/NativePath.h"
@@ -16,6 +17,7 @@
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -47,8 +49,8 @@ LibraryView::LibraryView(const QString& setting, QWidget* parent, Opening openin
         m_opening = false;
         Open();
         WatchFolder(m_dataFolder);
-        for (const std::function<void()>& job : std::exchange(m_waitingPasses, {})) {
-            StartPass(job);
+        for (const std::function<void()>& call : std::exchange(m_afterOpening, {})) {
+            call();
         }
     });
 }
@@ -67,7 +69,7 @@ void LibraryView::Open()
         return;
     }
     m_unavailable->setVisible(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_addFolder, m_rebuild, m_search,
+    for (QWidget* w : std::initializer_list<QWidget*>{m_addFolder, m_rebuild, m_folders, m_search,
                                                       m_modelFilter, m_dates, m_excursions}) {
         w->setEnabled(true);
     }
@@ -165,6 +167,7 @@ void LibraryView::BuildLayout()
     m_cancelButton = new QPushButton(QText(TextId::CatCancel), this);
     m_cancelButton->setEnabled(false);
     m_settings = new QPushButton(QText(TextId::CatSettings), this);
+    m_folders = new QPushButton(QText(TextId::CatFolders), this);
     m_progress = new QProgressBar(this);
     m_progress->setVisible(false);
     m_status = new QLabel(this);
@@ -204,6 +207,7 @@ void LibraryView::BuildLayout()
     auto* actions = new QHBoxLayout;
     actions->addWidget(m_addFolder);
     actions->addWidget(m_rebuild);
+    actions->addWidget(m_folders);
     actions->addWidget(m_progress, 1);
     actions->addWidget(m_cancelButton);
     actions->addStretch();
@@ -233,11 +237,12 @@ void LibraryView::BuildLayout()
     connect(m_rebuild, &QPushButton::clicked, this, &LibraryView::Rebuild);
     connect(m_cancelButton, &QPushButton::clicked, this, &LibraryView::CancelIndexing);
     connect(m_settings, &QPushButton::clicked, this, &LibraryView::ShowSettings);
-    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (const CatalogueEntry* e = m_model->Entry(index.row())) {
-            emit OpenRequested(PathToOpen(*e));
-        }
-    });
+    connect(m_folders, &QPushButton::clicked, this, &LibraryView::ShowFolders);
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { OpenRow(index.row()); });
+    // Enter opens the current row too; taken here rather than from the view's
+    // "activated", which some desktops emit on a single click.
+    m_table->installEventFilter(this);
 
     m_watcher = new QFileSystemWatcher(this);
     m_watchTimer = new QTimer(this);
@@ -254,12 +259,31 @@ void LibraryView::BuildLayout()
     });
 }
 
+void LibraryView::OpenRow(int row)
+{
+    if (const CatalogueEntry* e = m_model->Entry(row)) {
+        emit OpenRequested(PathToOpen(*e));
+    }
+}
+
+bool LibraryView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_table->currentIndex().isValid()) {
+            OpenRow(m_table->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void LibraryView::ShowUnavailable(const QString& reason)
 {
     // A server's message comes in lines indented for a terminal.
     m_unavailable->setText(QTextArgs(TextId::CatUnavailable, {reason.simplified()}));
     m_unavailable->setVisible(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_addFolder, m_rebuild, m_search,
+    for (QWidget* w : std::initializer_list<QWidget*>{m_addFolder, m_rebuild, m_folders, m_search,
                                                       m_modelFilter, m_dates, m_excursions}) {
         w->setEnabled(false);
     }
@@ -301,7 +325,7 @@ void LibraryView::Reload()
 void LibraryView::StartPass(const std::function<void()>& job)
 {
     if (m_opening) {
-        m_waitingPasses.push_back(job);
+        m_afterOpening.push_back([this, job] { StartPass(job); });
         return;
     }
     if (!m_worker) {
@@ -341,6 +365,7 @@ void LibraryView::OnPassFinished(bool /*cancelled*/, const QString& error)
     m_addFolder->setEnabled(true);
     m_rebuild->setEnabled(true);
     Reload();
+    WatchCatalogueFolders();
     if (m_refreshPending) {
         m_refreshPending = false;
         StartPass([this] { QMetaObject::invokeMethod(m_worker, &LibraryWorker::Refresh); });
@@ -364,6 +389,62 @@ void LibraryView::WatchTree(const QString& folder)
     }
 }
 
+void LibraryView::WatchCatalogueFolders()
+{
+    for (const QString& folder : Folders()) {
+        if (QFileInfo(folder).isDir()) {
+            WatchTree(folder);
+        }
+    }
+}
+
+QStringList LibraryView::Folders() const
+{
+    QStringList folders;
+    if (m_catalogue) {
+        for (const std::string& folder : m_catalogue->Folders()) {
+            folders << PathFromNative(folder);
+        }
+    }
+    return folders;
+}
+
+bool LibraryView::RemoveFolder(const QString& folder)
+{
+    if (!m_catalogue) {
+        return false;
+    }
+    if (!m_catalogue->RemoveFolder(FsPathFromPath(folder))) {
+        m_unavailable->setText(QString::fromStdString(m_catalogue->LastError()));
+        m_unavailable->setVisible(true);
+        return false;
+    }
+    // Its tree is no longer watched, unless another folder holds it.
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    QStringList unwatched;
+    for (const QString& watched : m_watcher->directories()) {
+        if (watched == folder || watched.startsWith(prefix)) {
+            unwatched << watched;
+        }
+    }
+    if (!unwatched.isEmpty()) {
+        m_watcher->removePaths(unwatched);
+    }
+    WatchCatalogueFolders();
+    return true;
+}
+
+void LibraryView::ShowFolders()
+{
+    WatchedFoldersDialog dialog(Folders(), this);
+    connect(&dialog, &WatchedFoldersDialog::RemoveRequested, this,
+            [this, &dialog](const QString& folder) {
+                RemoveFolder(folder);
+                dialog.SetFolders(Folders());
+            });
+    dialog.exec();
+}
+
 void LibraryView::WatchFolder(const QString& folder)
 {
     m_dataFolder = folder;
@@ -374,6 +455,10 @@ void LibraryView::WatchFolder(const QString& folder)
 
 void LibraryView::AddFolders(const QStringList& folders)
 {
+    if (m_opening) {
+        m_afterOpening.push_back([this, folders] { AddFolders(folders); });
+        return;
+    }
     if (!m_worker || folders.isEmpty()) {
         return;
     }

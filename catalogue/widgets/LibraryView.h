@@ -62,6 +62,13 @@ public:
     void AddFolders(const QStringList& folders);
     void Rebuild();
     void CancelIndexing();
+    // The folders searched for records, as the catalogue knows them.
+    QStringList Folders() const;
+    // Forgets a folder and stops watching it; its records stay. False, with
+    // the cause shown on the page, when the catalogue failed.
+    bool RemoveFolder(const QString& folder);
+    // Lists the folders, one to be removed at a time.
+    void ShowFolders();
     bool Busy() const { return m_busy || m_opening; }
     // Hooks for records the program saved or opened; see LibraryWorker.
     void CatalogueRecord(const QString& path, bool saved);
@@ -71,6 +78,7 @@ public:
     QLineEdit* SearchBox() const { return m_search; }
     QTableView* Table() const { return m_table; }
     QPushButton* SettingsButton() const { return m_settings; }
+    QPushButton* FoldersButton() const { return m_folders; }
     QLabel* UnavailableNote() const { return m_unavailable; }
     LibraryTableModel* Model() const { return m_model; }
 
@@ -83,8 +91,12 @@ signals:
     // stores it.
     void SettingChosen(const QString& setting);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildLayout();
+    void OpenRow(int row);
     void Open();
     void Close();
     void StartPass(const std::function<void()>& job);
@@ -92,6 +104,9 @@ private:
     void OnProgress(int done, int total);
     void OnAddFolder();
     void WatchTree(const QString& folder);
+    // Watches every catalogued folder with the subfolders it has now, so a
+    // subfolder made since is searched when it changes.
+    void WatchCatalogueFolders();
     void ShowUnavailable(const QString& reason);
 
     QString m_setting;
@@ -103,10 +118,10 @@ private:
     int m_generation = 0;              // a closed catalogue's late signals are dropped
     int m_passes = 0;                  // queued or running jobs
     bool m_busy = false;
-    // Opening put off until the event loop runs; passes asked for meanwhile
-    // wait here and start once the catalogue is open.
+    // Opening put off until the event loop runs; folders and passes asked
+    // for meanwhile wait here and are taken once the catalogue is open.
     bool m_opening = false;
-    std::vector<std::function<void()>> m_waitingPasses;
+    std::vector<std::function<void()>> m_afterOpening;
     bool m_refreshPending = false;
 
     QLineEdit* m_search = nullptr;
@@ -119,6 +134,7 @@ private:
     QPushButton* m_rebuild = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_settings = nullptr;
+    QPushButton* m_folders = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_unavailable = nullptr;

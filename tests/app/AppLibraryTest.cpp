@@ -1,7 +1,10 @@
 // What the window tells the user about the record library.
+#include "app/CommandIds.h"
 #include "app/FrameDevice.h"
 #include "app/MainFrame.h"
 #include "catalogue/CatalogueSetting.h"
+#include "catalogue/widgets/LibraryView.h"
+#include "qtcommon/NativePath.h"
 #include "tests/app/AppFixture.h"
 
 #include <QApplication>
@@ -9,6 +12,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -62,6 +66,31 @@ TEST_F(LibraryTest, ADownloadTheLibraryCannotTakeIsSavedAndTheUserIsTold)
     EXPECT_EQ(a.MainFrame()->ActiveView(), 1) << "the record is shown all the same";
     EXPECT_TRUE(box->text().contains(QStringLiteral("blocker/lib.sqlite"))) << "with the cause";
     box->close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LibraryTest, OpeningARecordFromTheLibraryShowsItsDataView)
+{
+    CLQ310App& a = StartApp();
+    CMainFrame& frame = *a.MainFrame();
+    auto* library = qobject_cast<LibraryView*>(frame.View(3));
+    ASSERT_NE(library, nullptr);
+    const QString record = WriteRecord(QStringLiteral("kept.LQRec"), 12);
+    library->AddFolders({QFileInfo(record).absolutePath()});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !library->Busy() && library->Table()->model()->rowCount() == 1; }, 10000));
+    frame.SwitchView(IdViewLibrary);
+    QApplication::processEvents();
+
+    QTableView* table = library->Table();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(frame.ActiveView(), 1) << "the Data View, showing the record";
+    EXPECT_EQ(ShownSamples(a), 12);
+    EXPECT_EQ(frame.Session().Path(), NativeFromPath(record));
 }
 
 } // namespace

@@ -103,8 +103,9 @@ TEST_F(ExportCommandTest, RangesEditionAndCsv)
     EXPECT_NE(r.out.find("导出成功"), std::string::npos);
     const std::string csv = Slurp(out);
     EXPECT_EQ(csv.rfind("\xEF\xBB\xBF", 0), 0u);
-    EXPECT_NE(csv.find("\r\n记录,时间,温度(℃)\r\n1,13-12-22 00:00:00,"), std::string::npos) << csv;
-    EXPECT_NE(csv.find("\r\n24,13-12-22 23:00:00,"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n记录,时间,温度(℃)\r\n1,2013-12-22 00:00:00,"), std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\r\n24,2013-12-22 23:00:00,"), std::string::npos);
     EXPECT_EQ(csv.find("\r\n25,"), std::string::npos);
 
     // Years after the record, the last days hold none of its samples.

@@ -311,6 +311,13 @@ TEST_F(CatalogueRulesTest, RebuildEqualsTheIncrementalCatalogue)
     fresh->IndexFile(single);
     auto present = incremental;
     std::erase_if(present, [](const auto& row) { return row.second.Missing(); });
+    // Nor can it know which files changed since the other first saw them.
+    for (auto& [path, entry] : present) {
+        for (RecordPath& p : entry.paths) {
+            EXPECT_EQ(p.changed, path.ends_with("r2.LQRec")) << path;
+            p.changed = false;
+        }
+    }
     EXPECT_EQ(ByPath(*fresh), present);
 }
 

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -115,11 +116,21 @@ TEST_F(LibraryViewTest, SearchSortAndDoubleClickOpen)
     QTest::qWait(300);
     EXPECT_EQ(Serials(view), (QStringList{"BBB"}));
 
+    // A real double-click, then Enter on the current row: one request each.
+    view.resize(800, 400);
+    view.show();
     QSignalSpy open(&view, &LibraryView::OpenRequested);
     const QModelIndex cell = view.Table()->model()->index(0, 0);
-    emit view.Table()->doubleClicked(cell);
+    const QPoint centre = view.Table()->visualRect(cell).center();
+    // As a mouse sends it: a click, then the second press as a double-click.
+    QTest::mouseClick(view.Table()->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(view.Table()->viewport(), Qt::LeftButton, {}, centre);
     ASSERT_EQ(open.count(), 1);
     EXPECT_EQ(open.at(0).at(0).toString().toStdString(), (m_dir / "recs" / "b.LQRec").string());
+    view.Table()->setCurrentIndex(cell);
+    QTest::keyClick(view.Table(), Qt::Key_Return);
+    ASSERT_EQ(open.count(), 2);
+    EXPECT_EQ(open.at(1).at(0).toString().toStdString(), (m_dir / "recs" / "b.LQRec").string());
 }
 
 TEST_F(LibraryViewTest, RecordCopiedIntoAWatchedFolderAppearsAndJunkIsRefused)
@@ -335,11 +346,85 @@ TEST_F(LibraryViewTest, OpenedLaterStillTakesWhatWasAskedBefore)
     EXPECT_TRUE(view.Busy());
     view.WatchFolder(QString::fromStdString((m_dir / "data").string()));
     view.CatalogueRecord(QString::fromStdString(opened.string()), false);
+    WriteRecord(m_dir / "added" / "added.LQRec", {.seed = 3, .serial = "ADDED"});
+    view.AddFolders({QString::fromStdString((m_dir / "added").string())});
     ASSERT_TRUE(WaitIdle(view));
     ASSERT_TRUE(view.Available());
     QStringList serials = Serials(view);
     serials.sort();
-    EXPECT_EQ(serials, (QStringList{"OPENED", "WATCHED"}));
+    EXPECT_EQ(serials, (QStringList{"ADDED", "OPENED", "WATCHED"}));
+}
+
+} // namespace
+
+namespace {
+
+// A user sees in the list which records are not as they were catalogued.
+TEST_F(LibraryViewTest, ChangedAndMissingFilesAreMarkedWithTheirLastKnownPlace)
+{
+    const fs::path folder = m_dir / "recs";
+    const fs::path kept = WriteRecord(folder / "kept.LQRec", {.seed = 1, .serial = "KEPT"});
+    const fs::path edited = WriteRecord(folder / "edited.LQRec", {.seed = 2, .serial = "EDITED"});
+    const fs::path gone = WriteRecord(folder / "gone.LQRec", {.seed = 3, .serial = "GONE"});
+    LibraryView view(Setting());
+    ASSERT_TRUE(view.Available());
+    view.AddFolders({QString::fromStdString(folder.string())});
+    ASSERT_TRUE(WaitIdle(view));
+
+    WriteRecord(edited, {.seed = 4, .serial = "EDITED"}); // other samples, same place
+    fs::remove(gone);
+    view.AddFolders({QString::fromStdString(folder.string())});
+    ASSERT_TRUE(WaitIdle(view));
+    view.Reload();
+
+    const QAbstractItemModel* shown = view.Table()->model();
+    QMap<QString, QString> paths;
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        paths[shown->index(row, LibraryTableModel::ColumnSerial).data().toString()] =
+            shown->index(row, LibraryTableModel::ColumnPath).data().toString();
+    }
+    EXPECT_EQ(paths.value("KEPT"), QString::fromStdString(kept.string()));
+    EXPECT_EQ(paths.value("GONE"), QString::fromStdString(gone.string()) + " (missing)");
+    EXPECT_EQ(paths.value("EDITED"),
+              QString::fromStdString(edited.string()) + " (changed since it was catalogued)");
+}
+
+} // namespace
+
+namespace {
+
+// The folders are listed and one can go; a subfolder made later is searched
+// as it changes, like the folder it is in.
+TEST_F(LibraryViewTest, FoldersAreListedRemovableAndNewSubfoldersWatched)
+{
+    const fs::path lab = m_dir / "lab";
+    const fs::path field = m_dir / "field";
+    WriteRecord(lab / "a.LQRec", {.seed = 1, .serial = "A"});
+    WriteRecord(field / "f.LQRec", {.seed = 2, .serial = "F"});
+    LibraryView view(Setting());
+    ASSERT_TRUE(view.Available());
+    view.AddFolders({QString::fromStdString(lab.string()), QString::fromStdString(field.string())});
+    ASSERT_TRUE(WaitIdle(view));
+    EXPECT_EQ(view.Folders(), (QStringList{QString::fromStdString(field.string()),
+                                           QString::fromStdString(lab.string())}));
+
+    // A subfolder made after the folder was added, then a record put into it.
+    fs::create_directories(lab / "week2");
+    const auto rows = [&view] { return view.Table()->model()->rowCount(); };
+    QTest::qWait(1500); // the watcher's delay, so the new subfolder is watched
+    ASSERT_TRUE(WaitIdle(view));
+    WriteRecord(lab / "week2" / "b.LQRec", {.seed = 3, .serial = "B"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.Busy() && rows() == 3; }, 10000))
+        << "a record in the new subfolder is found: " << Serials(view).join(',').toStdString();
+
+    ASSERT_TRUE(view.RemoveFolder(QString::fromStdString(field.string())));
+    EXPECT_EQ(view.Folders(), (QStringList{QString::fromStdString(lab.string())}));
+    EXPECT_EQ(rows(), 3) << "the records found there stay";
+    WriteRecord(field / "g.LQRec", {.seed = 4, .serial = "G"});
+    QTest::qWait(1500);
+    ASSERT_TRUE(WaitIdle(view));
+    view.Reload();
+    EXPECT_FALSE(Serials(view).contains("G")) << "a removed folder is no longer searched";
 }
 
 } // namespace

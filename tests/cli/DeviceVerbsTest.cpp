@@ -41,7 +41,8 @@ TEST_F(DeviceVerbsTest, ListShowsEverySimulatedInstrumentAndFailsWithoutAny)
 {
     const CliResult both = RunCli({"--simulate", "LQ310,LQ535", "list"});
     EXPECT_EQ(both.exitCode, 0) << both.err;
-    EXPECT_EQ(both.out, "1  LQ310  LQ310  /dev/hidraw-sim0\n2  LQ535  LQ535  /dev/hidraw-sim1\n");
+    EXPECT_EQ(both.out, "1  LQ310  LQ310  S/N SIM1001  /dev/hidraw-sim0\n"
+                        "2  LQ535  LQ535  S/N SIM1002  /dev/hidraw-sim1\n");
 
     const CliResult unknown = RunCli({"--simulate", "LQ999", "list"});
     EXPECT_TRUE(Has(unknown.out, "LQ999  unknown model")) << unknown.out;

@@ -5,6 +5,7 @@
 #include "tests/cli/CliRunner.h"
 #include "tests/common/FileContents.h"
 #include "tests/common/TestFolder.h"
+#include "tests/common/Unprivileged.h"
 #include "tests/report/ReportRecords.h"
 
 #include <array>
@@ -323,16 +324,23 @@ TEST_F(ReportCliTest, RefusalsExitNonZeroAndLeaveNoFileBehind)
 
 TEST_F(ReportCliTest, AnUnwritableFolderFailsCleanly)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
     const fs::path record = WriteRecord(1, 20);
     const fs::path locked = m_dir / "locked";
     fs::create_directories(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    const CliResult r = Report({"report", record.string(), "-o", (locked / "r.pdf").string()});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("Could not write the report"), std::string::npos) << r.err;
+    // As a user the folder's mode binds: exit code, then the message.
+    std::string why;
+    const auto seen = RunUnprivileged(
+        m_dir,
+        [&] {
+            const CliResult r =
+                Report({"report", record.string(), "-o", (locked / "r.pdf").string()});
+            return std::to_string(r.exitCode) + "\n" + r.err;
+        },
+        &why);
+    ASSERT_TRUE(seen.has_value()) << why;
+    EXPECT_EQ(seen->substr(0, 2), "1\n") << *seen;
+    EXPECT_NE(seen->find("Could not write the report"), std::string::npos) << *seen;
     EXPECT_TRUE(fs::is_empty(locked));
 }
 
