@@ -12,6 +12,7 @@
 #include "dataview/CDataView.h"
 #include "live/CLQ310View.h"
 #include "live/CSetParamDlg.h"
+#include "qtcommon/LastFolders.h"
 #include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
@@ -161,6 +162,10 @@ void CLQ310App::CreateViews()
     host.trendPos = [this] { return Settings.TrendPos; };
     host.setTrendPos = [this](int pos) { Settings.TrendPos = pos; };
     host.dataFolder = [this] { return DataFolder; };
+    host.lastFolder = [this](const char* kind) { return LastFolders::Get(*m_store, kind, {}); };
+    host.rememberFolder = [this](const char* kind, const QString& path) {
+        LastFolders::Remember(*m_store, kind, path);
+    };
     host.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
     auto* records = new RecordBrowserPage(std::move(host));
     auto* help =

@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueHook.h"
 #include "catalogue/CatalogueSetting.h"
 #include "catalogue/widgets/LibraryView.h"
+#include "qtcommon/LastFolders.h"
 #include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
@@ -88,6 +89,11 @@ LibraryView* HookUpLibrary(CMainFrame& frame, QSettings& store, const QString& d
                          window->SetRecordIntegrity(path, modified ? RecordIntegrity::Modified
                                                                    : RecordIntegrity::Unchanged);
                      });
+    library->SetFolderMemory(
+        [settings] { return LastFolders::Get(*settings, LastFolders::kLibrary, {}); },
+        [settings](const QString& folder) {
+            LastFolders::Remember(*settings, LastFolders::kLibrary, folder);
+        });
     library->WatchFolder(dataFolder);
     return library;
 }

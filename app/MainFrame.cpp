@@ -16,6 +16,7 @@
 #include "device/DeviceState.h"
 #include "model/Texts.h"
 #include "model/TimeZoneText.h"
+#include "qtcommon/LastFolders.h"
 #include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
@@ -238,7 +239,8 @@ bool CMainFrame::OpenRecord(const QString& path)
 void CMainFrame::OnOpen()
 {
     const QString current = RecordPathText();
-    const QString proposed = current.isEmpty() ? m_services.dataFolder : current;
+    const QString proposed = LastFolders::Get(m_services.store, LastFolders::kRecord,
+                                              current.isEmpty() ? m_services.dataFolder : current);
     const QString path = m_services.prompts.OpenFileName(
         this, QText(TextId::AppOpenRecordTitle), proposed, QText(TextId::DeviceRecordFilter));
     if (path.isEmpty()) {
@@ -246,6 +248,7 @@ void CMainFrame::OnOpen()
     }
     if (OpenRecord(path)) {
         AddRecentFile(path);
+        LastFolders::Remember(m_services.store, LastFolders::kRecord, path);
     }
 }
 

@@ -39,8 +39,12 @@ struct DataViewHost
     std::function<int()> trendPos;        // stored arrangement (0 horizontal, 1 vertical)
     std::function<void(int)> setTrendPos; // the user picked another arrangement
     std::function<QString()> dataFolder;  // where the first export of a record is proposed
-    std::function<QString()> recordPath;  // the file a record given to LoadRecord came from
-    std::function<std::int64_t()> now;    // seconds since 1970, for "Forward" browsing
+    // The folder last used for a kind of file (LastFolders::kExport, ...);
+    // empty when none was kept, and then the data folder is proposed.
+    std::function<QString(const char* kind)> lastFolder;
+    std::function<void(const char* kind, const QString& path)> rememberFolder;
+    std::function<QString()> recordPath; // the file a record given to LoadRecord came from
+    std::function<std::int64_t()> now;   // seconds since 1970, for "Forward" browsing
 };
 
 // The "Data View" page: the record of a record session as a list and a trend
@@ -214,6 +218,10 @@ private:
     int ChannelBoxPitch() const;
     std::int64_t Now() const;
     QString ProposedExportPath() const;
+    // The folder a file dialog for `kind` starts in: the one last used for
+    // it, else the data folder.
+    QString StartFolder(const char* kind) const;
+    void RememberFolder(const char* kind, const QString& path) const;
     void ShowResult(WriteResult result, const QString& path);
     bool IsShownRecordFile(const QString& path) const;
 

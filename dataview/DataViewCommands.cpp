@@ -3,6 +3,7 @@
 #include "chart/widgets/CTrendWave.h"
 #include "dataview/CDataView.h"
 #include "dataview/ExportDialog.h"
+#include "qtcommon/LastFolders.h"
 #include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
@@ -16,9 +17,25 @@ QString CDataView::ProposedExportPath() const
     if (!m_session->ExportPath().empty()) {
         return PathFromNative(m_session->ExportPath());
     }
-    const QString folder = m_host.dataFolder ? m_host.dataFolder() : QDir::currentPath();
+    const QString folder = StartFolder(LastFolders::kExport);
     const QString record = RecordPath();
     return PathFromNative(DefaultExportPath(NativeFromPath(folder), NativeFromPath(record)));
+}
+
+QString CDataView::StartFolder(const char* kind) const
+{
+    const QString kept = m_host.lastFolder ? m_host.lastFolder(kind) : QString();
+    if (!kept.isEmpty()) {
+        return kept;
+    }
+    return m_host.dataFolder ? m_host.dataFolder() : QDir::currentPath();
+}
+
+void CDataView::RememberFolder(const char* kind, const QString& path) const
+{
+    if (m_host.rememberFolder) {
+        m_host.rememberFolder(kind, path);
+    }
 }
 
 bool CDataView::IsShownRecordFile(const QString& path) const
@@ -69,7 +86,11 @@ void CDataView::Export()
         box.exec();
         return;
     }
-    ShowResult(ExportTo(path), path);
+    const WriteResult result = ExportTo(path);
+    if (result) {
+        RememberFolder(LastFolders::kExport, path);
+    }
+    ShowResult(result, path);
 }
 
 void CDataView::ShowResult(WriteResult result, const QString& path)

@@ -4,6 +4,7 @@
 #include "dataview/CDataView.h"
 #include "dataview/FormUnits.h"
 #include "dataview/ReportLimitsDialog.h"
+#include "qtcommon/LastFolders.h"
 #include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 #include "report/ChartImage.h"
@@ -123,6 +124,14 @@ void CDataView::ShowReport()
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(ToQString(request.source.fileName));
+    // Where no print system is, the report goes to a PDF file: proposed in
+    // the folder last used for reports.
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        const QString name = QFileInfo(RecordPath()).completeBaseName();
+        printer.setOutputFileName(QDir(StartFolder(LastFolders::kReport))
+                                      .filePath((name.isEmpty() ? QStringLiteral("report") : name) +
+                                                QStringLiteral(".pdf")));
+    }
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QText(TextId::ReportTitle));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&request](QPrinter* target) {
@@ -132,7 +141,9 @@ void CDataView::ShowReport()
             return true;
         });
     });
-    preview.exec();
+    if (preview.exec() == QDialog::Accepted && printer.outputFormat() == QPrinter::PdfFormat) {
+        RememberFolder(LastFolders::kReport, printer.outputFileName());
+    }
 }
 
 void CDataView::SaveChartAs()
@@ -141,7 +152,7 @@ void CDataView::SaveChartAs()
         return;
     }
     const QString record = RecordPath();
-    const QString folder = m_host.dataFolder ? m_host.dataFolder() : QDir::currentPath();
+    const QString folder = StartFolder(LastFolders::kChart);
     const QString proposal = QDir(folder).filePath(
         (record.isEmpty() ? QStringLiteral("chart") : QFileInfo(record).completeBaseName()) +
         QStringLiteral(".png"));
@@ -153,7 +164,10 @@ void CDataView::SaveChartAs()
     if (path.isEmpty()) {
         return;
     }
-    if (const WriteResult result = SaveChartTo(path); !result) {
+    const WriteResult result = SaveChartTo(path);
+    if (result) {
+        RememberFolder(LastFolders::kChart, path);
+    } else {
         const QString why = QString::fromUtf8(WriteErrorReason(result.error));
         QMessageBox box(QMessageBox::Warning, QText(TextId::AppTitle),
                         QTextArgs(TextId::DataViewSaveChartFailed, {path, why}), QMessageBox::Ok,

@@ -434,6 +434,13 @@ bool LibraryView::RemoveFolder(const QString& folder)
     return true;
 }
 
+void LibraryView::SetFolderMemory(std::function<QString()> last,
+                                  std::function<void(const QString&)> keep)
+{
+    m_lastFolder = std::move(last);
+    m_keepFolder = std::move(keep);
+}
+
 void LibraryView::ShowFolders()
 {
     WatchedFoldersDialog dialog(Folders(), this);
@@ -492,9 +499,13 @@ void LibraryView::CatalogueRecord(const QString& path, bool saved)
 void LibraryView::OnAddFolder()
 {
     // Qt's dialog shows a name that is not UTF-8 with U+FFFD and returns it so.
-    const QString folder =
-        ResolveLossyPath(QFileDialog::getExistingDirectory(this, QText(TextId::CatChooseFolder)));
+    const QString start = m_lastFolder ? m_lastFolder() : QString();
+    const QString folder = ResolveLossyPath(
+        QFileDialog::getExistingDirectory(this, QText(TextId::CatChooseFolder), start));
     if (!folder.isEmpty()) {
+        if (m_keepFolder) {
+            m_keepFolder(folder);
+        }
         AddFolders({folder});
     }
 }

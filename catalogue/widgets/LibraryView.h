@@ -69,6 +69,9 @@ public:
     bool RemoveFolder(const QString& folder);
     // Lists the folders, one to be removed at a time.
     void ShowFolders();
+    // Where "Add Folder..." starts and what it keeps of the choice; without
+    // them it starts in the dialog's own default.
+    void SetFolderMemory(std::function<QString()> last, std::function<void(const QString&)> keep);
     bool Busy() const { return m_busy || m_opening; }
     // Hooks for records the program saved or opened; see LibraryWorker.
     void CatalogueRecord(const QString& path, bool saved);
@@ -121,6 +124,8 @@ private:
     // Opening put off until the event loop runs; folders and passes asked
     // for meanwhile wait here and are taken once the catalogue is open.
     bool m_opening = false;
+    std::function<QString()> m_lastFolder;
+    std::function<void(const QString&)> m_keepFolder;
     std::vector<std::function<void()>> m_afterOpening;
     bool m_refreshPending = false;
 

@@ -32,10 +32,12 @@ public:
 
     bool Message(QWidget*, BoxKind kind, const QString& text) override;
     std::optional<int> SelectDevice(QWidget*, const QStringList& names) override;
-    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override
+    QString OpenFileName(QWidget*, const QString&, const QString& proposed, const QString&) override
     {
+        openProposed = proposed;
         return openPath;
     }
+    QString openProposed;
     QString SaveFileName(QWidget*, const QString&, const QString& proposed, const QString&,
                          const QString&) override
     {

@@ -7,7 +7,9 @@
 #include "qtcommon/NativePath.h"
 #include "tests/app/AppFixture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -91,6 +93,27 @@ TEST_F(LibraryTest, OpeningARecordFromTheLibraryShowsItsDataView)
     EXPECT_EQ(frame.ActiveView(), 1) << "the Data View, showing the record";
     EXPECT_EQ(ShownSamples(a), 12);
     EXPECT_EQ(frame.Session().Path(), NativeFromPath(record));
+}
+
+} // namespace
+
+namespace {
+
+// Open starts in the folder the last record was opened from, across starts.
+TEST_F(LibraryTest, OpenStartsWhereTheLastRecordWasOpened)
+{
+    QDir().mkpath(Path(QStringLiteral("field")));
+    const QString record = WriteRecord(QStringLiteral("field/run.LQRec"), 5);
+    CLQ310App& a = StartApp();
+    prompts->openPath = record;
+    a.MainFrame()->Action(IdFileOpen)->trigger();
+    EXPECT_EQ(a.MainFrame()->Session().Path(), NativeFromPath(record));
+    prompts->openPath.clear();
+    a.Exit();
+
+    CLQ310App& again = StartApp();
+    again.MainFrame()->Action(IdFileOpen)->trigger();
+    EXPECT_EQ(prompts->openProposed, Path(QStringLiteral("field")));
 }
 
 } // namespace

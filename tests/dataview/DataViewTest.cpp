@@ -15,6 +15,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,6 +30,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -443,6 +446,57 @@ TEST_F(DataViewTest, ExportCommandProposesReportsAndSkipsNamesWithoutExtension)
     view.Export();
     EXPECT_EQ(shown, QStringLiteral("File:") + answer +
                          QStringLiteral("\nExport Failed!\n(the folder does not exist)"));
+}
+
+TEST_F(DataViewTest, FileDialogsStartWhereTheLastFileOfTheirKindWent)
+{
+    std::map<std::string, QString> kept;
+    view.SetHost({.trendPos = [this] { return trendPos; },
+                  .setTrendPos = [this](int pos) { trendPos = pos; },
+                  .dataFolder = [this] { return QString::fromStdString(m_dir.string()); },
+                  .lastFolder = [&kept](const char* kind) { return kept[kind]; },
+                  .rememberFolder =
+                      [&kept](const char* kind, const QString& path) {
+                          kept[kind] = QFileInfo(path).absolutePath();
+                      },
+                  .recordPath = [this] { return QString::fromStdString(recordFile.string()); },
+                  .now = [this] { return now; }});
+    const QString exports = QString::fromStdString((m_dir / "exports").string());
+    const QString charts = QString::fromStdString((m_dir / "charts").string());
+    QDir().mkpath(exports);
+    QDir().mkpath(charts);
+    QString proposed;
+    QString answer;
+    view.SetSaveFileChooser([&](const QString& p) {
+        proposed = p;
+        return answer;
+    });
+    const auto acceptTheBox = [] {
+        QTimer::singleShot(0, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box->accept();
+            }
+        });
+    };
+
+    Load(3, 5);
+    answer = exports + QStringLiteral("/first.csv");
+    acceptTheBox();
+    view.Export();
+    EXPECT_EQ(QFileInfo(proposed).absolutePath(), QString::fromStdString(m_dir.string()))
+        << "the data folder until a folder was used";
+    answer = charts + QStringLiteral("/first.png");
+    view.SaveChartAs();
+    EXPECT_EQ(kept["Export"], exports);
+    EXPECT_EQ(kept["ChartImage"], charts);
+
+    // Another record: each dialog starts where its kind of file last went.
+    Load(1, 5);
+    answer.clear();
+    view.Export();
+    EXPECT_EQ(QFileInfo(proposed).absolutePath(), exports);
+    view.SaveChartAs();
+    EXPECT_EQ(QFileInfo(proposed).absolutePath(), charts);
 }
 
 TEST_F(DataViewTest, ExportNeverReplacesTheShownRecord)
