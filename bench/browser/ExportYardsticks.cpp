@@ -9,8 +9,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace fs = std::filesystem;
@@ -115,5 +117,31 @@ void BM_YardstickPlainCopy(benchmark::State& state)
     fs::remove(path);
 }
 BENCHMARK(BM_YardstickPlainCopy)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// The same bytes saved as every export saves: a temporary beside the target,
+// synced to the disk, then renamed over it.
+void BM_YardstickDurableCopy(benchmark::State& state)
+{
+    ::setenv("TZ", "UTC", 1);
+    const TestRecord record = FullBenchRecord(static_cast<int>(state.range(0)));
+    RecordBrowser browser;
+    browser.LoadRecord(&record);
+    const fs::path exported = fs::temp_directory_path() / "quorvel-bench-yardstick-src.txt";
+    ExportLists(exported, ExportKindOf(exported.string()), browser.Data(), browser.Params());
+    const std::string bytes = Slurp(exported);
+    const fs::path path = fs::temp_directory_path() / "quorvel-bench-yardstick.txt";
+    const fs::path temporary = fs::temp_directory_path() / "quorvel-bench-yardstick.tmp";
+    for (auto _ : state) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+        ::fsync(fd);
+        ::close(fd);
+        fs::rename(temporary, path);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    fs::remove(exported);
+    fs::remove(path);
+}
+BENCHMARK(BM_YardstickDurableCopy)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
