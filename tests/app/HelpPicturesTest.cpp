@@ -89,7 +89,8 @@ TEST(HelpPicturesTest, BothPackedDocumentsHoldTheirPicturesAndAnchors)
         ASSERT_TRUE(archive.has_value());
         const QString page = QString::fromStdString(archive->root.data);
 
-        static const QRegularExpression image(QStringLiteral(R"(<img\s[^>]*src="([^"]+)")"));
+        static const QRegularExpression image(
+            QString::fromLatin1(R"re(<img\s[^>]*src="([^"]+)")re"));
         int pictures = 0;
         for (const QRegularExpressionMatch& m : image.globalMatch(page)) {
             ++pictures;
@@ -99,12 +100,13 @@ TEST(HelpPicturesTest, BothPackedDocumentsHoldTheirPicturesAndAnchors)
         }
         EXPECT_GE(pictures, 5);
 
-        static const QRegularExpression anchor(QStringLiteral(R"(<a\s[^>]*name="([^"]+)")"));
+        static const QRegularExpression anchor(
+            QString::fromLatin1(R"re(<a\s[^>]*name="([^"]+)")re"));
         QSet<QString> anchors;
         for (const QRegularExpressionMatch& m : anchor.globalMatch(page)) {
             anchors.insert(m.captured(1));
         }
-        static const QRegularExpression link(QStringLiteral(R"(href="#([^"]+)")"));
+        static const QRegularExpression link(QString::fromLatin1(R"re(href="#([^"]+)")re"));
         for (const QRegularExpressionMatch& m : link.globalMatch(page)) {
             EXPECT_TRUE(anchors.contains(m.captured(1))) << m.captured(1).toStdString();
         }
