@@ -1,12 +1,16 @@
 // Help pictures: shown large enough to read, the full image one click away.
 #include "app/HelpView.h"
+#include "app/MhtArchive.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -67,6 +71,46 @@ TEST(HelpPicturesTest, TheViewShowsReadablePicturesAndOpensTheFullOne)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->pixmap().size(), QSize(1000, 700));
     picture->close();
+}
+
+// The help documents as the build packs them: every picture a page shows is
+// in its own edition's archive, and every link inside a page has its anchor.
+TEST(HelpPicturesTest, BothPackedDocumentsHoldTheirPicturesAndAnchors)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/");
+    for (const QString& name : {QStringLiteral("Help.mht"), QStringLiteral("帮助.mht")}) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly))
+            << "build the quorvel_help target first: " << file.fileName().toStdString();
+        const QByteArray bytes = file.readAll();
+        const std::optional<MhtArchive> archive =
+            ParseMhtArchive(std::string_view(bytes.constData(), bytes.size()));
+        ASSERT_TRUE(archive.has_value());
+        const QString page = QString::fromStdString(archive->root.data);
+
+        static const QRegularExpression image(
+            QString::fromLatin1(R"re(<img\s[^>]*src="([^"]+)")re"));
+        int pictures = 0;
+        for (const QRegularExpressionMatch& m : image.globalMatch(page)) {
+            ++pictures;
+            const MhtResource* picture = archive->Find(m.captured(1).toStdString());
+            ASSERT_NE(picture, nullptr) << m.captured(1).toStdString();
+            EXPECT_EQ(picture->mimeType, "image/png") << m.captured(1).toStdString();
+        }
+        EXPECT_GE(pictures, 5);
+
+        static const QRegularExpression anchor(
+            QString::fromLatin1(R"re(<a\s[^>]*name="([^"]+)")re"));
+        QSet<QString> anchors;
+        for (const QRegularExpressionMatch& m : anchor.globalMatch(page)) {
+            anchors.insert(m.captured(1));
+        }
+        static const QRegularExpression link(QString::fromLatin1(R"re(href="#([^"]+)")re"));
+        for (const QRegularExpressionMatch& m : link.globalMatch(page)) {
+            EXPECT_TRUE(anchors.contains(m.captured(1))) << m.captured(1).toStdString();
+        }
+    }
 }
 
 } // namespace

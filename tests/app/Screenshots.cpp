@@ -41,12 +41,17 @@ class YesPrompts : public AppPrompts
 public:
     QString savePath;
     QString lastWarning;
+    bool startNewRun = false; // past the unsaved-run question without showing it
     bool Message(QWidget*, BoxKind kind, const QString& text) override
     {
         if (kind == BoxKind::Warning) {
             lastWarning = text;
         }
         return true;
+    }
+    NewRunChoice AskNewRun(QWidget* parent, const QString& text) override
+    {
+        return startNewRun ? NewRunChoice::StartAnyway : AppPrompts::AskNewRun(parent, text);
     }
     std::optional<int> SelectDevice(QWidget*, const QStringList& names) override
     {
@@ -224,8 +229,19 @@ int main(int argc, char** argv)
     app.Bridge()->Device().WaitIdle(5000);
     QTest::qWait(1300);
 
+    // The run is not saved yet: Set Parameters asks first. Closing the box
+    // cancels; the second time the dialog itself is grabbed and cancelled, so
+    // the run stays for the download below.
+    SaveNextModal(out, "erase-guard.png", 1300);
+    frame.Action(DeviceCommand::SetParameters)->trigger();
+    QTest::qWait(1500);
+    app.Bridge()->Device().WaitIdle(5000);
+    answers.startNewRun = true;
     SaveNextModal(out, "setparam.png", 1300);
     frame.Action(DeviceCommand::SetParameters)->trigger();
+    QTest::qWait(1500);
+    app.Bridge()->Device().WaitIdle(5000);
+    answers.startNewRun = false;
 
     // The page count is kept on the device thread; the pictures are taken
     // here, on the GUI thread, while the download runs.
@@ -249,6 +265,10 @@ int main(int argc, char** argv)
     }
     QTest::qWait(1500);
     Save(&frame, out, "main-dataview.png");
+    if (auto* report = frame.findChild<QAbstractButton*>(QStringLiteral("ReportButton"))) {
+        SaveNextModal(out, "report-limits.png");
+        report->click(); // the limits asked first; closing it makes no report
+    }
     SaveDataViewHorizontal(frame, out);
     // Smaller than the page's least size: the page scrolls rather than being cut.
     frame.resize(800, 600);
