@@ -1,6 +1,7 @@
 #include "cli/CliText.h"
 #include "cli/DeviceCli.h"
 #include "model/ParamRows.h"
+#include "model/ParamTexts.h"
 #include "model/Texts.h"
 
 #include <iostream>
@@ -27,11 +28,15 @@ int RunParams(const CliContext& context)
     const int model = session.State().DevType;
     const CTestCtrl& ctrl = session.State().TestCtrl;
     // What was read is shown even when a later read failed.
+    // The tool's own output: its times in the four-digit-year form, with the
+    // offset, as every time the tool prints on its own.
     if (ui.listFilled[0] && (ctrl.Status.ParamFlags & kParamFlagSetting)) {
-        PrintList(TextId::HeadSettingParameters, ui.lists[0], model);
+        PrintList(TextId::HeadSettingParameters, WithIsoTimes(ui.lists[0], ctrl.SettingParam, true),
+                  model);
     }
     if (ui.listFilled[1] && (ctrl.Status.ParamFlags & kParamFlagRecord)) {
-        PrintList(TextId::HeadRecordParameters, ui.lists[1], model);
+        PrintList(TextId::HeadRecordParameters, WithIsoTimes(ui.lists[1], ctrl.RecordParam, true),
+                  model);
     }
     if (result == CommandResult::Failed && ui.warnings == warningsBefore) {
         PrintError(std::string(Text(TextId::DeviceCliParamsFailed)));

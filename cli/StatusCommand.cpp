@@ -4,6 +4,7 @@
 #include "model/ModelTable.h"
 #include "model/StatusTexts.h"
 #include "model/Texts.h"
+#include "model/TimeText.h"
 #include "model/Units.h"
 
 #include <iostream>
@@ -42,7 +43,11 @@ void PrintStatus(const DeviceStatus& status, int model, const std::string& produ
     const std::string no(Text(TextId::DeviceCliNo));
 
     Line(TextId::DeviceCliProduct, product + " (" + ModelNameOf(product) + ")");
-    Line(TextId::DeviceCliClock, t.ClockText);
+    // Four-digit year as every time the tool prints; a model that keeps the
+    // wall clock itself has no zone to name, so only the others carry the offset.
+    Line(TextId::DeviceCliClock, ModelRowOf(model).wallClock
+                                     ? FormatCivilTime(BreakDownUtc(status.Clock), kIsoTimeFormat)
+                                     : IsoLocalTimeWithOffset(status.Clock));
     Line(TextId::DeviceCliRecords, t.RecCountText);
     Line(TextId::DeviceCliRecording, status.Recording != 0 ? yes : no);
     std::string flags;

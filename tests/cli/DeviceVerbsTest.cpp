@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -206,6 +207,15 @@ TEST_F(DeviceVerbsTest, ParamsSetTimeAndStopOfEveryModel)
         EXPECT_TRUE(Has(params.out, "Record Parameters\n"));
         EXPECT_TRUE(std::string(product) == "LQ999" || Has(params.out, "  Test Records: 500\n"))
             << params.out;
+        // The tool's own times: four-digit year, and the offset where it is known.
+        static const std::regex setting(
+            "  Setting Time: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d\\d:\\d\\d\n");
+        EXPECT_TRUE(std::string(product) == "LQ999" || std::regex_search(params.out, setting))
+            << params.out;
+        const CliResult status = RunCli({"--simulate", product, "status"});
+        static const std::regex clock(
+            "\nClock: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d( [+-]\\d\\d:\\d\\d)?\n");
+        EXPECT_TRUE(std::regex_search(status.out, clock)) << status.out;
 
         const CliResult setTime = RunCli({"--simulate", product, "set-time"});
         EXPECT_EQ(setTime.exitCode, 0) << setTime.err;
