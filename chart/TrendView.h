@@ -97,7 +97,6 @@ class TrendView
 public:
     static constexpr int NotifyItemChanged = -101;
     static constexpr int ScrollBarHeight = 16;
-    static constexpr ChartColor OuterBkColor = ChartRgb(192, 192, 192);
     static constexpr ChartColor FrameColor = ChartRgb(0, 0, 0);
     static constexpr ChartColor SeparatorColor = ChartRgb(128, 0, 0);
     static constexpr ChartColor GridColor = ChartRgb(192, 192, 192);
