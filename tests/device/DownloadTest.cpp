@@ -231,7 +231,8 @@ TEST_F(DownloadTest, AStillRecordingInstrumentIsStoppedAndDownloaded)
     EXPECT_GE(+Sim().Record.TestRec, 21);
     RawRecord image;
     ASSERT_EQ(ReadRecordFile(image, *ui.savePath), DeviceLQ313);
-    EXPECT_EQ(HeaderOf(image).Param.TestRec, Sim().Record.TestRec);
+    // Packed fields are copied (unary +) before gtest binds them to references.
+    EXPECT_EQ(+HeaderOf(image).Param.TestRec, +Sim().Record.TestRec);
     EXPECT_EQ(image.size(), kRecordHeaderSize + Sim().Samples.size());
 }
 
@@ -501,8 +502,8 @@ TEST_F(DownloadTest, TheEraseGuardIsNotFooledByASharedSerialAndStart)
     backend.Add("LQ311");
     for (std::size_t i = 1; i < 3; ++i) {
         ASSERT_EQ(std::memcmp(Sim(i).Record.SerialNo, Sim(0).Record.SerialNo, 10), 0);
-        ASSERT_EQ(Sim(i).Record.StartTime, Sim(0).Record.StartTime);
-        ASSERT_EQ(Sim(i).Record.TestRec, Sim(0).Record.TestRec);
+        ASSERT_EQ(+Sim(i).Record.StartTime, +Sim(0).Record.StartTime);
+        ASSERT_EQ(+Sim(i).Record.TestRec, +Sim(0).Record.TestRec);
     }
     const fs::path store = m_dir / "store" / "SavedRuns.txt";
     controller.SetSavedRunsFile(store);
