@@ -164,11 +164,6 @@ void WriteChannel(JsonWriter& w, const ChannelStats& c)
 
 } // namespace
 
-std::string IsoLocalTime(std::int64_t secondsUtc)
-{
-    return FormatLocalTime(secondsUtc, "%Y-%m-%dT%H:%M:%S") + LocalOffsetText(secondsUtc);
-}
-
 std::string StatsToJson(const RunStats& stats)
 {
     JsonWriter w;

@@ -1,13 +1,10 @@
 #pragma once
 
 #include "analysis/RunStats.h"
+#include "model/TimeText.h" // IsoLocalTime, the form of its times
 
 #include <cstdint>
 #include <string>
-
-// ISO 8601 in the computer's local time with its UTC offset at that instant:
-// "2025-12-06T22:46:40+01:00".
-std::string IsoLocalTime(std::int64_t secondsUtc);
 
 // The statistics as one JSON object (no line break at the end). Keys are
 // fixed English words in either edition; names and units are the list's.

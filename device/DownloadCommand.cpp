@@ -5,6 +5,7 @@
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
+#include "model/VisibleText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,17 +20,6 @@ int ProgressPercent(int page, int pages)
 {
     const double pct = static_cast<double>(page + 1) / pages * 100.0 + 0.5;
     return static_cast<int>(std::clamp(pct, 1.0, 100.0));
-}
-
-// The product string as a message may show it: it comes from the instrument,
-// so anything but printable ASCII becomes '?'.
-std::string PrintableProduct(std::string_view product)
-{
-    std::string out;
-    for (const char c : product.substr(0, 32)) {
-        out += (c >= 0x20 && c < 0x7F) ? c : '?';
-    }
-    return out;
 }
 
 std::string FileSafeSerial(const TestParam& run)
@@ -137,7 +127,7 @@ CommandResult DeviceController::OnRecvTestData(CommandDone done)
         // file cannot name a model it does not know.
         if (!IsKnownModel(m_state.DevType)) {
             Warn(FormatPrintf(Text(TextId::DeviceUnknownModel).data(),
-                              PrintableProduct(m_link.ProductName).c_str()));
+                              VisibleText(m_link.ProductName).c_str()));
         }
         m_ui.Show(DeviceShow::WaitPrepare{std::string(Text(TextId::DeviceDownloading)), "", 2});
 

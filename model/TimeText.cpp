@@ -157,9 +157,13 @@ std::string FormatLocalTime(std::int64_t secondsUtc, std::string_view format)
     return FormatCivilTime(LocalTimeOf(secondsUtc), format);
 }
 
-std::string LocalOffsetText(std::int64_t secondsUtc)
+namespace {
+
+// "+01:00" for a local breakdown of an instant, so a caller that has one
+// converts the instant once.
+std::string OffsetOf(const CivilTime& local, std::int64_t secondsUtc)
 {
-    const std::int64_t offset = CivilToSeconds(LocalTimeOf(secondsUtc)) - secondsUtc;
+    const std::int64_t offset = CivilToSeconds(local) - secondsUtc;
     const std::int64_t minutes = (offset < 0 ? -offset : offset) / 60;
     std::string out(1, offset < 0 ? '-' : '+');
     AppendNumber(out, static_cast<int>(minutes / 60), 2);
@@ -168,6 +172,8 @@ std::string LocalOffsetText(std::int64_t secondsUtc)
     return out;
 }
 
+} // namespace
+
 std::string IsoLocalTimeText(std::int64_t secondsUtc)
 {
     return FormatLocalTime(secondsUtc, kIsoTimeFormat);
@@ -175,5 +181,12 @@ std::string IsoLocalTimeText(std::int64_t secondsUtc)
 
 std::string IsoLocalTimeWithOffset(std::int64_t secondsUtc)
 {
-    return IsoLocalTimeText(secondsUtc) + ' ' + LocalOffsetText(secondsUtc);
+    const CivilTime local = LocalTimeOf(secondsUtc);
+    return FormatCivilTime(local, kIsoTimeFormat) + ' ' + OffsetOf(local, secondsUtc);
+}
+
+std::string IsoLocalTime(std::int64_t secondsUtc)
+{
+    const CivilTime local = LocalTimeOf(secondsUtc);
+    return FormatCivilTime(local, "%Y-%m-%dT%H:%M:%S") + OffsetOf(local, secondsUtc);
 }

@@ -40,5 +40,6 @@ std::string IsoLocalTimeText(std::int64_t secondsUtc);
 // "2026-12-15 14:03:07 +01:00": local time with the offset in force then,
 // for a time that stands alone (a CLI message, a log line, the caption).
 std::string IsoLocalTimeWithOffset(std::int64_t secondsUtc);
-// "+01:00", "-03:30", "+00:00": the local offset from UTC in force at an instant.
-std::string LocalOffsetText(std::int64_t secondsUtc);
+// "2026-12-15T14:03:07+01:00": ISO 8601 with the UTC offset in force at that
+// instant, as JSON readers take it.
+std::string IsoLocalTime(std::int64_t secondsUtc);

@@ -57,18 +57,7 @@ void PlainTable(Pager& pager, const std::string& title, const ReportTable& table
 
 void Header(Pager& pager, const ReportContent& content)
 {
-    const QFont titleFont = ReportFont(kTitleSize, true);
-    const qreal titleLine = LineHeight(titleFont);
-    const QStringList title = WrapLines(ToQString(content.title), titleFont, pager.Width());
-    for (const QString& line : title) {
-        if (QPainter* p = pager.Painter()) {
-            p->setFont(titleFont);
-            p->setPen(Qt::black);
-            p->drawText(QRectF(pager.Left(), pager.Y(), pager.Width(), titleLine),
-                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
-        }
-        pager.Advance(titleLine);
-    }
+    Paragraph(pager, content.title, ReportFont(kTitleSize, true));
     if (QPainter* p = pager.Painter()) {
         p->setPen(QPen(Qt::black, 1));
         p->drawLine(QPointF(pager.Left(), pager.Y() + 2),

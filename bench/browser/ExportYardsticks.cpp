@@ -97,15 +97,23 @@ void BM_YardstickWorkbookAlone(benchmark::State& state)
 }
 BENCHMARK(BM_YardstickWorkbookAlone)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
 
-void BM_YardstickPlainCopy(benchmark::State& state)
+// The bytes of the text export of a full record of the model.
+std::string TextExportBytes(int model)
 {
     ::setenv("TZ", "UTC", 1);
-    const TestRecord record = FullBenchRecord(static_cast<int>(state.range(0)));
+    const TestRecord record = FullBenchRecord(model);
     RecordBrowser browser;
     browser.LoadRecord(&record);
     const fs::path exported = fs::temp_directory_path() / "quorvel-bench-yardstick-src.txt";
     ExportLists(exported, ExportKindOf(exported.string()), browser.Data(), browser.Params());
-    const std::string bytes = Slurp(exported);
+    std::string bytes = Slurp(exported);
+    fs::remove(exported);
+    return bytes;
+}
+
+void BM_YardstickPlainCopy(benchmark::State& state)
+{
+    const std::string bytes = TextExportBytes(static_cast<int>(state.range(0)));
     const fs::path path = fs::temp_directory_path() / "quorvel-bench-yardstick.txt";
     for (auto _ : state) {
         std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -113,7 +121,6 @@ void BM_YardstickPlainCopy(benchmark::State& state)
         benchmark::DoNotOptimize(std::fclose(out));
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
-    fs::remove(exported);
     fs::remove(path);
 }
 BENCHMARK(BM_YardstickPlainCopy)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
@@ -122,13 +129,7 @@ BENCHMARK(BM_YardstickPlainCopy)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
 // synced to the disk, then renamed over it.
 void BM_YardstickDurableCopy(benchmark::State& state)
 {
-    ::setenv("TZ", "UTC", 1);
-    const TestRecord record = FullBenchRecord(static_cast<int>(state.range(0)));
-    RecordBrowser browser;
-    browser.LoadRecord(&record);
-    const fs::path exported = fs::temp_directory_path() / "quorvel-bench-yardstick-src.txt";
-    ExportLists(exported, ExportKindOf(exported.string()), browser.Data(), browser.Params());
-    const std::string bytes = Slurp(exported);
+    const std::string bytes = TextExportBytes(static_cast<int>(state.range(0)));
     const fs::path path = fs::temp_directory_path() / "quorvel-bench-yardstick.txt";
     const fs::path temporary = fs::temp_directory_path() / "quorvel-bench-yardstick.tmp";
     for (auto _ : state) {
@@ -139,7 +140,6 @@ void BM_YardstickDurableCopy(benchmark::State& state)
         fs::rename(temporary, path);
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
-    fs::remove(exported);
     fs::remove(path);
 }
 BENCHMARK(BM_YardstickDurableCopy)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);

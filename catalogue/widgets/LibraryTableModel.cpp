@@ -43,8 +43,7 @@ void LibraryTableModel::ReadFirstPage()
     beginResetModel();
     m_entries.clear();
     m_total = 0;
-    // Only the download knew the instrument's model: its file cannot say it.
-    m_unknownModels = SavedRuns(SavedRunsFile()).UnknownModelCopies();
+    ReadUnknownModels();
     if (m_catalogue != nullptr) {
         m_entries = m_catalogue->Page(m_filter, m_order, 0, kPageRows);
         m_total = m_entries.size() < static_cast<std::size_t>(kPageRows)
@@ -52,6 +51,27 @@ void LibraryTableModel::ReadFirstPage()
                       : std::max(m_catalogue->Count(m_filter), static_cast<int>(m_entries.size()));
     }
     endResetModel();
+}
+
+void LibraryTableModel::ReadUnknownModels()
+{
+    // Only the download knew the instrument's model: its file cannot say it.
+    const std::filesystem::path file = SavedRunsFile();
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(file, error);
+    const std::uintmax_t size = error ? 0 : std::filesystem::file_size(file, error);
+    if (error) {
+        m_unknownModels.clear();
+        m_savedRunsTime = {};
+        m_savedRunsSize = 0;
+        return;
+    }
+    if (time == m_savedRunsTime && size == m_savedRunsSize) {
+        return;
+    }
+    m_unknownModels = SavedRuns(file).UnknownModelCopies();
+    m_savedRunsTime = time;
+    m_savedRunsSize = size;
 }
 
 bool LibraryTableModel::canFetchMore(const QModelIndex& parent) const

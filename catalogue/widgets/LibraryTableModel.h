@@ -5,6 +5,7 @@
 class Catalogue;
 
 #include <QAbstractTableModel>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,8 +63,13 @@ private:
     CatalogueOrder m_order;
     int m_total = 0;
     std::vector<CatalogueEntry> m_entries;
-    // Downloads of instruments of unknown model, by path (device/SavedRuns.h).
+    // Downloads of instruments of unknown model, by path (device/SavedRuns.h),
+    // read again only when the list's file changed: a search or a sort must
+    // not read and resolve every saved run.
     std::map<std::string, std::string> m_unknownModels;
+    std::filesystem::file_time_type m_savedRunsTime{};
+    std::uintmax_t m_savedRunsSize = 0;
+    void ReadUnknownModels();
 };
 
 // The path to open for an entry: the first one still present, else the first.

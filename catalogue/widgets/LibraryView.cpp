@@ -93,9 +93,7 @@ void LibraryView::Open()
     connect(m_worker, &LibraryWorker::RecordChecked, this, &LibraryView::RecordChecked);
     m_thread->setObjectName(QStringLiteral("library indexer"));
     m_thread->start();
-    for (const std::string& folder : m_catalogue->Folders()) {
-        WatchTree(QString::fromStdString(folder));
-    }
+    WatchCatalogueFolders();
     Reload();
     StartPass([this] { QMetaObject::invokeMethod(m_worker, &LibraryWorker::Refresh); });
 }
@@ -248,9 +246,17 @@ void LibraryView::BuildLayout()
     m_watchTimer = new QTimer(this);
     m_watchTimer->setSingleShot(true);
     m_watchTimer->setInterval(kWatchDelayMs);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_watchTimer,
-            qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString& folder) {
+        m_changedFolders.insert(folder);
+        m_watchTimer->start();
+    });
     connect(m_watchTimer, &QTimer::timeout, this, [this] {
+        // A changed folder may have a new subfolder: it is watched from now on.
+        for (const QString& folder : std::exchange(m_changedFolders, {})) {
+            if (QFileInfo(folder).isDir()) {
+                WatchTree(folder);
+            }
+        }
         if (m_busy) {
             m_refreshPending = true;
             return;
@@ -365,7 +371,6 @@ void LibraryView::OnPassFinished(bool /*cancelled*/, const QString& error)
     m_addFolder->setEnabled(true);
     m_rebuild->setEnabled(true);
     Reload();
-    WatchCatalogueFolders();
     if (m_refreshPending) {
         m_refreshPending = false;
         StartPass([this] { QMetaObject::invokeMethod(m_worker, &LibraryWorker::Refresh); });
@@ -381,11 +386,16 @@ void LibraryView::WatchTree(const QString& folder)
     while (it.hasNext()) {
         folders << it.next();
     }
-    const QStringList watched = m_watcher->directories();
+    const QStringList watchedList = m_watcher->directories();
+    const QSet<QString> watched(watchedList.begin(), watchedList.end());
+    QStringList fresh;
     for (const QString& f : folders) {
         if (!watched.contains(f)) {
-            m_watcher->addPath(f);
+            fresh << f;
         }
+    }
+    if (!fresh.isEmpty()) {
+        m_watcher->addPaths(fresh);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 
+#include <QSet>
 #include <QThread>
 #include <QWidget>
 #include <atomic>
@@ -107,8 +108,7 @@ private:
     void OnProgress(int done, int total);
     void OnAddFolder();
     void WatchTree(const QString& folder);
-    // Watches every catalogued folder with the subfolders it has now, so a
-    // subfolder made since is searched when it changes.
+    // Watches every catalogued folder with the subfolders it has now.
     void WatchCatalogueFolders();
     void ShowUnavailable(const QString& reason);
 
@@ -147,5 +147,6 @@ private:
     LibraryTableModel* m_model = nullptr;
     QTimer* m_searchTimer = nullptr;
     QTimer* m_watchTimer = nullptr;
+    QSet<QString> m_changedFolders; // since the watch timer last ran
     QFileSystemWatcher* m_watcher = nullptr;
 };
