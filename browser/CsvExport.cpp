@@ -22,25 +22,42 @@ void AppendField(std::string& out, const std::string& field)
     out += '"';
 }
 
-void AppendRow(std::string& out, const ListSource& list, int row)
+void AppendCells(std::string& out, const std::vector<std::string>& cells)
 {
-    if (row < 0) {
-        for (int c = 0; c < list.ColumnCount(); ++c) {
-            if (c > 0) {
-                out += ',';
-            }
-            AppendField(out, list.Title(c));
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (c > 0) {
+            out += ',';
         }
-    } else {
-        const std::vector<std::string> cells = list.RowCells(row);
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            if (c > 0) {
-                out += ',';
-            }
-            AppendField(out, cells[c]);
-        }
+        AppendField(out, cells[c]);
     }
     out += "\r\n";
+}
+
+void AppendTitles(std::string& out, const ListSource& list)
+{
+    std::vector<std::string> titles;
+    for (int c = 0; c < list.ColumnCount(); ++c) {
+        titles.push_back(list.Title(c));
+    }
+    AppendCells(out, titles);
+}
+
+// The rows of a list through one pass, flushing to the file as they grow.
+bool AppendRows(std::string& out, const ListSource& list, AtomicFile* file)
+{
+    const std::unique_ptr<ListSource::RowPass> pass = list.BeginRows();
+    std::vector<std::string> cells;
+    for (int r = 0; r < list.RowCount(); ++r) {
+        pass->Fill(r, cells);
+        AppendCells(out, cells);
+        if (file != nullptr && out.size() > (1u << 16)) {
+            if (!file->Write(out)) {
+                return false;
+            }
+            out.clear();
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -50,23 +67,15 @@ WriteResult ExportCsv(const std::filesystem::path& path, const ListSource& param
 {
     AtomicFile file(path);
     std::string buffer = "\xEF\xBB\xBF";
-    for (int r = 0; r < params.RowCount(); ++r) {
-        AppendRow(buffer, params, r);
-    }
+    AppendRows(buffer, params, nullptr);
     if (!timeZone.empty()) {
         AppendField(buffer, std::string(Text(TextId::TimeZoneLabel)));
         buffer += ',';
         AppendField(buffer, timeZone);
         buffer += "\r\n";
     }
-    AppendRow(buffer, data, -1);
-    for (int r = 0; r < data.RowCount() && file.IsOpen(); ++r) {
-        AppendRow(buffer, data, r);
-        if (buffer.size() > (1u << 16) && file.Write(buffer)) {
-            buffer.clear();
-        }
-    }
-    if (file.IsOpen() && file.Write(buffer)) {
+    AppendTitles(buffer, data);
+    if (file.IsOpen() && AppendRows(buffer, data, &file) && file.Write(buffer)) {
         file.Commit();
     }
     return file.Result();

@@ -132,9 +132,11 @@ bool WriteDataSheet(lxw_worksheet* sheet, const RecordTable& data, DecimalFormat
         return false;
     }
     const std::vector<ListColumn>& columns = data.Columns();
+    const std::unique_ptr<ListSource::RowPass> pass = data.BeginRows();
+    std::vector<std::string> cells;
     for (int r = 0; r < data.RowCount(); ++r) {
         const auto row = static_cast<lxw_row_t>(r + 1);
-        const std::vector<std::string> cells = data.RowCells(r);
+        pass->Fill(r, cells);
         for (std::size_t c = 0; c < columns.size() && c < cells.size(); ++c) {
             const auto col = static_cast<lxw_col_t>(c);
             bool ok = true;

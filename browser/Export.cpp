@@ -52,17 +52,7 @@ public:
         }
         return m_data.Cell(row, column);
     }
-    std::vector<std::string> RowCells(int row) const override
-    {
-        std::vector<std::string> cells = m_data.RowCells(row);
-        const auto& columns = m_data.Columns();
-        for (std::size_t c = 0; c < cells.size() && c < columns.size(); ++c) {
-            if (columns[c].type == ColumnType::DateTime) {
-                cells[c] = IsoLocalTimeText(m_data.RowTime(row));
-            }
-        }
-        return cells;
-    }
+    std::unique_ptr<RowPass> BeginRows() const override { return m_data.BeginRows(kIsoTimeFormat); }
 
 private:
     const RecordTable& m_data;

@@ -14,26 +14,27 @@ constexpr std::size_t kTitleChars = 127;
 // surrogate pair behind. Nearly every cell is ASCII: that is widened in place.
 void AppendUtf16(std::string& out, const std::string& text, std::size_t limit)
 {
-    const bool ascii = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
-        const std::size_t units = std::min(text.size(), limit);
-        const std::size_t at = out.size();
-        out.resize(at + 2 * units);
-        for (std::size_t i = 0; i < units; ++i) {
-            out[at + 2 * i] = text[i];
-            out[at + 2 * i + 1] = '\0';
-        }
-        return;
+    const std::size_t units = std::min(text.size(), limit);
+    const std::size_t at = out.size();
+    out.resize(at + 2 * units);
+    char* wide = out.data() + at;
+    std::size_t i = 0;
+    for (; i < units && static_cast<unsigned char>(text[i]) < 0x80; ++i) {
+        wide[2 * i] = text[i];
+        wide[2 * i + 1] = '\0';
     }
-    std::u16string wide = Utf8ToUtf16(text);
-    if (wide.size() > limit) {
-        wide.resize(limit);
-        if (!wide.empty() && wide.back() >= 0xD800 && wide.back() <= 0xDBFF) {
-            wide.pop_back();
+    if (i == units) {
+        return; // ASCII up to the cut: one unit per byte
+    }
+    out.resize(at);
+    std::u16string units16 = Utf8ToUtf16(text);
+    if (units16.size() > limit) {
+        units16.resize(limit);
+        if (!units16.empty() && units16.back() >= 0xD800 && units16.back() <= 0xDBFF) {
+            units16.pop_back();
         }
     }
-    for (const char16_t unit : wide) {
+    for (const char16_t unit : units16) {
         out += static_cast<char>(unit & 0xFF);
         out += static_cast<char>(unit >> 8);
     }
@@ -61,8 +62,10 @@ bool WriteListText(AtomicFile& file, const ListSource& list, bool withHeader)
         }
     }
     const int rows = list.RowCount();
+    const std::unique_ptr<ListSource::RowPass> pass = list.BeginRows();
+    std::vector<std::string> cells;
     for (int r = 0; r < rows; ++r) {
-        const std::vector<std::string> cells = list.RowCells(r);
+        pass->Fill(r, cells);
         for (std::size_t c = 0; c < cells.size(); ++c) {
             AppendUtf16(buffer, cells[c], kCellChars);
             AppendAscii(buffer, c + 1 < cells.size() ? "," : "\r\n");

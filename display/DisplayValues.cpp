@@ -76,14 +76,23 @@ DisplayValues ComputeDisplayValues(const TestRecord& record, int sample)
 
 std::string FormatCell(int channel, const DisplayValues& values, const DisplayContext& context)
 {
+    std::string out;
+    AppendCell(out, channel, values, context);
+    return out;
+}
+
+void AppendCell(std::string& out, int channel, const DisplayValues& values,
+                const DisplayContext& context)
+{
     const float v = values[static_cast<std::size_t>(channel) % values.size()];
     if (!std::isfinite(v)) {
-        return {};
+        return;
     }
     if (channel == DisplayCo2) {
-        return FormatGeneral(v);
+        AppendGeneral(out, v);
+    } else {
+        AppendFixed(out, v, CellDecimals(channel, context));
     }
-    return FormatFixed(v, CellDecimals(channel, context));
 }
 
 int CellDecimals(int channel, const DisplayContext& context)

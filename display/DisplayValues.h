@@ -28,6 +28,9 @@ DisplayValues ComputeDisplayValues(const TestRecord& record, int sample);
 
 // The cell text of one channel; empty for a value that is not finite.
 std::string FormatCell(int channel, const DisplayValues& values, const DisplayContext& context);
+// FormatCell appended to `out`.
+void AppendCell(std::string& out, int channel, const DisplayValues& values,
+                const DisplayContext& context);
 // Digits after the point in the channel's cells; 0 for CO2, whose cells print whole ppm.
 int CellDecimals(int channel, const DisplayContext& context);
 std::string FormatCell(int channel, const DisplayValues& values, const TestRecord& record);

@@ -5,6 +5,7 @@
 #include "model/TimeText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 namespace {
@@ -93,24 +94,58 @@ std::string RecordTable::Cell(int row, int column) const
     return FormatCell(tableIndex - 2, RowValues(row), m_context);
 }
 
-std::vector<std::string> RecordTable::RowCells(int row) const
+namespace {
+
+class RecordRowPass : public ListSource::RowPass
 {
-    std::vector<std::string> cells;
-    if (row < 0 || row >= RowCount()) {
-        return cells;
+public:
+    RecordRowPass(const RecordTable& table, const DisplayContext& context,
+                  std::string_view timeFormat)
+        : m_table(table), m_context(context), m_timeFormat(timeFormat)
+    {
     }
-    cells.reserve(m_columns.size());
-    const DisplayValues values = RowValues(row);
-    for (const ListColumn& column : m_columns) {
-        if (column.tableIndex == 0) {
-            cells.push_back(std::to_string(row + 1));
-        } else if (column.tableIndex == 1) {
-            cells.push_back(FormatLocalTime(RowTime(row), Text(TextId::ListTimeFormat)));
-        } else {
-            cells.push_back(FormatCell(column.tableIndex - 2, values, m_context));
+
+    void Fill(int row, std::vector<std::string>& cells) override
+    {
+        if (row < 0 || row >= m_table.RowCount()) {
+            cells.clear();
+            return;
+        }
+        const std::vector<ListColumn>& columns = m_table.Columns();
+        cells.resize(columns.size());
+        const DisplayValues values = m_table.RowValues(row);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            std::string& cell = cells[c];
+            cell.clear();
+            const int tableIndex = columns[c].tableIndex;
+            if (tableIndex == 0) {
+                char digits[16];
+                cell.append(digits, std::to_chars(digits, digits + sizeof digits, row + 1).ptr);
+            } else if (tableIndex == 1) {
+                AppendCivilTime(cell, m_clock.At(m_table.RowTime(row)), m_timeFormat);
+            } else {
+                AppendCell(cell, tableIndex - 2, values, m_context);
+            }
         }
     }
-    return cells;
+
+private:
+    const RecordTable& m_table;
+    const DisplayContext& m_context;
+    const std::string m_timeFormat;
+    LocalClock m_clock;
+};
+
+} // namespace
+
+std::unique_ptr<ListSource::RowPass> RecordTable::BeginRows() const
+{
+    return BeginRows(Text(TextId::ListTimeFormat));
+}
+
+std::unique_ptr<ListSource::RowPass> RecordTable::BeginRows(std::string_view timeFormat) const
+{
+    return std::make_unique<RecordRowPass>(*this, m_context, timeFormat);
 }
 
 std::string ParamTable::Title(int column) const

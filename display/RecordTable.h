@@ -34,8 +34,10 @@ public:
     int RowCount() const override { return m_range.count; }
     std::string Title(int column) const override;
     std::string Cell(int row, int column) const override;
-    // All cells of a row, in column order.
-    std::vector<std::string> RowCells(int row) const override;
+    std::unique_ptr<RowPass> BeginRows() const override;
+    // A pass whose date-time column takes `timeFormat` (FormatCivilTime's
+    // form) instead of the list's own.
+    std::unique_ptr<RowPass> BeginRows(std::string_view timeFormat) const;
 
     const std::vector<ListColumn>& Columns() const { return m_columns; }
     SampleRange Range() const { return m_range; }

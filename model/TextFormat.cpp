@@ -1,8 +1,10 @@
 #include "model/TextFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -24,20 +26,111 @@ std::string FormatPrintf(const char* format, ...)
     return out;
 }
 
+namespace {
+
+constexpr std::uint64_t kPowersOfTen[] = {1,         10,         100,         1000,
+                                          10000,     100000,     1000000,     10000000,
+                                          100000000, 1000000000, 10000000000, 100000000000};
+constexpr int kFastDecimals = 11;
+__extension__ using Wide = unsigned __int128; // GCC and Clang both have it
+
+// value x 10^decimals rounded half to even, exactly, for finite values whose
+// scaled magnitude fits 63 bits; false otherwise. Exact because the double is
+// m x 2^e with m < 2^53, and m x 10^11 < 2^90 fits 128 bits.
+bool ScaledRound(double value, int decimals, std::uint64_t& scaled)
+{
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &exponent);
+    // |value| < 2^exponent; 2^63 / 10^11 > 2^26 bounds the magnitude.
+    if (exponent > 26) {
+        return false;
+    }
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - exponent; // value = mantissa x 2^-shift, shift >= 27
+    const Wide product = static_cast<Wide>(mantissa) * kPowersOfTen[decimals];
+    if (shift >= 120) {
+        scaled = 0; // far below half a unit of the last decimal
+        return true;
+    }
+    std::uint64_t whole = static_cast<std::uint64_t>(product >> shift);
+    const Wide rest = product - (static_cast<Wide>(whole) << shift);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1u) != 0)) {
+        ++whole;
+    }
+    scaled = whole;
+    return true;
+}
+
+void AppendDigits(std::string& out, std::uint64_t value, int minDigits)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (; n < minDigits; ++n) {
+        digits[n] = '0';
+    }
+    while (n > 0) {
+        out += digits[--n];
+    }
+}
+
+} // namespace
+
+void AppendFixed(std::string& out, double value, int decimals)
+{
+    std::uint64_t scaled = 0;
+    if (decimals < 0 || decimals > kFastDecimals || !std::isfinite(value) ||
+        !ScaledRound(value, decimals, scaled)) {
+        char buffer[400];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                          std::chars_format::fixed, std::max(decimals, 0));
+        out.append(buffer, result.ptr);
+        return;
+    }
+    if (std::signbit(value)) {
+        out += '-';
+    }
+    const std::uint64_t unit = kPowersOfTen[decimals];
+    AppendDigits(out, scaled / unit, 1);
+    if (decimals > 0) {
+        out += '.';
+        AppendDigits(out, scaled % unit, decimals);
+    }
+}
+
 std::string FormatFixed(double value, int decimals)
 {
-    char buffer[400];
+    std::string out;
+    AppendFixed(out, value, decimals);
+    return out;
+}
+
+void AppendGeneral(std::string& out, double value)
+{
+    // Whole numbers below a million print as themselves in "%g" form.
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e6 &&
+        !(value == 0 && std::signbit(value))) {
+        if (value < 0) {
+            out += '-';
+        }
+        AppendDigits(out, static_cast<std::uint64_t>(std::fabs(value)), 1);
+        return;
+    }
+    char buffer[64];
     const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return std::string(buffer, result.ptr);
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    out.append(buffer, result.ptr);
 }
 
 std::string FormatGeneral(double value)
 {
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    return std::string(buffer, result.ptr);
+    std::string out;
+    AppendGeneral(out, value);
+    return out;
 }
 
 int RoundHalfUp(float value)

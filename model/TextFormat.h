@@ -12,6 +12,11 @@ std::string FormatPrintf(const char* format, ...) __attribute__((format(printf, 
 // "%.<decimals>f" and "%g" with a decimal point whatever the locale.
 std::string FormatFixed(double value, int decimals);
 std::string FormatGeneral(double value);
+// FormatFixed appended to `out`, the same text to the last digit (the exact
+// binary value rounded half to even), without a temporary string: the
+// exports format a quarter of a million cells this way.
+void AppendFixed(std::string& out, double value, int decimals);
+void AppendGeneral(std::string& out, double value);
 
 // Whole numbers are shown rounded half up: floor(v + 0.5).
 int RoundHalfUp(float value);

@@ -30,9 +30,15 @@ std::int64_t DaysFromCivil(int y, int m, int d)
 }
 
 // Zero-padded decimal digits; called six times per time in every list and
-// export row, so without printf's format parsing.
+// export row, so without printf's format parsing, and two digits at a time.
 void AppendNumber(std::string& out, int value, int width)
 {
+    if (width == 2 && value >= 0 && value < 100) {
+        const char pair[2] = {static_cast<char>('0' + value / 10),
+                              static_cast<char>('0' + value % 10)};
+        out.append(pair, 2);
+        return;
+    }
     char digits[16];
     int n = 0;
     unsigned magnitude =
@@ -113,6 +119,12 @@ std::int64_t LocalToUtc(const CivilTime& local)
 std::string FormatCivilTime(const CivilTime& t, std::string_view format)
 {
     std::string out;
+    AppendCivilTime(out, t, format);
+    return out;
+}
+
+void AppendCivilTime(std::string& out, const CivilTime& t, std::string_view format)
+{
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%' || i + 1 == format.size()) {
             out += format[i];
@@ -149,7 +161,6 @@ std::string FormatCivilTime(const CivilTime& t, std::string_view format)
             break;
         }
     }
-    return out;
 }
 
 std::string FormatLocalTime(std::int64_t secondsUtc, std::string_view format)
@@ -189,4 +200,24 @@ std::string IsoLocalTime(std::int64_t secondsUtc)
 {
     const CivilTime local = LocalTimeOf(secondsUtc);
     return FormatCivilTime(local, "%Y-%m-%dT%H:%M:%S") + OffsetOf(local, secondsUtc);
+}
+
+CivilTime LocalClock::At(std::int64_t secondsUtc)
+{
+    if (secondsUtc >= m_from && secondsUtc <= m_to) {
+        return BreakDownUtc(secondsUtc + m_offset);
+    }
+    constexpr std::int64_t kHour = 3600;
+    const CivilTime local = LocalTimeOf(secondsUtc);
+    const std::int64_t offset = CivilToSeconds(local) - secondsUtc;
+    const std::int64_t end = secondsUtc + kHour;
+    if (CivilToSeconds(LocalTimeOf(end)) - end == offset) {
+        m_from = secondsUtc;
+        m_to = end;
+        m_offset = offset;
+    } else {
+        m_from = 1;
+        m_to = 0;
+    }
+    return local;
 }

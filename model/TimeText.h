@@ -25,6 +25,7 @@ std::int64_t CivilToSeconds(const CivilTime& t);
 
 // Formats with %Y %y %m %d %H %M %S and %%; anything else is copied.
 std::string FormatCivilTime(const CivilTime& t, std::string_view format);
+void AppendCivilTime(std::string& out, const CivilTime& t, std::string_view format);
 std::string FormatLocalTime(std::int64_t secondsUtc, std::string_view format);
 
 // The one date form of the program's own outputs (reports, CSV, JSON, the
@@ -43,3 +44,20 @@ std::string IsoLocalTimeWithOffset(std::int64_t secondsUtc);
 // "2026-12-15T14:03:07+01:00": ISO 8601 with the UTC offset in force at that
 // instant, as JSON readers take it.
 std::string IsoLocalTime(std::int64_t secondsUtc);
+
+// Local times of instants that mostly come in order (a record's samples),
+// asking the C library about once per hour of them instead of for each: an
+// offset found at both ends of an hour holds in between, as no zone changes
+// its offset twice within an hour. Gives what LocalTimeOf gives. Keep one for
+// a single pass on one thread: it does not notice a change of the process's
+// zone made after it first answered.
+class LocalClock
+{
+public:
+    CivilTime At(std::int64_t secondsUtc);
+
+private:
+    std::int64_t m_from = 1; // instants in [m_from, m_to] share m_offset
+    std::int64_t m_to = 0;
+    std::int64_t m_offset = 0;
+};

@@ -1,8 +1,10 @@
 // The least the export jobs can take on this machine, to read the export
-// figures against: the workbook library writing the same cells alone, and a
-// plain copy of the text export's bytes.
+// figures against: the workbook library writing the same cells alone, a
+// plain copy of the text export's bytes, and those bytes saved the way every
+// export saves (so the difference is the formatting alone).
 #include "browser/Export.h"
 #include "browser/RecordBrowser.h"
+#include "model/AtomicFile.h"
 #include "tests/common/FileContents.h"
 
 #include <benchmark/benchmark.h>
@@ -143,5 +145,19 @@ void BM_YardstickDurableCopy(benchmark::State& state)
     fs::remove(path);
 }
 BENCHMARK(BM_YardstickDurableCopy)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// The same bytes through the program's own safe save: synced temporary,
+// rename, synced folder.
+void BM_YardstickSafeSave(benchmark::State& state)
+{
+    const std::string bytes = TextExportBytes(static_cast<int>(state.range(0)));
+    const fs::path path = fs::temp_directory_path() / "quorvel-bench-yardstick.txt";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WriteFileAtomically(path, bytes.data(), bytes.size()));
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    fs::remove(path);
+}
+BENCHMARK(BM_YardstickSafeSave)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

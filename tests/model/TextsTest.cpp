@@ -3,8 +3,12 @@
 #include "model/TextFormat.h"
 #include "model/TimeText.h"
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -36,6 +40,39 @@ TEST(TextFormatTest, NumbersUseADecimalPointWhateverTheLocale)
     EXPECT_EQ(FormatGeneral(1234567.0), "1.23457e+06");
     if (previous != nullptr) {
         std::setlocale(LC_NUMERIC, "C");
+    }
+}
+
+// The exports' own fixed-point digits must be the library's to the last
+// digit: ties, values that round to zero, the edges of the fast path and
+// values past it, over every number of decimals.
+TEST(TextFormatTest, FixedDigitsMatchTheLibraryExactly)
+{
+    auto reference = [](double v, int decimals, std::chars_format form) {
+        char buffer[400];
+        const auto r = form == std::chars_format::fixed
+                           ? std::to_chars(buffer, buffer + sizeof buffer, v, form, decimals)
+                           : std::to_chars(buffer, buffer + sizeof buffer, v, form, 6);
+        return std::string(buffer, r.ptr);
+    };
+    std::vector<double> values = {0.0,      -0.0,   0.25,     2.5,          -2.5,     0.125,
+                                  0.375,    1e-300, -0.04,    -0.05,        1013.25f, 67108863.75,
+                                  6.8e7,    -6.8e7, 1e300,    5e-324,       0.1,      1.0 / 3.0,
+                                  1e15,     99.95f, -273.15f, 400.0,        1300.0,   123456.0,
+                                  999999.0, 1e6,    -12.0,    std::nan(""), INFINITY, -INFINITY};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        // Floats as the instruments give them, and doubles as statistics do.
+        const double scale = std::pow(10.0, static_cast<int>(random() % 12) - 4);
+        const double v = (static_cast<double>(random() % 2000001) - 1000000.0) / 1000.0 * scale;
+        values.push_back(i % 2 == 0 ? static_cast<double>(static_cast<float>(v)) : v);
+    }
+    for (const double v : values) {
+        for (int decimals = 0; decimals <= 12; ++decimals) {
+            ASSERT_EQ(FormatFixed(v, decimals), reference(v, decimals, std::chars_format::fixed))
+                << "value " << v << ", " << decimals << " decimals";
+        }
+        ASSERT_EQ(FormatGeneral(v), reference(v, 6, std::chars_format::general)) << v;
     }
 }
 

@@ -1,8 +1,10 @@
 #include "model/TimeZoneText.h"
 
+#include "model/TimeText.h"
 #include "tests/common/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -41,6 +43,40 @@ TEST(TimeZoneTextTest, NameAndOffsetAtTheInstant)
     for (const auto& c : cases) {
         ScopedTimeZone zone(c.tz);
         EXPECT_EQ(LocalTimeZoneText(c.at), c.text) << c.tz;
+    }
+}
+
+// The remembered offset gives the C library's answer to the second through
+// summer-time changes of a whole and of a half hour, for times in order, going
+// back, and jumping, including times that skip a change entirely.
+TEST(TimeZoneTextTest, LocalClockAgreesWithTheLibraryAcrossChanges)
+{
+    const struct
+    {
+        const char* tz;
+        std::int64_t change; // an instant of a change in that zone
+    } cases[] = {
+        {"Europe/Berlin", 1711846800},       // 2024-03-31 01:00 UTC, +1 h
+        {"Europe/Berlin", 1729990800},       // 2024-10-27 01:00 UTC, -1 h
+        {"Australia/Lord_Howe", 1712415600}, // 2024-04-06 15:00 UTC, -30 min
+        {"America/Sao_Paulo", 1550372400},   // 2019-02-17 03:00 UTC, -1 h
+        {"UTC", 1711846800},
+    };
+    for (const auto& c : cases) {
+        const ScopedTimeZone zone(c.tz);
+        for (const std::int64_t step : {1, 7, 599, 3600, 5401, -13}) {
+            LocalClock clock;
+            const std::int64_t first = step > 0 ? c.change - 4 * 3600 : c.change + 4 * 3600;
+            for (std::int64_t t = first; t >= c.change - 4 * 3600 && t <= c.change + 4 * 3600;
+                 t += step) {
+                const CivilTime want = LocalTimeOf(t);
+                const CivilTime got = clock.At(t);
+                ASSERT_EQ(
+                    std::tie(got.year, got.month, got.day, got.hour, got.minute, got.second),
+                    std::tie(want.year, want.month, want.day, want.hour, want.minute, want.second))
+                    << c.tz << " at " << t << ", step " << step;
+            }
+        }
     }
 }
 
