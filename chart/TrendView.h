@@ -210,6 +210,7 @@ private:
     const ChartChannel& Channel(int c) const { return m_model.Channel(c); }
     int ClampToWindow(int nIndex) const;
     bool IsScrollNeeded() const;
+    float ScrollScale() const; // x units per scroll-bar unit for the model's x range
     bool ScrollBy(double delta);
     void UpdateScrollBar();
     void UpdateVisibleWindow();

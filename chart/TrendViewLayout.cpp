@@ -86,6 +86,11 @@ bool TrendView::IsScrollNeeded() const
                m_model.XAxis().maximum - m_model.XAxis().minimum;
 }
 
+float TrendView::ScrollScale() const
+{
+    return m_model.XAxis().maximum > 32767.0f ? m_model.XAxis().maximum / 32767.0f : 1.0f;
+}
+
 void TrendView::SyncScrollBar()
 {
     if (m_host != nullptr) {
@@ -103,9 +108,7 @@ void TrendView::UpdateScrollBar()
         SyncScrollBar();
         return;
     }
-    if (m_model.XAxis().maximum > 32767.0f) {
-        m_scroll.scale = m_model.XAxis().maximum / 32767.0f;
-    }
+    m_scroll.scale = ScrollScale();
     m_scroll.bar.rect = ChartRect{m_geo.plot.left, m_geo.plot.bottom - ScrollBarHeight,
                                   m_geo.plot.right, m_geo.plot.bottom};
     m_scroll.bar.minimum = TruncToPixel(m_model.XAxis().minimum / m_scroll.scale);

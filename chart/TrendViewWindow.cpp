@@ -47,9 +47,7 @@ void TrendView::ApplyWindow(const ChartWindow& window)
     m_bViewAtStart = false;
     const double left = ClampLeft(window.left, m_model.XAxis().span, XLimitsOf(m_model));
     m_scroll.position = left;
-    const float scale =
-        m_model.XAxis().maximum > 32767.0f ? m_model.XAxis().maximum / 32767.0f : 1.0f;
-    m_scroll.bar.position = TruncToPixel(left / static_cast<double>(scale));
+    m_scroll.bar.position = TruncToPixel(left / static_cast<double>(ScrollScale()));
     UpdateScrollBar();
     UpdateVisibleWindow();
     ComputeLayout();

@@ -213,29 +213,32 @@ void CTrendWave::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     if (m_chart.OnButtonUp(p.x(), p.y()) == ChartGesture::ContextClick) {
-        const std::unique_ptr<QMenu> menu(MakeContextMenu());
-        menu->exec(mapToGlobal(p));
+        MakeContextMenu()->exec(mapToGlobal(p));
     }
     QWidget::mouseReleaseEvent(event);
 }
 
 void CTrendWave::wheelEvent(QWheelEvent* event)
 {
-    // Some systems turn the wheel sideways while a modifier is held.
+    // Some systems turn the wheel sideways while a modifier is held; without
+    // one, a sideways wheel (a touchpad's) moves through time.
     const QPoint delta = event->angleDelta();
     const int steps = delta.y() != 0 ? delta.y() : delta.x();
+    unsigned modifiers = ChartModifiers(event->modifiers());
+    if (delta.y() == 0 && modifiers == ChartNoModifier) {
+        modifiers = ChartCtrl;
+    }
     const QPoint p = event->position().toPoint();
-    if (steps != 0 &&
-        m_chart.OnWheel(p.x(), p.y(), steps / 120.0, ChartModifiers(event->modifiers()))) {
+    if (steps != 0 && m_chart.OnWheel(p.x(), p.y(), steps / 120.0, modifiers)) {
         event->accept();
         return;
     }
     event->ignore();
 }
 
-QMenu* CTrendWave::MakeContextMenu()
+std::unique_ptr<QMenu> CTrendWave::MakeContextMenu()
 {
-    auto* menu = new QMenu(this);
+    auto menu = std::make_unique<QMenu>(this);
     TrendNavigator& nav = m_chart.Navigator();
     const bool loaded = m_chart.Model().DataSize() > 0;
     QAction* zoom =

@@ -4,6 +4,7 @@
 #include "qtcommon/QtCanvas.h"
 
 #include <QWidget>
+#include <memory>
 
 class QMenu;
 class QScrollBar;
@@ -34,8 +35,8 @@ public:
     const QImage& ChartImage() const { return m_canvas.Image(); }
     QScrollBar* ScrollBarWidget() const { return m_scrollBar; }
     // The context menu as a right click without movement shows it, built for the chart's state
-    // now (tests trigger its actions); the caller owns it.
-    QMenu* MakeContextMenu();
+    // now (tests trigger its actions).
+    std::unique_ptr<QMenu> MakeContextMenu();
 
 signals:
     // A double-click selected a sample: (channel, sample, code -101); channel is -1 in overlay
