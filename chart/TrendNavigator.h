@@ -5,6 +5,7 @@
 #include "chart/TrendWindow.h"
 #include "chart/ZoomHistory.h"
 
+#include <algorithm>
 #include <functional>
 
 // What a mouse button's release turned out to be.
