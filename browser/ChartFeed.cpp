@@ -184,17 +184,17 @@ void ApplyChannelBoxes(TrendChart& chart, const ChannelList& channels,
 
 void ApplyXZoom(TrendChart& chart, const XView& view)
 {
-    RefreshOff off(chart);
-    chart.SetXSpan(view.span);
-    chart.SetXGridStep(static_cast<float>(view.gridStep));
+    ChartWindow window = chart.Window();
+    window.span = view.span;
+    window.xGridStep = static_cast<float>(view.gridStep);
+    chart.ShowWindow(window);
 }
 
 void ApplyYZoom(TrendChart& chart, const std::array<YScale, 3>& scales)
 {
-    RefreshOff off(chart);
+    ChartWindow window = chart.Window();
     for (const YScale& s : scales) {
-        chart.SelectChannel(s.channel);
-        chart.SetYRange(s.channel, s.min, s.max);
-        chart.SetYGridStep(s.channel, s.gridStep);
+        window.channels[static_cast<std::size_t>(s.channel)] = {s.min, s.max, s.gridStep};
     }
+    chart.ShowWindow(window);
 }

@@ -30,5 +30,6 @@ void ApplyYScales(TrendChart& chart, const std::array<ValueRange, kDisplayChanne
 void ApplyChannelBoxes(TrendChart& chart, const ChannelList& channels,
                        const std::array<bool, kDisplayChannels>& boxes);
 
+// The zoom lists' steps, each remembered in the chart's zoom history.
 void ApplyXZoom(TrendChart& chart, const XView& view);
 void ApplyYZoom(TrendChart& chart, const std::array<YScale, 3>& scales);

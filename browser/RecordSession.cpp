@@ -3,6 +3,8 @@
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 
+#include <algorithm>
+
 RecordSession::RecordSession(StatsOptions options) : m_options(options) {}
 
 RecordSession::~RecordSession() = default;
@@ -83,6 +85,17 @@ void RecordSession::RangeChanged()
     m_statsDue = true;
     m_stats = {};
     m_marks.reset();
+}
+
+RunStats RecordSession::StatsOfRows(int first, int last) const
+{
+    const SampleRange range = m_browser.Data().Range();
+    if (m_record == nullptr || range.count <= 0) {
+        return {};
+    }
+    const int low = std::clamp(std::min(first, last), 0, range.count - 1);
+    const int high = std::clamp(std::max(first, last), 0, range.count - 1);
+    return ComputeRunStats(*m_record, SampleRange{range.first + low, high - low + 1}, m_options);
 }
 
 void RecordSession::ComputeStats() const

@@ -82,6 +82,9 @@ public:
     // Of the selected range; empty while no record is shown. Computed on
     // first use after each change of record or range.
     const RunStats& Stats() const;
+    // The same figures over rows first..last (either order, clamped) of the
+    // selected range, as for a range of their own; empty while no record is shown.
+    RunStats StatsOfRows(int first, int last) const;
     // The list's out-of-limit cells for the selected range. Shared, so a list
     // model may keep them as long as it likes; a new range makes new marks.
     std::shared_ptr<const LimitMarks> Marks() const;

@@ -83,8 +83,7 @@ void TrendAxes::DrawXAxis(ChartCanvas& canvas) const
     std::vector<ChartPoint> dots;
     if (step > 0.0f) {
         const float pos = static_cast<float>(m_view.Scroll().position);
-        const float vEnd = static_cast<float>(static_cast<std::int64_t>(m_view.Scroll().position) +
-                                              m_model.XAxis().span);
+        const float vEnd = static_cast<float>(m_view.Scroll().position + m_model.XAxis().span);
         const float xppu = m_view.XPixelsPerUnit();
         const auto k0 = static_cast<std::int64_t>(std::ceil(pos / step));
         float v = step * static_cast<float>(k0);

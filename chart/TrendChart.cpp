@@ -14,7 +14,53 @@ bool TrendChart::SetDataSize(int nChannels, int nPoints, const int* pTypes)
         return false;
     }
     m_view.DataReset();
+    m_nav.Reset();
     return true;
+}
+
+void TrendChart::CentreOn(int sample)
+{
+    if (sample < 0 || sample >= m_model.DataSize()) {
+        return;
+    }
+    m_view.SetCursorMarks(sample, m_view.Cursor().second);
+    ChartWindow window = m_view.Window();
+    window.left = ClampLeft(static_cast<double>(m_model.SampleX(sample, false)) - window.span / 2,
+                            window.span, XLimitsOf(m_model));
+    m_nav.Show(window);
+}
+
+void TrendChart::OnButtonDown(int x, int y, ChartButton button, unsigned modifiers)
+{
+    if (button == ChartButton::Left) {
+        m_view.OnLButtonDown(x, y);
+    }
+    m_nav.Press(x, y, button, modifiers);
+}
+
+void TrendChart::OnLButtonDblClk(int x, int y)
+{
+    if (!m_nav.DoubleClick(x, y, m_view.SampleSelect())) {
+        m_view.OnLButtonDblClk(x, y);
+    }
+}
+
+bool TrendChart::OnKey(ChartKey key, unsigned modifiers)
+{
+    switch (key) {
+    case ChartKey::ZoomIn:
+        return m_nav.ZoomAtCursor(1.0 / ChartZoomStep);
+    case ChartKey::ZoomOut:
+        return m_nav.ZoomAtCursor(ChartZoomStep);
+    case ChartKey::Back:
+        return m_nav.Back();
+    case ChartKey::Forward:
+        return m_nav.Forward();
+    case ChartKey::WholeRange:
+        return m_nav.Home();
+    default:
+        return m_nav.WatchingCursors([&] { return m_view.OnKey(key, modifiers); });
+    }
 }
 
 int TrendChart::SelectSample(int nIndex)
@@ -29,6 +75,7 @@ bool TrendChart::SetXRange(float fMin, float fMax)
     if (!m_model.SetXRange(fMin, fMax)) {
         return false;
     }
+    m_nav.Reset();
     m_view.XAxisChanged();
     return true;
 }
@@ -36,6 +83,7 @@ bool TrendChart::SetXRange(float fMin, float fMax)
 void TrendChart::SetXSpan(int nSpan)
 {
     m_model.SetXSpan(nSpan);
+    m_nav.Reset();
     m_view.XAxisChanged();
 }
 
@@ -75,6 +123,9 @@ bool TrendChart::SetChannelVisible(int nChannel, bool bShow)
 bool TrendChart::SetYRange(int nChannel, float fMin, float fMax)
 {
     const bool done = m_model.SetYRange(nChannel, fMin, fMax);
+    if (done) {
+        m_nav.Reset();
+    }
     RefreshIfChanged(done);
     return done;
 }
@@ -82,6 +133,9 @@ bool TrendChart::SetYRange(int nChannel, float fMin, float fMax)
 float TrendChart::SetYGridStep(int nChannel, float fStep)
 {
     const float previous = m_model.SetYGridStep(nChannel, fStep);
+    if (m_model.IsChannel(nChannel)) {
+        m_nav.Reset();
+    }
     RefreshIfChanged(m_model.IsChannel(nChannel));
     return previous;
 }
@@ -89,6 +143,9 @@ float TrendChart::SetYGridStep(int nChannel, float fStep)
 bool TrendChart::SetDefaultYRange(float fMin, float fMax)
 {
     const bool done = m_model.SetDefaultYRange(fMin, fMax);
+    if (done) {
+        m_nav.Reset();
+    }
     RefreshIfChanged(done);
     return done;
 }
@@ -96,6 +153,9 @@ bool TrendChart::SetDefaultYRange(float fMin, float fMax)
 bool TrendChart::SetDefaultYGridStep(float fStep)
 {
     const bool done = m_model.SetDefaultYGridStep(fStep);
+    if (done) {
+        m_nav.Reset();
+    }
     RefreshIfChanged(done);
     return done;
 }

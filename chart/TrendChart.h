@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/TrendModel.h"
+#include "chart/TrendNavigator.h"
 #include "chart/TrendView.h"
 
 #include <cstdint>
@@ -14,8 +15,10 @@ class ChartCanvas;
 // offers the chart operations on them: each changes the model, then has the
 // view follow and redraw as that operation always has (unless refresh is
 // off). Read the state through Model() and View(). The window that shows it
-// only forwards its events and paints the image the host keeps. One thread
-// (the host's) calls it.
+// only forwards its events and paints the image the host keeps. The user's
+// zoom, pan and history go through its TrendNavigator; an operation that sets
+// the data, the x range or span or a value scale starts the history afresh.
+// One thread (the host's) calls it.
 class TrendChart
 {
 public:
@@ -32,6 +35,9 @@ public:
 
     const TrendModel& Model() const { return m_model; }
     const TrendView& View() const { return m_view; }
+    const TrendNavigator& Navigator() const { return m_nav; }
+    TrendNavigator& Navigator() { return m_nav; }
+    void SetListener(ChartListener listener) { m_nav.SetListener(std::move(listener)); }
     void SetHost(ChartHost* host) { m_view.SetHost(host); } // not owned
     void SetNotifyHandler(NotifyHandler handler) { m_view.SetNotifyHandler(std::move(handler)); }
 
@@ -98,18 +104,37 @@ public:
     // Whether a double-click selects a sample and notifies the owner.
     void EnableSampleSelect(bool on) { m_view.EnableSampleSelect(on); }
 
+    // The window shown; showing another is remembered as a zoom step.
+    ChartWindow Window() const { return m_view.Window(); }
+    void ShowWindow(const ChartWindow& window) { m_nav.Show(window); }
+    // The user's cursors (samples; -1: none), as a click and Shift+click set them.
+    int FirstCursor() const { return m_view.Cursor().first; }
+    int SecondCursor() const { return m_view.Cursor().second; }
+    void SetCursors(int first, int second) { m_view.SetCursorMarks(first, second); }
+    // Moves the first cursor to a sample and centres the time axis on it (a
+    // remembered pan step); nothing for a sample outside the data.
+    void CentreOn(int sample);
+
     // Window events, forwarded by the widget. Coordinates are client pixels.
     void OnSize(int width, int height) { m_view.OnSize(width, height); }
-    bool OnMouseMove(int x, int y) { return m_view.OnMouseMove(x, y); }
-    void OnLButtonDown(int x, int y) { m_view.OnLButtonDown(x, y); }
-    void OnLButtonDblClk(int x, int y) { m_view.OnLButtonDblClk(x, y); }
+    // A press under way takes the moves; else the cross-hair follows them.
+    bool OnMouseMove(int x, int y) { return m_nav.Move(x, y) || m_view.OnMouseMove(x, y); }
+    void OnLButtonDown(int x, int y) { OnButtonDown(x, y, ChartButton::Left, ChartNoModifier); }
+    void OnButtonDown(int x, int y, ChartButton button, unsigned modifiers);
+    ChartGesture OnButtonUp(int x, int y) { return m_nav.Release(x, y); }
+    // Beside the plot, or wherever double-clicks select no sample: the whole range.
+    void OnLButtonDblClk(int x, int y);
+    bool OnWheel(int x, int y, double notches, unsigned modifiers)
+    {
+        return m_nav.Wheel(x, y, notches, modifiers);
+    }
     void OnSetFocus() { m_view.OnSetFocus(); }
     void OnKillFocus() { m_view.OnKillFocus(); }
     void OnHScroll(ChartScrollCode code, int thumbPosition)
     {
         m_view.OnHScroll(code, thumbPosition);
     }
-    bool OnKey(ChartKey key) { return m_view.OnKey(key); }
+    bool OnKey(ChartKey key, unsigned modifiers = ChartNoModifier);
     void TrackCursor(int x, int y) { m_view.TrackCursor(x, y); }
 
     // Drawing, also used by the owner's copy of the chart image.
@@ -123,4 +148,5 @@ private:
 
     TrendModel m_model;
     TrendView m_view{m_model};
+    TrendNavigator m_nav{m_model, m_view};
 };

@@ -57,7 +57,8 @@ struct ChartXAxis
 {
     float minimum = 0.0f;
     float maximum = 0.0f;
-    int span = 100;
+    // Whole units as the owner sets it; a zoom may leave a fraction.
+    double span = 100;
     float gridStep = 10.0f;
     std::string name;
     std::string unit;
@@ -151,6 +152,8 @@ public:
     // X axis.
     bool SetXRange(float fMin, float fMax);
     void SetXSpan(int nSpan);
+    // A span with a fraction, as a zoom leaves it; refused unless positive and finite.
+    bool SetXWindowSpan(double span);
     float SetXGridStep(float fStep);
 
     // Channels; -1 addresses the x axis where noted. Null leaves a text unchanged. False or

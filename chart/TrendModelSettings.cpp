@@ -27,6 +27,15 @@ void TrendModel::SetXSpan(int nSpan)
     m_x.span = std::max(nSpan, 1);
 }
 
+bool TrendModel::SetXWindowSpan(double span)
+{
+    if (!(span > 0.0) || !std::isfinite(span)) {
+        return false;
+    }
+    m_x.span = span;
+    return true;
+}
+
 float TrendModel::SetXGridStep(float fStep)
 {
     const float previous = m_x.gridStep;

@@ -58,6 +58,8 @@ void TrendView::DataReset()
     m_cursor.sample = 0;
     m_cursor.channel = -1;
     m_cursor.crossHair = {-1, -1};
+    m_cursor.first = -1;
+    m_cursor.second = -1;
     m_nLastDblChannel = -1;
     m_nLastDblSample = -1;
     // The old window may lie beyond the new data; keep every read inside it.

@@ -3,6 +3,7 @@
 #include "canvas/ChartTypes.h"
 #include "chart/ChartHost.h"
 #include "chart/TrendModel.h"
+#include "chart/TrendWindow.h"
 
 #include <array>
 #include <cstdint>
@@ -42,7 +43,27 @@ enum class ChartKey
     PageUp,   // one screen back
     PageDown, // one screen on
     Home,     // the first sample
-    End       // the last sample
+    End,      // the last sample
+    ZoomIn,   // the time axis narrower about the cursor
+    ZoomOut,  // wider
+    Back,     // the zoom or pan step before
+    Forward,  // the step after
+    WholeRange
+};
+
+// Modifier keys held with a key, a click or the wheel (a bit set).
+enum ChartModifier : unsigned
+{
+    ChartNoModifier = 0,
+    ChartShift = 1,
+    ChartCtrl = 2,
+    ChartAlt = 4,
+};
+
+enum class ChartButton
+{
+    Left,
+    Right
 };
 
 // Where everything goes in the window, in client pixels.
@@ -65,7 +86,7 @@ struct ChartGeometry
 // The horizontal window onto the x axis and the bar that moves it.
 struct ChartScrollState
 {
-    int position = 0; // x at the plot's left edge
+    double position = 0; // x at the plot's left edge; a zoom may leave a fraction
     int lineStep = 1;
     float scale = 1.0f; // x units per scroll-bar unit
     int firstVisible = 0;
@@ -77,6 +98,10 @@ struct ChartScrollState
 struct ChartCursorState
 {
     int sample = 0;
+    // The cursors the user set: a click sets the first, Shift+click the
+    // second; -1: none. With both set the read-out compares them.
+    int first = -1;
+    int second = -1;
     int channel = -1;
     ChartPoint crossHair{-1, -1};
     std::string xText;
@@ -126,10 +151,21 @@ public:
     // One or two rows of time labels (two: the date under the time); sizes the bottom margin.
     void SetTimeLabelLines(int lines);
     void EnableSampleSelect(bool on) { m_bSampleSelect = on; }
+    bool SampleSelect() const { return m_bSampleSelect; }
 
     // After the model changed: new data, a new x range or span, a new selection.
     void DataReset();
     void XAxisChanged();
+    // The window shown (the scroll position with the model's span and ranges),
+    // and showing another: the model takes its span, grid and ranges, the left
+    // edge is kept within the x range, and the chart is drawn again.
+    ChartWindow Window() const { return WindowOf(m_model, m_scroll.position); }
+    void ApplyWindow(const ChartWindow& window);
+    // Sets the user's cursors (-1: none) and draws them; the read-out follows.
+    void SetCursorMarks(int first, int second);
+    // Draws the rubber band's outline (inverting the image, so drawing it
+    // again removes it); null for none.
+    void XorBand(const ChartRect* band);
     void ShowSelection(); // scrolls the selected sample into view and recentres it
 
     // Drawing: Refresh lays out and redraws unless refresh is off.
@@ -148,7 +184,9 @@ public:
     void OnHScroll(ChartScrollCode code, int thumbPosition);
     // Moves the cursor, scrolling so it stays on screen, and shows its read-out and
     // cross-hair. False when there is nothing to move over.
-    bool OnKey(ChartKey key);
+    // The cursor keys move the first cursor too; Ctrl moves the arrows by a
+    // tenth of the view, and Page Up/Down pan by a whole view.
+    bool OnKey(ChartKey key, unsigned modifiers = ChartNoModifier);
     void TrackCursor(int x, int y);
 
     const ChartGeometry& Geometry() const { return m_geo; }
@@ -172,7 +210,8 @@ private:
     const ChartChannel& Channel(int c) const { return m_model.Channel(c); }
     int ClampToWindow(int nIndex) const;
     bool IsScrollNeeded() const;
-    bool ScrollBy(int delta);
+    float ScrollScale() const; // x units per scroll-bar unit for the model's x range
+    bool ScrollBy(double delta);
     void UpdateScrollBar();
     void UpdateVisibleWindow();
     void SyncScrollBar();
@@ -197,6 +236,8 @@ private:
     int TopMarginFor(int rows) const;
     int ReadoutRowPitch() const;
     void DrawReadout(ChartCanvas& canvas);
+    void FormatCursorPair();
+    void DrawCursorMarks(ChartCanvas& canvas);
     void XorCrossHair(ChartCanvas& canvas, ChartPoint at);
     void DrawFocusFrame(ChartCanvas& canvas, bool focused);
 

@@ -132,6 +132,7 @@ void TrendView::DrawChart(ChartCanvas& canvas)
         }
     }
     canvas.ClearClip();
+    DrawCursorMarks(canvas);
     if (m_scroll.visibleCount > 0) {
         m_cursor.sample = ClampToWindow(m_cursor.sample);
     }
@@ -151,11 +152,12 @@ void TrendView::CollectCurveSamples()
     const int first = m_scroll.firstVisible;
     const int last = m_scroll.firstVisible + m_scroll.visibleCount - 1;
     const float xppu = XPixelsPerUnit();
-    const std::int64_t pos = m_scroll.position;
+    const double pos = m_scroll.position;
     int previousX = 0;
     for (int i = first; i <= last; ++i) {
         const std::int64_t x = m_model.XAxis().indexAxis ? i : m_model.XValue(i);
-        const int px = m_geo.plot.left + TruncToPixel(static_cast<float>(x - pos) * xppu);
+        const int px =
+            m_geo.plot.left + TruncToPixel(static_cast<float>(static_cast<double>(x) - pos) * xppu);
         if (i == first || px != previousX || i == m_model.SelectedSample()) {
             m_curveSamples.push_back({i, px});
         }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 int TrendView::HitChannel(int x, int y) const
@@ -35,8 +36,9 @@ int TrendView::HitSample(int x, int* snapX) const
         if (k >= count - 1) {
             return m_geo.plotWidth;
         }
-        const auto dx = static_cast<float>(m_model.SampleX(m_scroll.firstVisible + k + 1, false) -
-                                           m_scroll.position);
+        const auto dx = static_cast<float>(
+            static_cast<double>(m_model.SampleX(m_scroll.firstVisible + k + 1, false)) -
+            m_scroll.position);
         return TruncToPixel(dx * xppu);
     };
     int hit = -1;
@@ -149,11 +151,11 @@ void TrendView::TrackCursor(int x, int y)
     }
 }
 
-bool TrendView::ScrollBy(int delta)
+bool TrendView::ScrollBy(double delta)
 {
-    const int low = TruncToPixel(m_model.XAxis().minimum);
-    const int high = TruncToPixel(m_model.XAxis().maximum) - m_model.XAxis().span;
-    std::int64_t p = static_cast<std::int64_t>(m_scroll.position) + delta;
+    const double low = TruncToPixel(m_model.XAxis().minimum);
+    const double high = TruncToPixel(m_model.XAxis().maximum) - m_model.XAxis().span;
+    double p = m_scroll.position + delta;
     if (p <= low) {
         p = low;
     }
@@ -163,9 +165,9 @@ bool TrendView::ScrollBy(int delta)
     if (p == m_scroll.position) {
         return false;
     }
-    m_scroll.position = static_cast<int>(p);
+    m_scroll.position = p;
     m_bViewAtStart = false;
-    m_scroll.bar.position = TruncToPixel(static_cast<float>(m_scroll.position) / m_scroll.scale);
+    m_scroll.bar.position = TruncToPixel(m_scroll.position / static_cast<double>(m_scroll.scale));
     SyncScrollBar();
     return true;
 }
@@ -177,24 +179,25 @@ void TrendView::ShowSelection()
         Refresh();
         return;
     }
-    const std::int64_t x = m_model.SampleX(index, false);
-    const std::int64_t pos = m_scroll.position;
-    std::int64_t newPos = pos;
+    const auto x = static_cast<double>(m_model.SampleX(index, false));
+    const double pos = m_scroll.position;
+    const double span = m_model.XAxis().span;
+    const double tenth = std::trunc(span / 10);
+    double newPos = pos;
     if (x < pos) {
-        newPos = x - m_model.XAxis().span / 10;
-    } else if (x >= pos + m_model.XAxis().span) {
-        newPos = x - m_model.XAxis().span + m_model.XAxis().span / 10;
+        newPos = x - tenth;
+    } else if (x >= pos + span) {
+        newPos = x - span + tenth;
     }
     if (newPos != pos) {
         m_bViewAtStart = false;
-        m_scroll.position =
-            static_cast<int>(std::clamp<std::int64_t>(newPos, INT32_MIN, INT32_MAX));
+        m_scroll.position = std::clamp<double>(newPos, INT32_MIN, INT32_MAX);
         if (m_model.XAxis().minimum > static_cast<float>(m_scroll.position)) {
             m_scroll.position = TruncToPixel(m_model.XAxis().minimum);
         }
         if (m_scroll.bar.visible) {
             m_scroll.bar.position =
-                TruncToPixel(static_cast<float>(m_scroll.position) / m_scroll.scale);
+                TruncToPixel(m_scroll.position / static_cast<double>(m_scroll.scale));
             SyncScrollBar();
         }
         UpdateVisibleWindow();
@@ -296,16 +299,17 @@ void TrendView::DrawFocus(bool focused)
 
 void TrendView::OnHScroll(ChartScrollCode code, int thumbPosition)
 {
-    const int oldPos = m_scroll.position;
-    const int oldSpan = m_model.XAxis().span;
+    const double oldPos = m_scroll.position;
+    const double oldSpan = m_model.XAxis().span;
     switch (code) {
     case ChartScrollCode::LineLeft:
     case ChartScrollCode::LineRight:
     case ChartScrollCode::PageLeft:
     case ChartScrollCode::PageRight: {
-        const int step = (code == ChartScrollCode::LineLeft || code == ChartScrollCode::LineRight)
-                             ? m_scroll.lineStep
-                             : m_model.XAxis().span;
+        const double step =
+            (code == ChartScrollCode::LineLeft || code == ChartScrollCode::LineRight)
+                ? m_scroll.lineStep
+                : m_model.XAxis().span;
         const bool left = code == ChartScrollCode::LineLeft || code == ChartScrollCode::PageLeft;
         if (!ScrollBy(left ? -step : step)) {
             return;
@@ -329,27 +333,33 @@ void TrendView::OnHScroll(ChartScrollCode code, int thumbPosition)
     RedrawImage(nullptr);
 }
 
-bool TrendView::OnKey(ChartKey key)
+bool TrendView::OnKey(ChartKey key, unsigned modifiers)
 {
     if (m_model.DataSize() == 0 || m_geo.visibleChannels == 0 || m_model.XAxis().span <= 0) {
         return false;
     }
-    // A cursor the mouse left off screen starts from the window's nearest edge.
-    const int from = m_scroll.visibleCount > 0 ? ClampToWindow(m_cursor.sample) : m_cursor.sample;
+    // The user's cursor leads; else one the mouse left off screen starts from the
+    // window's nearest edge.
+    const int from = m_cursor.first >= 0         ? m_cursor.first
+                     : m_scroll.visibleCount > 0 ? ClampToWindow(m_cursor.sample)
+                                                 : m_cursor.sample;
     const int page = std::max(m_scroll.visibleCount - 1, 1);
+    const int step = (modifiers & ChartCtrl) != 0 ? std::max(m_scroll.visibleCount / 10, 1) : 1;
     int target = from;
     switch (key) {
     case ChartKey::Left:
-        target = from - 1;
+        target = from - step;
         break;
     case ChartKey::Right:
-        target = from + 1;
+        target = from + step;
         break;
     case ChartKey::PageUp:
         target = from - page;
+        ScrollBy(-m_model.XAxis().span);
         break;
     case ChartKey::PageDown:
         target = from + page;
+        ScrollBy(m_model.XAxis().span);
         break;
     case ChartKey::Home:
         target = 0;
@@ -357,15 +367,18 @@ bool TrendView::OnKey(ChartKey key)
     case ChartKey::End:
         target = m_model.DataSize() - 1;
         break;
+    default:
+        return false;
     }
     target = std::clamp(target, 0, m_model.DataSize() - 1);
+    m_cursor.first = target;
 
-    const std::int64_t x = m_model.SampleX(target, false);
-    const std::int64_t pos = m_scroll.position;
+    const auto x = static_cast<double>(m_model.SampleX(target, false));
+    const double pos = m_scroll.position;
     if (x < pos) {
-        ScrollBy(static_cast<int>(x - pos));
+        ScrollBy(x - pos);
     } else if (x > pos + m_model.XAxis().span) {
-        ScrollBy(static_cast<int>(x - pos - m_model.XAxis().span));
+        ScrollBy(x - pos - m_model.XAxis().span);
     }
     UpdateVisibleWindow();
     m_cursor.sample = target;

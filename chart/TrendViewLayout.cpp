@@ -86,6 +86,11 @@ bool TrendView::IsScrollNeeded() const
                m_model.XAxis().maximum - m_model.XAxis().minimum;
 }
 
+float TrendView::ScrollScale() const
+{
+    return m_model.XAxis().maximum > 32767.0f ? m_model.XAxis().maximum / 32767.0f : 1.0f;
+}
+
 void TrendView::SyncScrollBar()
 {
     if (m_host != nullptr) {
@@ -103,9 +108,7 @@ void TrendView::UpdateScrollBar()
         SyncScrollBar();
         return;
     }
-    if (m_model.XAxis().maximum > 32767.0f) {
-        m_scroll.scale = m_model.XAxis().maximum / 32767.0f;
-    }
+    m_scroll.scale = ScrollScale();
     m_scroll.bar.rect = ChartRect{m_geo.plot.left, m_geo.plot.bottom - ScrollBarHeight,
                                   m_geo.plot.right, m_geo.plot.bottom};
     m_scroll.bar.minimum = TruncToPixel(m_model.XAxis().minimum / m_scroll.scale);
@@ -118,16 +121,22 @@ void TrendView::UpdateScrollBar()
     // A bar never lets its thumb run past the end of the range.
     const int last = m_scroll.bar.maximum - std::max(m_scroll.bar.page - 1, 0);
     m_scroll.bar.position = std::max(m_scroll.bar.minimum, std::min(m_scroll.bar.position, last));
-    m_scroll.lineStep = std::max(1, m_model.XAxis().span / 20);
-    m_scroll.position = TruncToPixel(static_cast<float>(m_scroll.bar.position) * m_scroll.scale);
+    m_scroll.lineStep = std::max(1, static_cast<int>(m_model.XAxis().span / 20));
+    // A position the bar already stands for keeps its fraction: a zoomed view
+    // does not jump by part of a unit when the window is resized.
+    if (m_bViewAtStart || TruncToPixel(m_scroll.position / static_cast<double>(m_scroll.scale)) !=
+                              m_scroll.bar.position) {
+        m_scroll.position =
+            TruncToPixel(static_cast<float>(m_scroll.bar.position) * m_scroll.scale);
+    }
     m_scroll.bar.visible = true;
     SyncScrollBar();
 }
 
 void TrendView::UpdateVisibleWindow()
 {
-    const std::int64_t low = m_scroll.position;
-    const std::int64_t high = low + m_model.XAxis().span;
+    const double low = m_scroll.position;
+    const double high = low + m_model.XAxis().span;
     if (m_model.XAxis().indexAxis || m_model.XAscending()) {
         // With ascending x the taken samples are one run: from the first at or
         // after the left edge up to the last at or before the right edge.
@@ -135,7 +144,7 @@ void TrendView::UpdateVisibleWindow()
         int hi = m_model.DataSize();
         while (lo < hi) {
             const int mid = lo + (hi - lo) / 2;
-            if (m_model.SampleX(mid, false) < low) {
+            if (static_cast<double>(m_model.SampleX(mid, false)) < low) {
                 lo = mid + 1;
             } else {
                 hi = mid;
@@ -145,7 +154,7 @@ void TrendView::UpdateVisibleWindow()
         hi = m_model.DataSize();
         while (lo < hi) {
             const int mid = lo + (hi - lo) / 2;
-            if (m_model.SampleX(mid, false) <= high) {
+            if (static_cast<double>(m_model.SampleX(mid, false)) <= high) {
                 lo = mid + 1;
             } else {
                 hi = mid;
@@ -159,7 +168,7 @@ void TrendView::UpdateVisibleWindow()
     }
     int count = 0;
     for (int i = 0; i < m_model.DataSize(); ++i) {
-        const std::int64_t x = m_model.SampleX(i, false);
+        const auto x = static_cast<double>(m_model.SampleX(i, false));
         if (x < low) {
             continue;
         }
@@ -177,12 +186,13 @@ void TrendView::UpdateVisibleWindow()
 float TrendView::XPixelsPerUnit() const
 {
     return static_cast<float>(m_geo.plotWidth - 1) /
-           static_cast<float>(std::max(m_model.XAxis().span, 1));
+           static_cast<float>(std::max(m_model.XAxis().span, 1.0));
 }
 
 int TrendView::SampleToX(int nIndex) const
 {
-    const auto dx = static_cast<float>(m_model.SampleX(nIndex, false) - m_scroll.position);
+    const auto dx =
+        static_cast<float>(static_cast<double>(m_model.SampleX(nIndex, false)) - m_scroll.position);
     return m_geo.plot.left + TruncToPixel(dx * XPixelsPerUnit());
 }
 

@@ -51,6 +51,11 @@ bool TrendView::FitReadoutRows(ChartCanvas& canvas)
 
 void TrendView::FormatReadout(int sample)
 {
+    if (m_cursor.first >= 0 && m_cursor.second >= 0 && m_cursor.first < m_model.DataSize() &&
+        m_cursor.second < m_model.DataSize()) {
+        FormatCursorPair();
+        return;
+    }
     const int s = ClampToWindow(sample);
     if (m_model.XAxis().indexAxis) {
         m_cursor.xText =

@@ -63,6 +63,8 @@ CDataView::CDataView(QWidget* parent)
     // The parameter list is headed before any record arrives.
     SetParamList(*m_paramModel, Browser().Params());
     connect(m_chart, &CTrendWave::ownerNotify, this, &CDataView::OnChartNotify);
+    connect(m_chart, &CTrendWave::viewChanged, this, &CDataView::SyncZoomLists);
+    connect(m_chart, &CTrendWave::cursorsChanged, this, &CDataView::OnChartCursors);
 
     ApplyRadioEnabling();
     ApplyFillEnabling();
@@ -169,12 +171,10 @@ void CDataView::FillRecords(std::int64_t fromTime, std::int64_t toTime)
 // Puts the session's current range into the list, the statistics and the chart.
 void CDataView::ShowFill()
 {
-    {
-        const QSignalBlocker x(m_xZoom);
-        const QSignalBlocker y(m_yZoom);
-        m_xZoom->setCurrentIndex(kXZoomRestore);
-        m_yZoom->setCurrentIndex(kYZoomRestore);
-    }
+    SetZoomEntry(*m_xZoom, kXZoomRestore, kXZoomEntries);
+    SetZoomEntry(*m_yZoom, kYZoomRestore, kYZoomEntries);
+    // New data has no cursors, so no selection to count.
+    m_statsPanel->SetSelectionStats(std::nullopt);
     m_dataList->setUpdatesEnabled(false);
     m_dataModel->SetTable(Browser().Data());
     m_statsPanel->SetStats(m_session->Stats());
@@ -282,8 +282,7 @@ void CDataView::UpdateLayout()
         if (HasRecord()) {
             ApplyYScales(listShown ? 10 : 5);
             // The stored scales are the 1x ones: the Y list says so.
-            const QSignalBlocker block(m_yZoom);
-            m_yZoom->setCurrentIndex(kYZoomRestore);
+            SetZoomEntry(*m_yZoom, kYZoomRestore, kYZoomEntries);
         }
     }
     const QRect frame = m_legend->geometry();
@@ -392,6 +391,9 @@ void CDataView::OnNodeTagClicked()
 
 void CDataView::OnXZoom(int entry)
 {
+    if (entry >= kXZoomEntries) {
+        return; // "Custom" only says what the chart shows
+    }
     if (const auto view = Browser().XZoom(entry)) {
         ApplyXZoom(m_chart->Chart(), *view);
     }
@@ -399,6 +401,9 @@ void CDataView::OnXZoom(int entry)
 
 void CDataView::OnYZoom(int entry)
 {
+    if (entry >= kYZoomEntries) {
+        return;
+    }
     if (const auto scales = Browser().YZoom(entry)) {
         ApplyYZoom(m_chart->Chart(), *scales);
     }

@@ -209,6 +209,14 @@ private:
     void OnXZoom(int entry);
     void OnYZoom(int entry);
     void OnDataListDoubleClicked(int viewRow);
+    // A single click on a row: the chart's cursor goes to its sample, centred.
+    void OnDataListClicked(int viewRow);
+    // The chart's cursors moved: the list selects the first one's row and the
+    // statistics count the span between the two.
+    void OnChartCursors(int first, int second);
+    // The zoom lists show the chart's steps, or "Custom" for a view of the user's own.
+    void SyncZoomLists();
+    static void SetZoomEntry(QComboBox& list, int entry, int entries);
     void OnChartNotify(int channel, int sample, int code);
     void OnHeaderClicked(int column);
     void PlaceListsAndChart();

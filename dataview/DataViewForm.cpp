@@ -235,6 +235,8 @@ void CDataView::SetUpDataList()
     connect(header, &QHeaderView::sectionClicked, this, &CDataView::OnHeaderClicked);
     connect(m_dataList, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { OnDataListDoubleClicked(index.row()); });
+    connect(m_dataList, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { OnDataListClicked(index.row()); });
     m_dataFit = new ListColumnFit(*m_dataList, ListColumnFit::Spread::Even);
     connect(m_dataFit, &ListColumnFit::WantedWidthChanged, this, [this] { PlaceListsAndChart(); });
 }

@@ -72,6 +72,12 @@ void DataViewStatsPanel::SetStats(const RunStats& stats)
     Refill();
 }
 
+void DataViewStatsPanel::SetSelectionStats(std::optional<RunStats> selection)
+{
+    m_selection = std::move(selection);
+    Refill();
+}
+
 void DataViewStatsPanel::SetChannelBoxes(const ChannelList& channels,
                                          const std::array<bool, kDisplayChannels>& boxes)
 {
@@ -82,11 +88,22 @@ void DataViewStatsPanel::SetChannelBoxes(const ChannelList& channels,
 
 void DataViewStatsPanel::Refill()
 {
-    RunStats shown = m_stats;
-    std::erase_if(shown.channels, [this](const ChannelStats& c) {
+    const auto unchecked = [this](const ChannelStats& c) {
         return !BoxChecked(m_channels, m_boxes, c.channel);
-    });
+    };
+    RunStats shown = m_stats;
+    std::erase_if(shown.channels, unchecked);
     m_shown = BuildStatsTable(shown);
+    if (m_selection) {
+        RunStats selected = *m_selection;
+        std::erase_if(selected.channels, unchecked);
+        for (std::vector<std::string>& row : BuildStatsTable(selected).rows) {
+            row.front() =
+                QTextArgs(TextId::StatsSelectionRow, {QString::fromStdString(row.front())})
+                    .toStdString();
+            m_shown.rows.push_back(std::move(row));
+        }
+    }
 
     m_table->setUpdatesEnabled(false);
     m_table->clear();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QTableWidget;
 class QToolButton;
@@ -24,6 +25,10 @@ public:
 
     // Shows these figures (after a load or a Browse); the panel keeps a copy.
     void SetStats(const RunStats& stats);
+    // Figures of the span between the chart's two cursors, shown below the
+    // range's as "Selection" rows of the same channels; none removes them.
+    void SetSelectionStats(std::optional<RunStats> selection);
+    const std::optional<RunStats>& SelectionStats() const { return m_selection; }
     // Which channels get a row: box k stands for channels.channel[k].
     void SetChannelBoxes(const ChannelList& channels,
                          const std::array<bool, kDisplayChannels>& boxes);
@@ -58,6 +63,7 @@ private:
     QTableWidget* m_table = nullptr;
     bool m_expanded = true;
     RunStats m_stats;
+    std::optional<RunStats> m_selection;
     ChannelList m_channels;
     std::array<bool, kDisplayChannels> m_boxes{};
     StatsTable m_shown;

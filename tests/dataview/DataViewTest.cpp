@@ -2,6 +2,7 @@
 #include "dataview/CDataView.h"
 #include "dataview/DataViewLayout.h"
 #include "dataview/DataViewStatsPanel.h"
+#include "model/TextFormat.h"
 #include "qtcommon/NativePath.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/common/ClippedTexts.h"
@@ -26,6 +27,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -573,6 +575,70 @@ TEST_F(DataViewTest, ZoomListsRescaleAndReturnOnEveryFill)
 
     Control<QCheckBox>(CDataView::IdNodeTag)->click();
     EXPECT_EQ(view.Chart()->Chart().Model().Appearance().nodeTag, 3);
+}
+
+TEST_F(DataViewTest, ChartZoomCursorsListAndStatisticsStayInStep)
+{
+    Load(1, 700);
+    CTrendWave* chart = view.Chart();
+    const TrendChart& trend = chart->Chart();
+    QComboBox* xZoom = Control<QComboBox>(CDataView::IdXZoom);
+    QComboBox* yZoom = Control<QComboBox>(CDataView::IdYZoom);
+    const ChartRect plot = trend.View().Geometry().plot;
+    const QPoint middle((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2);
+    const auto wheel = [&](int angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(middle, chart->mapToGlobal(middle), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(chart, &event);
+    };
+
+    // A zoom of the user's own reads "Custom" until the view is one of the list's steps again.
+    wheel(120, {});
+    EXPECT_EQ(xZoom->currentText(), QStringLiteral("Custom"));
+    EXPECT_EQ(yZoom->currentIndex(), 0);
+    wheel(120, Qt::ShiftModifier);
+    EXPECT_EQ(yZoom->currentText(), QStringLiteral("Custom"));
+    QTest::keyClick(chart, Qt::Key_Escape);
+    EXPECT_EQ(xZoom->currentIndex(), 3);
+    EXPECT_EQ(yZoom->currentIndex(), 0);
+    EXPECT_EQ(xZoom->count(), 7);
+    xZoom->setCurrentIndex(6); // Zoom In 10X: a step the history keeps too
+    yZoom->setCurrentIndex(3);
+    QTest::keyClick(chart, Qt::Key_Backspace);
+    EXPECT_EQ(yZoom->currentIndex(), 0);
+    EXPECT_EQ(xZoom->currentIndex(), 6);
+    EXPECT_EQ(trend.Model().XAxis().span, 69);
+
+    // A click on a row puts the cursor on its sample in the middle of the chart.
+    QTableView* list = view.DataList();
+    const QModelIndex row = list->model()->index(300, 0);
+    list->scrollTo(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+    EXPECT_EQ(trend.FirstCursor(), 300);
+    EXPECT_DOUBLE_EQ(trend.View().Scroll().position + trend.Model().XAxis().span / 2, 300.0);
+    // Moving the cursor selects its row.
+    chart->setFocus();
+    QTest::keyClick(chart, Qt::Key_Right);
+    EXPECT_EQ(list->currentIndex().row(), 301);
+
+    // A second cursor: the statistics get the span between the two as rows of their own.
+    DataViewStatsPanel* panel = view.StatsPanel();
+    const std::size_t rangeRows = panel->ShownTable().rows.size();
+    const int second = trend.View().SampleToX(320);
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::ShiftModifier, QPoint(second, middle.y()));
+    ASSERT_EQ(trend.SecondCursor(), 320);
+    ASSERT_EQ(panel->ShownTable().rows.size(), 2 * rangeRows);
+    const std::vector<std::string>& selection = panel->ShownTable().rows[rangeRows];
+    EXPECT_EQ(selection[0], "Selection: " + panel->ShownTable().rows[0][0]);
+    EXPECT_EQ(selection[1], "20"); // samples 301..320
+    const RunStats expected = view.Session().StatsOfRows(301, 320);
+    EXPECT_EQ(selection[4],
+              FormatFixed(*expected.channels[0].mean, expected.channels[0].decimals + 1));
+
+    // Browse starts afresh: no cursors, no selection rows.
+    view.Browse();
+    EXPECT_EQ(trend.FirstCursor(), -1);
+    EXPECT_EQ(panel->ShownTable().rows.size(), rangeRows);
 }
 
 TEST_F(DataViewTest, DocumentPathAsksForTheFile)
