@@ -31,6 +31,7 @@ struct AuditCliOptions
     std::string serial;
     std::string action;
     bool json = false;
+    std::string requireReason; // "on" or "off"
 };
 
 // Local "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" (also with a "T"): the instant
@@ -219,6 +220,20 @@ int RunVerify(const AuditCliOptions& o, const std::string& edition)
     return 0;
 }
 
+int RunRequireReason(const AuditCliOptions& o, const std::string& edition)
+{
+    const auto catalogue = OpenCatalogue(o.catalogue);
+    const auto trail = catalogue ? OpenTrail(*catalogue, edition) : nullptr;
+    if (!trail) {
+        return 1;
+    }
+    if (!trail->SetReasonRequired(o.requireReason == "on")) {
+        PrintError(FormatPrintf(Text(TextId::AuditCannotWrite).data(), trail->LastError().c_str()));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 void AddAuditCommand(CLI::App& app, CliContext& context, CliAction& action)
@@ -247,7 +262,14 @@ void AddAuditCommand(CLI::App& app, CliContext& context, CliAction& action)
     CLI::App* verify = audit->add_subcommand("verify", std::string(Text(TextId::AuditHelpVerify)));
     verify->callback([run, &action] { action = [run] { return run(RunVerify); }; });
 
-    for (CLI::App* verb : {list, verify}) {
+    CLI::App* require =
+        audit->add_subcommand("require-reason", std::string(Text(TextId::AuditHelpRequireReason)));
+    require->add_option("SETTING", o->requireReason, "on or off")
+        ->required()
+        ->check(CLI::IsMember({"on", "off"}));
+    require->callback([run, &action] { action = [run] { return run(RunRequireReason); }; });
+
+    for (CLI::App* verb : {list, verify, require}) {
         verb->fallthrough();
     }
 }

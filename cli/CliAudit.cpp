@@ -87,7 +87,8 @@ AuditEntry CliAudit::ForInstrument(AuditAction action, CliDeviceSession& session
 {
     AuditEntry entry;
     entry.action = action;
-    entry.model = ModelNameOf(session.Link().ProductName);
+    const std::string& product = session.Link().ProductName;
+    entry.model = product.empty() ? std::string() : ModelNameOf(product);
     entry.serial = session.Link().Chosen().serial;
     // Without a USB serial number the instrument's own one identifies it,
     // once a parameter block has been read.

@@ -1,5 +1,6 @@
 // The "report" verb: a PDF report of a record over a range.
 #include "analysis/RunStats.h"
+#include "audit/RecordSignatures.h"
 #include "browser/Export.h"
 #include "browser/RecordSession.h"
 #include "cli/CliAudit.h"
@@ -179,6 +180,7 @@ int RunReportVerb(const CliContext& context, const ReportCliOptions& o)
                     : o.paper == "letter" ? ReportPaper::Letter
                                           : ReportPaper::A4;
     request.withSamples = o.withSamples;
+    request.signatures = ValidSignatureSummaries(CheckRecordSignatures(o.record, &audit->Trail()));
     const PdfWriteResult written = WriteReportPdf(out, request);
     if (!written.Ok()) {
         const WriteError why =

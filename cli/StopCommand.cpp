@@ -12,6 +12,10 @@ int RunStop(const CliContext& context, const std::string& reason)
     if (!audit) {
         return 1;
     }
+    if (reason.empty() && audit->Trail().ReasonRequired()) {
+        PrintError(std::string(Text(TextId::SignReasonRequired)));
+        return 2;
+    }
     CliDeviceSession session(context);
     if (!ConnectAudited(session, *audit)) {
         return 1;

@@ -236,4 +236,18 @@ TEST_F(AuditCliTest, PassphraseNeverComesFromTheCommandLineOrAPipe)
     EXPECT_EQ(r.exitCode, 2);
 }
 
+TEST_F(AuditCliTest, ALibraryCanRequireAReason)
+{
+    const std::string run = WriteRecord(m_dir / "r.LQRec").string();
+    ASSERT_EQ(Run({"audit", "require-reason", "on"}).exitCode, 0);
+    EXPECT_EQ(Run({"--simulate", "LQ310", "stop", "--yes"}).exitCode, 2);
+    const CliResult r = Run({"sign", run, "--meaning", "approved", "--name", "J",
+                             "--passphrase-file", (m_dir / "pass").string()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--reason"), std::string::npos) << r.err;
+    const std::vector<QJsonObject> entries = Entries();
+    ASSERT_EQ(Actions(entries), (std::vector<std::string>{"catalogue-setting"}));
+    EXPECT_EQ(entries[0]["changes"].toArray()[0].toArray()[2].toString(), "yes");
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "audit/Signing.h"
 
 #include "audit/AuditEntry.h"
+#include "audit/AuditRows.h"
 #include "tests/common/TestFolder.h"
 
 #include <filesystem>
@@ -211,6 +212,20 @@ TEST(AuditEntryTest, CanonicalTextIsUnambiguous)
     EXPECT_EQ(back, tricky);
     EXPECT_FALSE(ParseAuditChangesJson("[[\"only two\",\"\"]]", &back));
     EXPECT_EQ(ValidUtf8(std::string("ok\xff", 3)), "ok\xef\xbf\xbd");
+}
+
+} // namespace
+
+namespace {
+
+TEST(AuditRowsTest, CsvKeepsQuotesLineBreaksAndUnicode)
+{
+    AuditEntry e;
+    e.seq = 3;
+    e.reason = "said \"no\",\nthen 好";
+    const std::string csv = AuditCsv({e});
+    EXPECT_NE(csv.find("\"said \"\"no\"\",\nthen 好\""), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("\r\n"), csv.find("\r\n\"3\"")) << "one heading line, then the entry";
 }
 
 } // namespace
