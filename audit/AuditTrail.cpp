@@ -79,8 +79,10 @@ constexpr char kColumns[] =
     "seq, utc_ms, offset_s, os_user, host, db_role, program, version, edition, action, outcome,"
     " model, serial, file, sha256, samples, changes, reason, cause, prev_hash, hash";
 
-// One row in the column order above; `changesJson` is the stored text.
-AuditEntry EntryOf(const QSqlQuery& q, std::string* changesJson, bool* wellFormed)
+// One row in the column order above; `changesJson` is the stored text. The
+// walk along the chain leaves the changes unparsed: the hash covers their text.
+AuditEntry EntryOf(const QSqlQuery& q, std::string* changesJson, bool* wellFormed,
+                   bool parseChanges = true)
 {
     AuditEntry e;
     e.seq = q.value(0).toLongLong();
@@ -98,7 +100,9 @@ AuditEntry EntryOf(const QSqlQuery& q, std::string* changesJson, bool* wellForme
     e.sha256 = TextOf(q.value(14));
     e.samples = q.value(15).toLongLong();
     *changesJson = TextOf(q.value(16));
-    ok = ParseAuditChangesJson(*changesJson, &e.changes) && ok;
+    if (parseChanges) {
+        ok = ParseAuditChangesJson(*changesJson, &e.changes) && ok;
+    }
     e.reason = TextOf(q.value(17));
     e.cause = TextOf(q.value(18));
     e.prevHash = TextOf(q.value(19));
@@ -395,7 +399,7 @@ AuditVerdict AuditTrail::Verify()
     std::string lastHash;
     while (q.next()) {
         bool wellFormed = true;
-        const AuditEntry e = EntryOf(q, &changes, &wellFormed);
+        const AuditEntry e = EntryOf(q, &changes, &wellFormed, false);
         ++verdict.entries;
         const std::int64_t place = e.seq == expected ? e.seq : expected;
         if (e.seq != expected) {
