@@ -7,8 +7,25 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+
+std::optional<QString> AppPrompts::AskReason(QWidget* parent, bool required)
+{
+    const QString prompt =
+        QText(required ? TextId::AuditReasonRequired : TextId::AuditReasonOptional);
+    QString text;
+    do {
+        bool ok = false;
+        text = QInputDialog::getMultiLineText(parent, QText(TextId::AuditReasonTitle), prompt, text,
+                                              &ok);
+        if (!ok) {
+            return std::nullopt;
+        }
+    } while (required && text.trimmed().isEmpty());
+    return text;
+}
 
 bool AppPrompts::Message(QWidget* parent, BoxKind kind, const QString& text)
 {

@@ -37,6 +37,9 @@ public:
                                  const QString& filter);
     virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& proposed,
                                  const QString& filter, const QString& extension);
+    // Why the user acts (Set Parameters, Stop, signing), for the audit trail:
+    // the text as typed, empty allowed unless `required`; nothing on Cancel.
+    virtual std::optional<QString> AskReason(QWidget* parent, bool required);
     // The toolbar's customisation dialog: the commands to hide, nothing on Cancel.
     virtual std::optional<QSet<int>>
     CustomizeToolbar(QWidget* parent, const QList<QAction*>& commands, const QSet<int>& hidden);

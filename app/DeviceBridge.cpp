@@ -4,12 +4,22 @@
 #include "app/DeviceShell.h"
 #include "app/DlgWaitInfo.h"
 #include "app/ViewPorts.h"
+#include "audit/AuditSink.h"
+#include "audit/AuditTrail.h"
+#include "catalogue/RecordScan.h"
 #include "device/UdevMonitor.h"
+#include "model/DeviceModel.h"
+#include "model/ModelTable.h"
+#include "model/ParamRows.h"
+#include "model/ParamTexts.h"
+#include "model/TimeText.h"
 #include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
 #include <QDateTime>
 #include <QSocketNotifier>
+#include <cstring>
+#include <ctime>
 #include <type_traits>
 #include <variant>
 
@@ -39,6 +49,48 @@ BackendOptions BackendOptionsOf(const DeviceBridge::Options& options)
         backend.simulateControl = NativeFromPath(options.simulateControl);
     }
     return backend;
+}
+
+// The commands that act on an instrument, and so are entered in the trail.
+std::optional<AuditAction> AuditedAction(DeviceCommand command)
+{
+    switch (command) {
+    case DeviceCommand::Connect:
+        return AuditAction::Connect;
+    case DeviceCommand::ReadParameters:
+        return AuditAction::ReadParameters;
+    case DeviceCommand::SetParameters:
+        return AuditAction::SetParameters;
+    case DeviceCommand::SetTime:
+        return AuditAction::SetTime;
+    case DeviceCommand::StopRecording:
+        return AuditAction::Stop;
+    case DeviceCommand::DataDownload:
+        return AuditAction::Download;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string SerialText(const std::uint8_t (&serial)[10])
+{
+    const auto* text = reinterpret_cast<const char*>(serial);
+    return std::string(text, ::strnlen(text, sizeof serial));
+}
+
+// Every field of the parameter list whose text changed, as the lists show it.
+std::vector<AuditChange> ParamChanges(const TestParam& before, const TestParam& after, int model)
+{
+    const std::vector<ParamListLine> old = ParamListLines(FormatParams(&before, model), model);
+    const std::vector<ParamListLine> now = ParamListLines(FormatParams(&after, model), model);
+    std::vector<AuditChange> changes;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const std::string was = i < old.size() ? old[i].content : std::string();
+        if (was != now[i].content) {
+            changes.push_back({now[i].name, was, now[i].content});
+        }
+    }
+    return changes;
 }
 
 } // namespace
@@ -157,32 +209,140 @@ bool DeviceBridge::IsCommandEnabled(DeviceCommand command) const
                                                  m_state.StatusValid, m_state.Unplugged);
 }
 
+CommandDone DeviceBridge::AuditDone(DeviceController& c, AuditAction action)
+{
+    if (m_audit == nullptr) {
+        return {};
+    }
+    return [this, &c, action](CommandResult result) {
+        // Read here, on the device thread, where the state belongs.
+        AuditEntry entry;
+        entry.action = action;
+        entry.model = std::string(ModelPrefix(c.State().DevType));
+        entry.serial = c.Link().Chosen().serial;
+        const CTestCtrl& ctrl = c.State().TestCtrl;
+        for (const TestParam* block : {&ctrl.SettingParam, &ctrl.RecordParam}) {
+            if (entry.serial.empty()) {
+                entry.serial = SerialText(block->SerialNo);
+            }
+        }
+        if (action == AuditAction::Connect) {
+            entry.file = c.Link().Chosen().path;
+        }
+        if (action == AuditAction::SetTime && ctrl.StatusFresh != 0) {
+            const std::uint32_t clock = ctrl.Status.Clock;
+            const bool wall = ModelRowOf(c.State().DevType).wallClock;
+            entry.changes.push_back({"clock",
+                                     wall ? FormatCivilTime(BreakDownUtc(clock), kIsoTimeFormat)
+                                          : IsoLocalTimeWithOffset(clock),
+                                     result == CommandResult::Done
+                                         ? IsoLocalTimeWithOffset(std::time(nullptr))
+                                         : std::string()});
+        }
+        QMetaObject::invokeMethod(
+            this, [this, entry, result] { FinishAudit(entry, result); }, Qt::QueuedConnection);
+    };
+}
+
+void DeviceBridge::FinishAudit(AuditEntry entry, CommandResult result)
+{
+    if (m_audit == nullptr || result == CommandResult::NotConnected) {
+        return; // nothing was sent
+    }
+    if (entry.action == AuditAction::Download && result == CommandResult::Done) {
+        m_downloading = true; // the worker follows; its end is an event
+        return;
+    }
+    entry.reason = m_pending.reason;
+    entry.changes.insert(entry.changes.end(), m_pending.changes.begin(), m_pending.changes.end());
+    if (result != CommandResult::Done) {
+        entry.outcome =
+            result == CommandResult::Cancelled ? AuditOutcome::Cancelled : AuditOutcome::Failed;
+        entry.cause = m_lastWarning.toStdString();
+    }
+    m_audit->Record(entry);
+}
+
+void DeviceBridge::RecordDownload(AuditOutcome outcome, const QString& cause, const QString& path,
+                                  int samples)
+{
+    m_downloading = false;
+    if (m_audit == nullptr) {
+        return;
+    }
+    AuditEntry entry;
+    entry.action = AuditAction::Download;
+    entry.outcome = outcome;
+    entry.cause = cause.toStdString();
+    entry.model = std::string(ModelPrefix(m_state.DevType));
+    entry.serial = SerialText(m_state.TestCtrl.RecordParam.SerialNo);
+    if (!path.isEmpty()) {
+        entry.file = NativeFromPath(path);
+        entry.sha256 = Sha256OfFile(FsPathFromPath(path));
+        entry.samples = samples;
+    }
+    m_audit->Record(entry);
+}
+
+bool DeviceBridge::AskReason()
+{
+    if (m_audit == nullptr) {
+        return true;
+    }
+    AuditTrail* trail = m_audit->Trail();
+    const bool required = trail != nullptr && trail->ReasonRequired();
+    const std::optional<QString> reason = m_prompts.AskReason(m_shell.DialogParent(), required);
+    if (!reason) {
+        return false;
+    }
+    m_pending.reason = reason->toStdString();
+    return true;
+}
+
 void DeviceBridge::RunCommand(DeviceCommand command)
 {
+    const std::optional<AuditAction> audited = AuditedAction(command);
+    if (audited && m_audit != nullptr) {
+        std::string cause;
+        if (!m_audit->Writable(&cause)) {
+            m_prompts.Message(m_shell.DialogParent(), BoxKind::Warning,
+                              QTextArgs(TextId::AuditNotRun, {QString::fromStdString(cause)}));
+            return;
+        }
+    }
+    if (audited) {
+        m_current = command;
+        m_pending = {};
+        m_lastWarning.clear();
+    }
     switch (command) {
     case DeviceCommand::Connect:
-        Run([](DeviceController& c) { c.OnConnect(); });
+        Run([this](DeviceController& c) { c.OnConnect(AuditDone(c, AuditAction::Connect)); });
         break;
     case DeviceCommand::Disconnect:
         Run([](DeviceController& c) { c.OnDisconnect(); });
         break;
     case DeviceCommand::ReadParameters:
-        Run([](DeviceController& c) { c.OnReadParameters(); });
+        Run([this](DeviceController& c) {
+            c.OnReadParameters(AuditDone(c, AuditAction::ReadParameters));
+        });
         break;
     case DeviceCommand::SetParameters:
-        Run([](DeviceController& c) { c.OnSetParameters(); });
+        Run([this](DeviceController& c) {
+            c.OnSetParameters(AuditDone(c, AuditAction::SetParameters));
+        });
         break;
     case DeviceCommand::SetTime:
-        Run([](DeviceController& c) { c.OnSetTime(); });
+        Run([this](DeviceController& c) { c.OnSetTime(AuditDone(c, AuditAction::SetTime)); });
         break;
     case DeviceCommand::Refresh:
         Run([](DeviceController& c) { c.OnRefresh(); });
         break;
     case DeviceCommand::StopRecording:
-        Run([](DeviceController& c) { c.OnStopRecording(); });
+        Run([this](DeviceController& c) { c.OnStopRecording(AuditDone(c, AuditAction::Stop)); });
         break;
     case DeviceCommand::DataDownload:
-        Run([](DeviceController& c) { c.OnDataDownload(); });
+        Run([this](DeviceController& c) { c.OnDataDownload(AuditDone(c, AuditAction::Download)); });
         break;
     case DeviceCommand::RecvTestData:
         Run([](DeviceController& c) { c.OnRecvTestData(); });
@@ -237,6 +397,14 @@ struct DeviceBridge::Shower
 
     void operator()(const DeviceShow::Message& m) const
     {
+        if (m.kind == MessageKind::Warning) {
+            // Kept before the box opens: the command's end may be handled
+            // while it is shown.
+            b.m_lastWarning = ToQString(m.Full()).replace(u'\n', u' ');
+            if (b.m_downloading) {
+                b.RecordDownload(AuditOutcome::Failed, b.m_lastWarning, {}, -1);
+            }
+        }
         b.m_prompts.Message(b.m_shell.DialogParent(), BoxKindOf(m.kind), ToQString(m.Full()));
     }
     void operator()(const DeviceShow::UpdataControl& e) const
@@ -304,6 +472,7 @@ struct DeviceBridge::Shower
     }
     void operator()(const DeviceShow::RecordDownloaded& e) const
     {
+        b.RecordDownload(AuditOutcome::Done, {}, PathFromFs(e.path), e.record.SampleCount());
         b.m_shell.RecordDownloaded(e.record, PathFromFs(e.path));
     }
 };
@@ -323,8 +492,13 @@ struct DeviceBridge::Asker
 
     DeviceAnswer operator()(const DeviceAsk::Confirm& q) const
     {
-        return AnswerTo(
-            q, b.m_prompts.Message(b.m_shell.DialogParent(), BoxKind::Question, ToQString(q.text)));
+        bool ok =
+            b.m_prompts.Message(b.m_shell.DialogParent(), BoxKind::Question, ToQString(q.text));
+        // Asked here, before the answer lets the instrument be stopped.
+        if (ok && b.m_current == DeviceCommand::StopRecording) {
+            ok = b.AskReason();
+        }
+        return AnswerTo(q, ok);
     }
     DeviceAnswer operator()(const DeviceAsk::SelectDevice& q) const
     {
@@ -340,13 +514,24 @@ struct DeviceBridge::Asker
                                                       PathFromFs(q.proposed), ToQString(q.filter),
                                                       ToQString(q.extension));
         if (path.isEmpty()) {
+            if (b.m_downloading) {
+                b.RecordDownload(AuditOutcome::Cancelled, {}, {}, -1);
+            }
             return AnswerTo(q, std::nullopt);
         }
         return AnswerTo(q, FsPathFromPath(path));
     }
     DeviceAnswer operator()(const DeviceAsk::EditParams& q) const
     {
-        return AnswerTo(q, b.m_paramEditor ? b.m_paramEditor(q.block, q.model) : std::nullopt);
+        std::optional<TestParam> edited =
+            b.m_paramEditor ? b.m_paramEditor(q.block, q.model) : std::nullopt;
+        if (edited) {
+            b.m_pending.changes = ParamChanges(q.block, *edited, q.model);
+            if (!b.AskReason()) {
+                edited.reset();
+            }
+        }
+        return AnswerTo(q, edited);
     }
     DeviceAnswer operator()(const DeviceAsk::NewRun& q) const
     {

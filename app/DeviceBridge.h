@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FrameDevice.h"
+#include "audit/AuditEntry.h"
 #include "device/DeviceController.h"
 #include "device/qt/DeviceThread.h"
 #include "live/LiveViewPort.h"
@@ -11,6 +12,7 @@
 #include <memory>
 
 class AppPrompts;
+class AuditSink;
 class DeviceShell;
 class QSocketNotifier;
 class RecordPage;
@@ -68,6 +70,11 @@ public:
     // command stays disabled.
     using ParamEditor = std::function<std::optional<TestParam>(const TestParam&, int)>;
     void SetParamEditor(ParamEditor editor) { m_paramEditor = std::move(editor); }
+    // The audit trail every command of the instrument is entered in (null:
+    // none). A command is not sent while the trail cannot be written; Set
+    // Parameters and Stop ask for a reason before anything is sent. It must
+    // outlive the bridge or be cleared first.
+    void SetAudit(AuditSink* audit) { m_audit = audit; }
 
 private:
     struct Shower;
@@ -80,6 +87,14 @@ private:
     void ReadPlugNotices();
     void OnSettled();
     void Run(DeviceThread::Job job);
+    // The command's end, on the device thread: what it did, for the trail.
+    CommandDone AuditDone(DeviceController& c, AuditAction action);
+    // Back on the GUI thread: the entry completed with what was asked here.
+    void FinishAudit(AuditEntry entry, CommandResult result);
+    // The reason the user gives for the running command; false for Cancel.
+    bool AskReason();
+    void RecordDownload(AuditOutcome outcome, const QString& cause, const QString& path,
+                        int samples);
 
     DeviceState& m_state;
     DeviceShell& m_shell;
@@ -92,4 +107,9 @@ private:
     LiveViewPort* m_live = nullptr;
     RecordPage* m_records = nullptr;
     ParamEditor m_paramEditor;
+    AuditSink* m_audit = nullptr;
+    DeviceCommand m_current = DeviceCommand::Refresh;
+    AuditEntry m_pending;       // the running command's reason and changed values
+    QString m_lastWarning;      // the last warning shown: a failed command's cause
+    bool m_downloading = false; // the download's worker runs; its end is an event
 };

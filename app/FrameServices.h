@@ -10,6 +10,8 @@ struct DeviceState;
 
 // What the main window uses of the program beyond itself. Every reference is
 // the application object's and outlives the window.
+class AuditSink;
+
 struct FrameServices
 {
     // Window size, record file, hidden toolbar commands; read and written.
@@ -23,4 +25,7 @@ struct FrameServices
     QSettings& store;
     int& applicationLook;
     QString dataFolder;
+    // The audit trail, for the shown record's signatures in the caption;
+    // null: none shown.
+    AuditSink* audit = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "app/LQ310App.h"
 
+#include "app/AppAudit.h"
 #include "app/AppFolders.h"
 #include "app/AppLooks.h"
 #include "app/DeviceBridge.h"
@@ -8,6 +9,7 @@
 #include "app/LibraryHookup.h"
 #include "app/MainFrame.h"
 #include "app/RecordBrowserPage.h"
+#include "catalogue/CatalogueSetting.h"
 #include "catalogue/PendingRecords.h"
 #include "dataview/CDataView.h"
 #include "live/CLQ310View.h"
@@ -112,8 +114,13 @@ bool CLQ310App::Start(const CommandLine& commandLine)
     State.DataFolder = FsPathFromPath(DataFolder);
     State.RecordPath = NativeFromPath(Settings.DatRecFile);
 
-    m_frame = std::make_unique<CMainFrame>(
-        FrameServices{Settings, Recent, State, *m_prompts, *m_store, ApplicationLook, DataFolder});
+    // The Library's catalogue, whose trail every action is entered in.
+    m_audit =
+        std::make_unique<AppAudit>(ReadCatalogueSetting(*m_store), [this](const QString& text) {
+            m_prompts->Message(m_frame.get(), BoxKind::Warning, text);
+        });
+    m_frame = std::make_unique<CMainFrame>(FrameServices{
+        Settings, Recent, State, *m_prompts, *m_store, ApplicationLook, DataFolder, m_audit.get()});
     DeviceBridge::Options link;
     link.simulate = commandLine.simulate;
     link.simulateControl = commandLine.simulateControl;
@@ -126,6 +133,7 @@ bool CLQ310App::Start(const CommandLine& commandLine)
     link.savedRunsFile = PathFromFs(SavedRunsFile());
     m_bridge = new DeviceBridge(State, *m_frame, *m_prompts, link, m_frame.get());
     m_frame->SetDevice(m_bridge);
+    m_bridge->SetAudit(m_audit.get());
     QObject::connect(m_frame.get(), &CMainFrame::RecordOpened, m_bridge,
                      [bridge = m_bridge] { bridge->RecordOpened(); });
     CreateViews();
@@ -167,12 +175,15 @@ void CLQ310App::CreateViews()
         LastFolders::Remember(*m_store, kind, path);
     };
     host.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+    host.audit = [this]() -> AuditSink* { return m_audit.get(); };
     auto* records = new RecordBrowserPage(std::move(host));
+    QObject::connect(records->View(), &CDataView::RecordSigned, m_frame.get(),
+                     &CMainFrame::UpdateCaption);
     auto* help =
         new CHelpView(HelpAddress(HelpFolder(m_programFolder), QText(TextId::AppHelpFileName)));
     m_bridge->SetViews(live, records);
     m_frame->CreateViews(live, records, help);
-    HookUpLibrary(*m_frame, *m_store, DataFolder);
+    HookUpLibrary(*m_frame, *m_store, DataFolder, m_audit.get());
 }
 
 void CLQ310App::Exit()

@@ -9,6 +9,7 @@
 #include <QString>
 #include <memory>
 
+class AppAudit;
 class CMainFrame;
 class DeviceBridge;
 class FrameDevice;
@@ -48,6 +49,8 @@ public:
     CMainFrame* MainFrame() { return m_frame.get(); }
     FrameDevice* Device();
     DeviceBridge* Bridge() { return m_bridge; }
+    // The audit trail the program's actions are entered in; null before Start.
+    AppAudit* Audit() { return m_audit.get(); }
 
     // Cx, Cy, TrendPos and DatRecFile; the device-related settings live in
     // State while the program runs and go back here at exit.
@@ -67,5 +70,6 @@ private:
     std::unique_ptr<AppPrompts> m_prompts;
     std::unique_ptr<CMainFrame> m_frame;
     DeviceBridge* m_bridge = nullptr; // owned by the main window
+    std::unique_ptr<AppAudit> m_audit;
     QString m_programFolder;
 };

@@ -1,8 +1,13 @@
 #include "app/LibraryHookup.h"
 
+#include "app/AppAudit.h"
+#include "app/AuditTrailPage.h"
 #include "app/MainFrame.h"
 #include "catalogue/CatalogueHook.h"
+#include "catalogue/CatalogueLocation.h"
+#include "catalogue/CataloguePaths.h"
 #include "catalogue/CatalogueSetting.h"
+#include "catalogue/RecordScan.h"
 #include "catalogue/widgets/LibraryView.h"
 #include "qtcommon/LastFolders.h"
 #include "qtcommon/NativePath.h"
@@ -58,7 +63,50 @@ void CatalogueSavedRecord(CMainFrame& frame, LibraryView& library, const QString
 
 } // namespace
 
-LibraryView* HookUpLibrary(CMainFrame& frame, QSettings& store, const QString& dataFolder)
+namespace {
+
+void HookUpAudit(CMainFrame& frame, LibraryView& library, AppAudit& audit)
+{
+    library.AddPage(new AuditTrailPage(audit), QText(TextId::AuditPageTitle));
+    QObject::connect(&frame, &CMainFrame::RecordOpened, &library, [&audit](const QString& path) {
+        AuditEntry entry;
+        entry.action = AuditAction::OpenRecord;
+        entry.file = NormalizedPath(FsPathFromPath(path));
+        entry.sha256 = Sha256OfFile(FsPathFromPath(path));
+        audit.Record(entry);
+    });
+    auto folderEntry = [&audit](AuditAction action, const QString& folder) {
+        AuditEntry entry;
+        entry.action = action;
+        entry.file = NormalizedPath(FsPathFromPath(folder));
+        audit.Record(entry);
+    };
+    QObject::connect(&library, &LibraryView::FoldersAdded, &library,
+                     [folderEntry](const QStringList& folders) {
+                         for (const QString& folder : folders) {
+                             folderEntry(AuditAction::LibraryAdd, folder);
+                         }
+                     });
+    QObject::connect(
+        &library, &LibraryView::FolderRemoved, &library,
+        [folderEntry](const QString& folder) { folderEntry(AuditAction::LibraryRemove, folder); });
+    // Entered in the catalogue chosen: the one left may be the one that failed.
+    QObject::connect(&library, &LibraryView::SettingChosen, &library,
+                     [&audit](const QString& setting) {
+                         const std::string old = audit.Setting().toStdString();
+                         audit.SetSetting(setting);
+                         AuditEntry entry;
+                         entry.action = AuditAction::CatalogueSetting;
+                         entry.changes.push_back({"catalogue", MaskedCatalogueSetting(old),
+                                                  MaskedCatalogueSetting(setting.toStdString())});
+                         audit.Record(entry);
+                     });
+}
+
+} // namespace
+
+LibraryView* HookUpLibrary(CMainFrame& frame, QSettings& store, const QString& dataFolder,
+                           AppAudit* audit)
 {
     auto* library =
         new LibraryView(ReadCatalogueSetting(store), nullptr, LibraryView::Opening::Later);
@@ -94,6 +142,9 @@ LibraryView* HookUpLibrary(CMainFrame& frame, QSettings& store, const QString& d
         [settings](const QString& folder) {
             LastFolders::Remember(*settings, LastFolders::kLibrary, folder);
         });
+    if (audit != nullptr) {
+        HookUpAudit(frame, *library, *audit);
+    }
     library->WatchFolder(dataFolder);
     return library;
 }

@@ -13,6 +13,8 @@
 #include "app/HelpView.h"
 #include "app/RecentFileList.h"
 #include "app/ViewPorts.h"
+#include "audit/AuditSink.h"
+#include "audit/RecordSignatures.h"
 #include "device/DeviceState.h"
 #include "model/Texts.h"
 #include "model/TimeZoneText.h"
@@ -183,6 +185,9 @@ void CMainFrame::UpdateCaption()
         if (!session.TruncationNote().empty()) {
             caption += QStringLiteral("  ") + QString::fromStdString(session.TruncationNote());
         }
+        if (const QString signatures = SignatureCaption(); !signatures.isEmpty()) {
+            caption += QStringLiteral("  ") + signatures;
+        }
     }
     m_caption->SetText(caption);
     if (recordShown) {
@@ -198,6 +203,45 @@ void CMainFrame::UpdateCaption()
             button->setChecked(i == m_activeView);
         }
     }
+}
+
+QString CMainFrame::SignatureCaption()
+{
+    const QString path = PathFromNative(m_session->Path());
+    if (m_services.audit == nullptr || path.isEmpty()) {
+        return {};
+    }
+    const QFileInfo record(path);
+    const QFileInfo sig(path + QStringLiteral(".sig"));
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(path)
+                            .arg(sig.exists() ? sig.size() : -1)
+                            .arg(sig.lastModified().toMSecsSinceEpoch())
+                            .arg(record.size())
+                            .arg(record.lastModified().toMSecsSinceEpoch());
+    if (key == m_signatureKey) {
+        return m_signatureText;
+    }
+    m_signatureKey = key;
+    m_signatureText.clear();
+    if (!sig.exists()) {
+        return {};
+    }
+    QStringList parts;
+    int notValid = 0;
+    for (const SignatureCheck& check :
+         CheckRecordSignatures(FsPathFromPath(path), m_services.audit->Trail())) {
+        if (check.state == SignatureState::Valid) {
+            parts << QString::fromStdString(SignatureSummary(check.statement));
+        } else {
+            ++notValid;
+        }
+    }
+    if (notValid > 0) {
+        parts << QTextArgs(TextId::SignCaptionNotValid, {QString::number(notValid)});
+    }
+    m_signatureText = parts.join(QStringLiteral("; "));
+    return m_signatureText;
 }
 
 QString CMainFrame::CaptionText() const

@@ -127,6 +127,9 @@ private:
     QString ViewName(int index) const;
     QPixmap CaptionImage(int index) const;
     QString RecordPathText() const;
+    // The shown record's signatures for the caption, read again only when
+    // its file or FILE.sig changed.
+    QString SignatureCaption();
 
     FrameServices m_services;
     // Shared with the record page, which may outlive the frame's members
@@ -148,6 +151,8 @@ private:
     RecordPage* m_recordPage = nullptr;
     int m_activeView = 0;
     QString m_documentTitle;
+    QString m_signatureKey;
+    QString m_signatureText;
     QLabel* m_lampLabel = nullptr;
     QLabel* m_deviceLabel = nullptr;
     QString m_lastPaneText;

@@ -350,6 +350,17 @@ bool Catalogue::Transaction(const std::function<bool()>& work)
     return false;
 }
 
+QSqlDatabase Catalogue::Connection() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
+
+bool Catalogue::WriteTransaction(const std::function<bool()>& work)
+{
+    m_lastError.clear();
+    return Transaction(work);
+}
+
 bool Catalogue::IndexFile(const fs::path& file, Origin origin)
 {
     const std::string path = NormalizedPath(file);

@@ -107,6 +107,15 @@ public:
     // Every present catalogued path.
     std::vector<VerifyResult> VerifyAll();
 
+    // For a layer above that keeps tables of its own in the same database
+    // (the audit trail): the connection, for the thread that opened the
+    // catalogue only, and a write transaction run as the catalogue's own are
+    // (immediate on SQLite, tried once more after a lost connection, refused
+    // when read-only). False when `work` or the commit failed; the
+    // catalogue's part of the cause is in LastError().
+    QSqlDatabase Connection() const;
+    bool WriteTransaction(const std::function<bool()>& work);
+
 private:
     Catalogue() = default;
     bool Connect(std::string* error);

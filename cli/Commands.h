@@ -12,5 +12,7 @@ void AddReportCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddLibraryCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddVerifyCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddDeviceCommands(CLI::App& app, CliContext& context, CliAction& action);
+void AddAuditCommand(CLI::App& app, CliContext& context, CliAction& action);
+void AddSignCommand(CLI::App& app, CliContext& context, CliAction& action);
 // Registered last: it describes every verb registered before it.
 void AddHelpCommand(CLI::App& app, CliContext& context, CliAction& action);

@@ -24,7 +24,8 @@ void CliDeviceUi::Message(MessageKind kind, std::string_view text)
 {
     if (kind == MessageKind::Warning) {
         ++warnings;
-        PrintError(OneLineText(text));
+        lastWarning = OneLineText(text);
+        PrintError(lastWarning);
     } else {
         std::cout << OneLineText(text) << '\n';
     }
@@ -42,7 +43,8 @@ bool CliDeviceUi::Confirm(std::string_view text)
         return answer == "y" || answer == "Y" || answer == "yes";
     }
     ++warnings;
-    PrintError(OneLineText(text) + " " + std::string(Text(TextId::DeviceCliNeedYes)));
+    lastWarning = OneLineText(text) + " " + std::string(Text(TextId::DeviceCliNeedYes));
+    PrintError(lastWarning);
     return false;
 }
 

@@ -26,6 +26,8 @@ public:
     // Where to save a download; an empty path takes the proposed name.
     std::optional<std::filesystem::path> savePath;
     int warnings = 0;
+    // The last warning shown, one line: the cause the audit trail records.
+    std::string lastWarning;
     bool recvPosted = false;
     ParamTexts lists[2];
     bool listFilled[2]{};

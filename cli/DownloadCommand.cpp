@@ -1,4 +1,6 @@
 #include "catalogue/CatalogueHook.h"
+#include "catalogue/RecordScan.h"
+#include "cli/CliAudit.h"
 #include "cli/DeviceCli.h"
 #include "model/AtomicFile.h"
 #include "model/TextFormat.h"
@@ -65,8 +67,12 @@ void ReportCatalogued(const CatalogueOutcome& outcome, const std::string& path)
 
 int RunDownload(const CliContext& context, const std::string& output)
 {
+    const std::unique_ptr<CliAudit> audit = CliAudit::Open(context, {});
+    if (!audit) {
+        return 1;
+    }
     CliDeviceSession session(context);
-    if (!session.Ready() || !session.Connect()) {
+    if (!ConnectAudited(session, *audit)) {
         return 1;
     }
     CliDeviceUi& ui = session.Ui();
@@ -88,6 +94,15 @@ int RunDownload(const CliContext& context, const std::string& output)
         // No event loop here: timer 3 fires at once and its posted worker runs.
         controller.OnTimer(TimerDownload);
         result = ui.recvPosted ? controller.OnRecvTestData() : CommandResult::Failed;
+    }
+    AuditEntry entry = CliAudit::ForInstrument(AuditAction::Download, session);
+    if (result == CommandResult::Done) {
+        entry.file = session.State().RecordPath;
+        entry.sha256 = Sha256OfFile(entry.file);
+        entry.samples = ui.downloadedSamples;
+    }
+    if (!audit->RecordResult(entry, result, session, failure)) {
+        return 1;
     }
     switch (result) {
     case CommandResult::Done:

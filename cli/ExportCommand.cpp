@@ -1,5 +1,6 @@
 #include "browser/Export.h"
 #include "browser/RecordSession.h"
+#include "cli/CliAudit.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
 #include "cli/RangeOptions.h"
@@ -43,7 +44,7 @@ bool NamedFormat(const std::string& out, ExportKind kind)
            });
 }
 
-int RunExport(const ExportOptions& o)
+int RunExport(const CliContext& context, const ExportOptions& o)
 {
     const std::optional<BrowseInput> input = BrowseInputOf(o.range);
     if (!input) {
@@ -62,12 +63,21 @@ int RunExport(const ExportOptions& o)
     if (!MayWriteOutput(o.record, out, o.force, TextId::CliOutputIsInput)) {
         return 1;
     }
+    const std::unique_ptr<CliAudit> audit = CliAudit::Open(context, {});
+    if (!audit) {
+        return 1;
+    }
     const RecordBrowser& browser = session.Browser();
     if (const WriteResult written = ExportLists(out, kind, browser.Data(), browser.Params());
         !written) {
+        const std::string why(WriteErrorReason(written.error));
         PrintError(
             OneLineText(FormatPrintf(Text(TextId::BrowserExportFailed).data(), out.c_str())) +
-            " (" + std::string(WriteErrorReason(written.error)) + ")");
+            " (" + why + ")");
+        audit->RecordOutput(AuditAction::Export, o.record, out, why);
+        return 1;
+    }
+    if (!audit->RecordOutput(AuditAction::Export, o.record, out, {})) {
         return 1;
     }
     std::puts(
@@ -77,7 +87,7 @@ int RunExport(const ExportOptions& o)
 
 } // namespace
 
-void AddExportCommand(CLI::App& app, CliContext& /*context*/, CliAction& action)
+void AddExportCommand(CLI::App& app, CliContext& context, CliAction& action)
 {
     auto o = std::make_shared<ExportOptions>();
     CLI::App* cmd = app.add_subcommand(
@@ -88,5 +98,6 @@ void AddExportCommand(CLI::App& app, CliContext& /*context*/, CliAction& action)
     cmd->add_flag("--force", o->force,
                   "Replace an existing export file (never the record being exported)");
     AddRangeOptions(*cmd, o->range);
-    cmd->callback([o, &action] { action = [o] { return RunExport(*o); }; });
+    cmd->callback(
+        [o, &context, &action] { action = [o, &context] { return RunExport(context, *o); }; });
 }

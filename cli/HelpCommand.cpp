@@ -47,7 +47,40 @@ constexpr VerbExample kExamples[] = {
      "List the runs that went beyond a limit from the team's shared record library."},
     {"verify", "quorvel-cli verify --all",
      "Check every catalogued file; exit code 4 when one changed since it was first catalogued."},
+    {"sign",
+     "quorvel-cli sign run1.LQRec --meaning approved --name \"Jane Doe\" --reason \"batch "
+     "released\"",
+     "Sign a record after typing the key's passphrase; the statement goes into the library and "
+     "into run1.LQRec.sig."},
+    {"verify", "quorvel-cli verify run1.LQRec",
+     "Check a record against its first hash and every signature beside it."},
+    {"audit", "quorvel-cli audit list --serial SN0001 --since 2026-12-01",
+     "List what was done with one instrument since the first of December."},
+    {"audit", "quorvel-cli audit verify",
+     "Check the audit trail's hash chain; exit code 4 names the first entry that was changed, "
+     "removed or moved."},
 };
+
+constexpr std::string_view kAuditTrail =
+    "Every verb that acts (connecting to an instrument, reading or writing its parameters, "
+    "setting its clock, stopping it, a download, an export, a report, a signature, adding to "
+    "the library), and every such act that fails or is cancelled, appends an entry to the audit "
+    "trail kept in the record library: the UTC time with the local offset, the account and "
+    "host (and the database role on PostgreSQL), the program, its version and edition, the "
+    "action, the instrument or file with its SHA-256, old and new values, and the reason given. "
+    "Each entry holds the SHA-256 of its canonical text (audit list --json prints that text) "
+    "chained to the previous entry's hash, so audit verify finds an entry edited, removed or "
+    "moved. When the trail cannot be written the verb does nothing and says why.";
+
+constexpr std::string_view kSignatures =
+    "sign makes a signature with the user's Ed25519 key, made on first use with the private "
+    "half sealed by a passphrase (Argon2id) in ~/.local/share/quorvel/signing-key, mode 0600; "
+    "the public key and the printed name are registered in the library. A signature covers the "
+    "file's SHA-256, the meaning, the printed name, the UTC time and the key's fingerprint in "
+    "one statement, one line of FILE.sig. The passphrase is typed at the terminal for each "
+    "signing, or read from --passphrase-file; never from the command line. An inspector with "
+    "only this tool runs audit verify, audit list, and verify FILE, which reports each "
+    "signature as valid, invalid (the file or the statement changed) or of an unknown key.";
 
 constexpr std::string_view kDescription =
     "quorvel-cli reads the record files (.LQRec) of the data loggers and talks to the instruments "
@@ -214,7 +247,9 @@ void WriteManPage(std::ostream& out, CLI::App& app)
         << Bold("quorvel-cli help") << " [" << Italic("VERB") << "]\n"
         << ".SH DESCRIPTION\n"
         << Roff(kDescription) << "\n.PP\n"
-        << Roff(kQuestions) << '\n'
+        << Roff(kQuestions) << "\n.PP\n"
+        << Roff(kAuditTrail) << "\n.PP\n"
+        << Roff(kSignatures) << '\n'
         << ".SH OPTIONS\n"
         << ".TP\n"
         << Bold("-h") << ", " << Bold("--help")
@@ -237,7 +272,12 @@ void WriteManPage(std::ostream& out, CLI::App& app)
            "unknown or conflicting option, or a value out of range (a day that does not exist, "
            "--device 0). One line on standard error says what, in the edition's language.\n"
         << ".TP\n3\nThe range given to stats holds no sample; the empty figures are still "
-           "printed.\n";
+           "printed.\n"
+        << ".TP\n4\nverify: a file changed since it was first catalogued; audit verify: the "
+           "trail's chain is broken (the first bad entry is named).\n"
+        << ".TP\n5\nverify: a file is not in the record library.\n"
+        << ".TP\n6\nverify: a signature beside a file is invalid, malformed or made with a key "
+           "the library does not know.\n";
 
     out << ".SH EXAMPLES\n";
     for (const VerbExample& example : kExamples) {
@@ -251,8 +291,14 @@ void WriteManPage(std::ostream& out, CLI::App& app)
            "the instruments, so that no verb needs root.\n"
         << ".TP\n"
         << Italic("~/.local/share/quorvel/catalogue.sqlite")
-        << "\nThe record library that download, library and verify use unless --catalogue or "
+        << "\nThe record library (with the audit trail) that the verbs use unless --catalogue or "
            "QUORVEL_CATALOGUE names another one (an SQLite file or a postgresql:// URL).\n"
+        << ".TP\n"
+        << Italic("~/.local/share/quorvel/signing-key")
+        << "\nThe user's signing key: the public key and the secret key sealed with the "
+           "passphrase; readable by its owner only.\n"
+        << ".TP\n"
+        << Italic("FILE.sig") << "\nThe signatures of FILE, one statement a line.\n"
         << ".SH SEE ALSO\n"
         << Bold("quorvel") << " and " << Bold("quorvel-zh") << ", the desktop programs of the "
         << "English and Chinese editions.\n";

@@ -1,6 +1,9 @@
 // The "library" verb: fills, lists and rebuilds the record catalogue.
+#include "audit/AuditActor.h"
+#include "audit/AuditTrail.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/CatalogueHook.h"
+#include "catalogue/CataloguePaths.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
 #include "model/TextFormat.h"
@@ -27,6 +30,7 @@ struct LibraryCliOptions
     std::string to;
     bool excursions = false;
     bool json = false;
+    std::string edition;
 };
 
 // Local midnight starting the day YYYY-MM-DD; empty for anything else.
@@ -102,7 +106,36 @@ int RunAdd(const LibraryCliOptions& o)
     if (!catalogue) {
         return 1;
     }
-    return PrintReport(*catalogue, catalogue->AddFolders(folders));
+    std::string error;
+    const std::unique_ptr<AuditTrail> trail =
+        catalogue->ReadOnly()
+            ? nullptr
+            : AuditTrail::Open(*catalogue, ThisProcessActor("quorvel-cli", o.edition), &error);
+    if (!trail) {
+        if (error.empty()) {
+            error = "the catalogue " + catalogue->Location().Describe() + " is read-only";
+        }
+        PrintError(FormatPrintf(Text(TextId::AuditCannotWrite).data(), error.c_str()));
+        return 1;
+    }
+    const IndexReport report = catalogue->AddFolders(folders);
+    const int exitCode = PrintReport(*catalogue, report);
+    for (const std::filesystem::path& folder : folders) {
+        AuditEntry entry;
+        entry.action = AuditAction::LibraryAdd;
+        entry.file = NormalizedPath(folder);
+        entry.changes.push_back({"records stored", "", std::to_string(report.stored)});
+        if (exitCode != 0) {
+            entry.outcome = report.cancelled ? AuditOutcome::Cancelled : AuditOutcome::Failed;
+            entry.cause = catalogue->LastError();
+        }
+        if (!trail->Append(entry)) {
+            PrintError(
+                FormatPrintf(Text(TextId::AuditCannotWrite).data(), trail->LastError().c_str()));
+            return 1;
+        }
+    }
+    return exitCode;
 }
 
 int RunRebuild(const LibraryCliOptions& o)
@@ -223,6 +256,7 @@ void AddLibraryCommand(CLI::App& app, CliContext& context, CliAction& action)
         if (o->catalogue.empty()) {
             o->catalogue = context.catalogue;
         }
+        o->edition = context.edition;
         return verb(*o);
     };
     CLI::App* library = app.add_subcommand("library", std::string(Text(TextId::CatHelpLibrary)));

@@ -1,3 +1,4 @@
+#include "cli/CliAudit.h"
 #include "cli/CliText.h"
 #include "cli/DeviceCli.h"
 #include "model/ParamRows.h"
@@ -18,8 +19,12 @@ void PrintList(TextId heading, const ParamTexts& texts, int model)
 
 int RunParams(const CliContext& context)
 {
+    const std::unique_ptr<CliAudit> audit = CliAudit::Open(context, {});
+    if (!audit) {
+        return 1;
+    }
     CliDeviceSession session(context);
-    if (!session.Ready() || !session.Connect()) {
+    if (!ConnectAudited(session, *audit)) {
         return 1;
     }
     CliDeviceUi& ui = session.Ui();
@@ -41,7 +46,10 @@ int RunParams(const CliContext& context)
     if (result == CommandResult::Failed && ui.warnings == warningsBefore) {
         PrintError(std::string(Text(TextId::DeviceCliParamsFailed)));
     }
-    return result == CommandResult::Done ? 0 : 1;
+    const bool recorded =
+        audit->RecordResult(CliAudit::ForInstrument(AuditAction::ReadParameters, session), result,
+                            session, TextId::DeviceCliParamsFailed);
+    return result == CommandResult::Done && recorded ? 0 : 1;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The "report" verb: a PDF report of a record over a range.
 #include "analysis/RunStats.h"
+#include "audit/RecordSignatures.h"
 #include "browser/Export.h"
 #include "browser/RecordSession.h"
+#include "cli/CliAudit.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
 #include "cli/RangeOptions.h"
@@ -113,7 +115,7 @@ std::unique_ptr<QGuiApplication> MakeGuiApplication()
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-int RunReportVerb(const ReportCliOptions& o)
+int RunReportVerb(const CliContext& context, const ReportCliOptions& o)
 {
     const std::optional<BrowseInput> input = BrowseInputOf(o.range);
     if (!input) {
@@ -166,6 +168,10 @@ int RunReportVerb(const ReportCliOptions& o)
         PrintError(std::string(Text(TextId::CliReportEmptyRange)));
         return kExitEmptyRange;
     }
+    const std::unique_ptr<CliAudit> audit = CliAudit::Open(context, {});
+    if (!audit) {
+        return 1;
+    }
     const auto app = MakeGuiApplication();
     request.source.fileName = std::filesystem::path(o.record).filename().string();
     request.source.sha256 = FileSha256(o.record);
@@ -174,12 +180,17 @@ int RunReportVerb(const ReportCliOptions& o)
                     : o.paper == "letter" ? ReportPaper::Letter
                                           : ReportPaper::A4;
     request.withSamples = o.withSamples;
+    request.signatures = ValidSignatureSummaries(CheckRecordSignatures(o.record, &audit->Trail()));
     const PdfWriteResult written = WriteReportPdf(out, request);
     if (!written.Ok()) {
         const WriteError why =
             written.write.error != WriteError::None ? written.write.error : WriteError::WriteFailed;
         PrintError(OneLineText(FormatPrintf(Text(TextId::CliReportFailed).data(), out.c_str())) +
                    " (" + std::string(WriteErrorReason(why)) + ")");
+        audit->RecordOutput(AuditAction::Report, o.record, out, std::string(WriteErrorReason(why)));
+        return 1;
+    }
+    if (!audit->RecordOutput(AuditAction::Report, o.record, out, {})) {
         return 1;
     }
     std::puts(OneLineText(FormatPrintf(Text(TextId::CliReportDone).data(), out.c_str())).c_str());
@@ -188,7 +199,7 @@ int RunReportVerb(const ReportCliOptions& o)
 
 } // namespace
 
-void AddReportCommand(CLI::App& app, CliContext& /*context*/, CliAction& action)
+void AddReportCommand(CLI::App& app, CliContext& context, CliAction& action)
 {
     auto o = std::make_shared<ReportCliOptions>();
     CLI::App* cmd = app.add_subcommand("report", std::string(Text(TextId::CliHelpReport)));
@@ -204,5 +215,6 @@ void AddReportCommand(CLI::App& app, CliContext& /*context*/, CliAction& action)
         ->type_name("CHANNEL=VALUE");
     cmd->add_flag("--with-samples", o->withSamples, std::string(Text(TextId::CliHelpWithSamples)));
     cmd->add_flag("--force", o->force, std::string(Text(TextId::CliHelpReportForce)));
-    cmd->callback([o, &action] { action = [o] { return RunReportVerb(*o); }; });
+    cmd->callback(
+        [o, &context, &action] { action = [o, &context] { return RunReportVerb(context, *o); }; });
 }

@@ -1,4 +1,6 @@
+#include "cli/CliAudit.h"
 #include "cli/DeviceCli.h"
+#include "model/ModelTable.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
 
@@ -17,8 +19,12 @@ std::int16_t LocalZoneBias()
 
 int RunSetTime(const CliContext& context)
 {
+    const std::unique_ptr<CliAudit> audit = CliAudit::Open(context, {});
+    if (!audit) {
+        return 1;
+    }
     CliDeviceSession session(context);
-    if (!session.Ready() || !session.Connect()) {
+    if (!ConnectAudited(session, *audit)) {
         return 1;
     }
     session.State().TzBiasMinutes = LocalZoneBias();
@@ -27,7 +33,22 @@ int RunSetTime(const CliContext& context)
     if (result == CommandResult::Failed && session.Ui().warnings == warningsBefore) {
         PrintError(std::string(Text(TextId::DeviceCliStatusFailed)));
     }
-    return result == CommandResult::Done ? 0 : 1;
+    AuditEntry entry = CliAudit::ForInstrument(AuditAction::SetTime, session);
+    const CTestCtrl& ctrl = session.State().TestCtrl;
+    if (ctrl.StatusFresh != 0) {
+        // The clock as read just before it was set; a model that keeps the
+        // wall clock has no zone of its own.
+        const std::uint32_t clock = ctrl.Status.Clock;
+        const bool wall = ModelRowOf(session.State().DevType).wallClock;
+        entry.changes.push_back(
+            {"clock",
+             wall ? FormatCivilTime(BreakDownUtc(clock), kIsoTimeFormat)
+                  : IsoLocalTimeWithOffset(clock),
+             result == CommandResult::Done ? IsoLocalTimeWithOffset(std::time(nullptr)) : ""});
+    }
+    const bool recorded =
+        audit->RecordResult(entry, result, session, TextId::DeviceCliStatusFailed);
+    return result == CommandResult::Done && recorded ? 0 : 1;
 }
 
 } // namespace

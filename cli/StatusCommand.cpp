@@ -1,3 +1,4 @@
+#include "cli/CliAudit.h"
 #include "cli/CliText.h"
 #include "cli/DeviceCli.h"
 #include "model/DeviceModel.h"
@@ -77,8 +78,12 @@ void PrintStatus(const DeviceStatus& status, int model, const std::string& produ
 
 int RunStatus(const CliContext& context)
 {
+    const std::unique_ptr<CliAudit> audit = CliAudit::Open(context, {});
+    if (!audit) {
+        return 1;
+    }
     CliDeviceSession session(context);
-    if (!session.Ready() || !session.Connect()) {
+    if (!ConnectAudited(session, *audit)) {
         return 1;
     }
     const int warningsBefore = session.Ui().warnings;

@@ -1,12 +1,17 @@
 // The "verify" verb: the tamper check of record files against the hashes the
-// catalogue kept when it first saw them.
+// catalogue kept when it first saw them, and of their signatures.
+#include "audit/AuditActor.h"
+#include "audit/AuditTrail.h"
+#include "audit/Signing.h"
 #include "catalogue/Catalogue.h"
+#include "catalogue/RecordScan.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
 
+#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -15,13 +20,61 @@ namespace {
 // Exit codes beyond 0-3: a modified file outranks one the catalogue lacks.
 constexpr int kExitModified = 4;
 constexpr int kExitNotCatalogued = 5;
+constexpr int kExitUntrustedSignature = 6;
 
 struct VerifyCliOptions
 {
     std::string catalogue;
     std::vector<std::string> files;
     bool all = false;
+    std::string edition;
 };
+
+// Checks FILE.sig beside `path`, printing one line per statement. False when
+// one is not a valid signature of the file as it is now.
+bool CheckSignaturesOf(const std::string& path, AuditTrail* trail)
+{
+    std::ifstream in(SignatureFileOf(path), std::ios::binary);
+    if (!in) {
+        return true; // never signed
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const KeyLookup lookup = [trail](const std::string& fp) -> std::optional<std::string> {
+        if (trail == nullptr) {
+            return std::nullopt;
+        }
+        const auto key = trail->FindKey(fp);
+        return key ? std::optional(key->publicKey) : std::nullopt;
+    };
+    bool trusted = true;
+    for (const SignatureCheck& c : CheckSignatures(text, Sha256OfFile(path), lookup)) {
+        const std::string summary = TerminalSafe(SignatureSummary(c.statement));
+        switch (c.state) {
+        case SignatureState::Valid:
+            std::cout << FormatPrintf(Text(TextId::VerifySigValid).data(), c.line, summary.c_str());
+            break;
+        case SignatureState::FileChanged:
+            std::cout << FormatPrintf(Text(TextId::VerifySigFileChanged).data(), c.line,
+                                      summary.c_str());
+            break;
+        case SignatureState::StatementChanged:
+            std::cout << FormatPrintf(Text(TextId::VerifySigStatementChanged).data(), c.line,
+                                      summary.c_str());
+            break;
+        case SignatureState::UnknownKey:
+            std::cout << FormatPrintf(Text(TextId::VerifySigUnknownKey).data(), c.line,
+                                      c.statement.fingerprint.c_str());
+            break;
+        case SignatureState::Malformed:
+            std::cout << FormatPrintf(Text(TextId::VerifySigMalformed).data(), c.line,
+                                      c.why.c_str());
+            break;
+        }
+        std::cout << '\n';
+        trusted = trusted && c.state == SignatureState::Valid;
+    }
+    return trusted;
+}
 
 int RunVerify(const VerifyCliOptions& o)
 {
@@ -35,6 +88,10 @@ int RunVerify(const VerifyCliOptions& o)
         PrintError(FormatPrintf(Text(TextId::CatCannotOpen).data(), error.c_str()));
         return 1;
     }
+    std::string trailError;
+    const std::unique_ptr<AuditTrail> trail =
+        AuditTrail::Open(*catalogue, ThisProcessActor("quorvel-cli", o.edition), &trailError);
+    bool signaturesTrusted = true;
     std::vector<VerifyResult> results;
     if (o.all) {
         results = catalogue->VerifyAll();
@@ -68,6 +125,12 @@ int RunVerify(const VerifyCliOptions& o)
             exitCode = exitCode == 0 ? 1 : exitCode;
             break;
         }
+        if (r.state != VerifyState::Unreadable) {
+            signaturesTrusted = CheckSignaturesOf(r.path, trail.get()) && signaturesTrusted;
+        }
+    }
+    if (!signaturesTrusted && exitCode != kExitModified) {
+        exitCode = kExitUntrustedSignature;
     }
     return exitCode;
 }
@@ -77,7 +140,9 @@ int RunVerify(const VerifyCliOptions& o)
 void AddVerifyCommand(CLI::App& app, CliContext& context, CliAction& action)
 {
     auto o = std::make_shared<VerifyCliOptions>();
-    CLI::App* verify = app.add_subcommand("verify", std::string(Text(TextId::CatHelpVerify)));
+    CLI::App* verify =
+        app.add_subcommand("verify", std::string(Text(TextId::CatHelpVerify)) + ". " +
+                                         std::string(Text(TextId::VerifyHelpSignatures)));
     verify->add_option("FILE", o->files, std::string(Text(TextId::CatHelpVerifyFiles)));
     verify->add_flag("--all", o->all, std::string(Text(TextId::CatHelpVerifyAll)));
     verify->add_option("--catalogue", o->catalogue, std::string(Text(TextId::CatHelpCatalogue)));
@@ -86,6 +151,7 @@ void AddVerifyCommand(CLI::App& app, CliContext& context, CliAction& action)
             if (o->catalogue.empty()) { // the option after the verb wins
                 o->catalogue = context.catalogue;
             }
+            o->edition = context.edition;
             return RunVerify(*o);
         };
     });

@@ -188,8 +188,8 @@ bool CataloguesUsable(int argc, char** argv)
     std::string source;
     const std::string verb = VerbOf(argc, argv);
     if (const char* env = std::getenv("QUORVEL_CATALOGUE");
-        named.empty() && env != nullptr && *env != '\0' &&
-        (verb == "download" || verb == "library" || verb == "verify")) {
+        named.empty() && env != nullptr && *env != '\0' && verb != "list" && verb != "info" &&
+        verb != "stats" && verb != "help") {
         named.emplace_back(env);
         source = "QUORVEL_CATALOGUE=";
     }
@@ -229,6 +229,8 @@ int main(int argc, char** argv)
     AddReportCommand(app, context, action);
     AddLibraryCommand(app, context, action);
     AddVerifyCommand(app, context, action);
+    AddAuditCommand(app, context, action);
+    AddSignCommand(app, context, action);
     AddHelpCommand(app, context, action);
 
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audit/AuditEntry.h"
 #include "browser/RecordSession.h"
 #include "dataview/DataViewLayout.h"
 #include "model/AtomicFile.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class AuditSink;
 class CTrendWave;
 class DataViewStatsPanel;
 class ListColumnFit;
@@ -45,6 +47,9 @@ struct DataViewHost
     std::function<void(const char* kind, const QString& path)> rememberFolder;
     std::function<QString()> recordPath; // the file a record given to LoadRecord came from
     std::function<std::int64_t()> now;   // seconds since 1970, for "Forward" browsing
+    // The audit trail that exports, signatures and the record's entries go
+    // to; none (or null) leaves them unrecorded and "Sign..." disabled.
+    std::function<AuditSink*()> audit;
 };
 
 // The "Data View" page: the record of a record session as a list and a trend
@@ -158,6 +163,10 @@ public slots:
     void ShowReport();
     // Save Chart As...: save dialog, then SaveChartTo and a message on failure.
     void SaveChartAs();
+    // Sign...: the signing dialog for the shown record's file.
+    void SignRecord();
+    // Audit Trail...: the trail's entries about the shown record's content.
+    void ShowRecordAudit();
 
 public:
     // The chart with title, legend and units as PNG, SVG or PDF by the name's
@@ -179,6 +188,8 @@ signals:
     void OpenRecordRequested(const QString& path);
     // A record was shown: the window re-reads CanExport.
     void EnablingChanged();
+    // The shown record's file was signed: the window shows its signatures.
+    void RecordSigned(const QString& path);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -234,6 +245,11 @@ private:
     bool IsShownRecordFile(const QString& path) const;
 
     QString RecordPath() const;
+    AuditSink* Audit() const;
+    // Whether the trail can take the entry of an action about to be done;
+    // says why not in a warning box.
+    bool AuditAllows();
+    void RecordOutput(AuditAction action, const QString& output, const std::string& failure);
 
     DataViewHost m_host;
     std::shared_ptr<RecordSession> m_session; // never null
@@ -271,6 +287,8 @@ private:
     int m_arrangement = ArrangeHorizontal;
     QPushButton* m_reportButton = nullptr;
     QPushButton* m_saveChartButton = nullptr;
+    QPushButton* m_signButton = nullptr;
+    QPushButton* m_recordAuditButton = nullptr;
     std::array<bool, kChannelBoxes> m_boxOn{true, false, false, false, false, false, false, false};
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

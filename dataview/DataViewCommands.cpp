@@ -86,10 +86,15 @@ void CDataView::Export()
         box.exec();
         return;
     }
+    if (!AuditAllows()) {
+        return;
+    }
     const WriteResult result = ExportTo(path);
     if (result) {
         RememberFolder(LastFolders::kExport, path);
     }
+    RecordOutput(AuditAction::Export, path,
+                 result ? std::string() : std::string(WriteErrorReason(result.error)));
     ShowResult(result, path);
 }
 

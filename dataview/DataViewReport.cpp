@@ -1,5 +1,7 @@
 // Report... and Save Chart As...: the report's print preview and the chart
 // as an image file, both of the record and range on show.
+#include "audit/AuditSink.h"
+#include "audit/RecordSignatures.h"
 #include "chart/widgets/CTrendWave.h"
 #include "dataview/CDataView.h"
 #include "dataview/FormUnits.h"
@@ -39,12 +41,23 @@ void CDataView::CreateReportButtons()
     m_reportButton->setObjectName(QStringLiteral("ReportButton"));
     m_saveChartButton = new QPushButton(QText(TextId::DataViewSaveChart), this);
     m_saveChartButton->setObjectName(QStringLiteral("SaveChartButton"));
+    m_signButton = new QPushButton(QText(TextId::SignMenu).remove(u'&'), this);
+    m_signButton->setObjectName(QStringLiteral("SignButton"));
+    m_recordAuditButton =
+        new QPushButton(QText(TextId::AuditPageTitle) + QStringLiteral("..."), this);
+    m_recordAuditButton->setObjectName(QStringLiteral("RecordAuditButton"));
     PlaceReportButtons(DuY(272));
     connect(m_reportButton, &QPushButton::clicked, this, &CDataView::ShowReport);
     connect(m_saveChartButton, &QPushButton::clicked, this, &CDataView::SaveChartAs);
+    connect(m_signButton, &QPushButton::clicked, this, &CDataView::SignRecord);
+    connect(m_recordAuditButton, &QPushButton::clicked, this, &CDataView::ShowRecordAudit);
     auto enable = [this] {
         m_reportButton->setEnabled(HasRecord());
         m_saveChartButton->setEnabled(HasRecord());
+        // Only a record kept in a file can be signed or found in the trail.
+        const bool file = HasRecord() && !RecordPath().isEmpty() && Audit() != nullptr;
+        m_signButton->setEnabled(file);
+        m_recordAuditButton->setEnabled(file);
     };
     connect(this, &CDataView::EnablingChanged, this, enable);
     enable();
@@ -53,11 +66,13 @@ void CDataView::CreateReportButtons()
 namespace {
 const QRect kReportButton = DuRect(6, 0, 33, 14);
 const QRect kSaveChartButton = DuRect(41, 0, 52, 14);
+const QRect kSignButton = DuRect(6, 16, 33, 14);
+const QRect kRecordAuditButton = DuRect(41, 16, 52, 14);
 } // namespace
 
 int CDataView::ReportButtonsBottom(int top)
 {
-    return top + DuY(4) + kReportButton.height();
+    return top + DuY(4) + kRecordAuditButton.bottom() + 1;
 }
 
 int CDataView::PlaceReportButtons(int top)
@@ -67,6 +82,10 @@ int CDataView::PlaceReportButtons(int top)
                                 kReportButton.height());
     m_saveChartButton->setGeometry(kSaveChartButton.left(), y, kSaveChartButton.width(),
                                    kSaveChartButton.height());
+    for (const auto& [button, place] : {std::pair{m_signButton, kSignButton},
+                                        std::pair{m_recordAuditButton, kRecordAuditButton}}) {
+        button->setGeometry(place.left(), y + place.top(), place.width(), place.height());
+    }
     return ReportButtonsBottom(top);
 }
 
@@ -80,6 +99,10 @@ ReportRequest CDataView::MakeReportRequest() const
     request.source.madeAt = Now();
     request.paper = DefaultPaper(CurrentEdition(), QLocale::system());
     request.boxes = m_boxOn;
+    if (AuditSink* audit = Audit(); audit != nullptr && !path.isEmpty()) {
+        request.signatures =
+            ValidSignatureSummaries(CheckRecordSignatures(FsPathFromPath(path), audit->Trail()));
+    }
     return request;
 }
 
@@ -132,6 +155,9 @@ void CDataView::ShowReport()
                                       .filePath((name.isEmpty() ? QStringLiteral("report") : name) +
                                                 QStringLiteral(".pdf")));
     }
+    if (!AuditAllows()) {
+        return;
+    }
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QText(TextId::ReportTitle));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&request](QPrinter* target) {
@@ -141,8 +167,14 @@ void CDataView::ShowReport()
             return true;
         });
     });
-    if (preview.exec() == QDialog::Accepted && printer.outputFormat() == QPrinter::PdfFormat) {
+    if (preview.exec() != QDialog::Accepted) {
+        return;
+    }
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
         RememberFolder(LastFolders::kReport, printer.outputFileName());
+        RecordOutput(AuditAction::Report, printer.outputFileName(), {});
+    } else {
+        RecordOutput(AuditAction::Report, QStringLiteral("printer ") + printer.printerName(), {});
     }
 }
 

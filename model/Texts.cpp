@@ -14,6 +14,7 @@ struct TextEntry
 constexpr std::array<TextEntry, static_cast<std::size_t>(TextId::Count)> kTexts{{
 #define QUORVEL_TEXT(id, english, chinese) {english, chinese},
 #include "model/texts/app.inc"
+#include "model/texts/audit.inc"
 #include "model/texts/browser.inc"
 #include "model/texts/catalogue.inc"
 #include "model/texts/chart.inc"

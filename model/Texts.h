@@ -20,6 +20,7 @@ enum class TextId
 {
 #define QUORVEL_TEXT(id, english, chinese) id,
 #include "model/texts/app.inc"
+#include "model/texts/audit.inc"
 #include "model/texts/browser.inc"
 #include "model/texts/catalogue.inc"
 #include "model/texts/chart.inc"

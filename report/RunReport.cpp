@@ -294,8 +294,44 @@ void SampleList(Pager& pager, const RecordSession& session)
         style);
 }
 
-void Signature(Pager& pager)
+// The signatures made on the record, each wrapped within the page's width.
+void ElectronicSignatures(Pager& pager, const std::vector<std::string>& lines)
 {
+    const QFont title = ReportFont(kBodySize + 1, true);
+    const QFont body = ReportFont(kBodySize, false);
+    const QFontMetricsF metrics(body);
+    qreal height = 30;
+    std::vector<QRectF> boxes;
+    for (const std::string& line : lines) {
+        boxes.push_back(metrics.boundingRect(QRectF(0, 0, pager.Width(), 1e6), Qt::TextWordWrap,
+                                             QString::fromStdString(line)));
+        height += boxes.back().height() + 6;
+    }
+    pager.Need(height);
+    if (QPainter* p = pager.Painter()) {
+        p->setFont(title);
+        p->setPen(Qt::black);
+        p->drawText(QRectF(pager.Left(), pager.Y(), pager.Width(), 24),
+                    Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip,
+                    QText(TextId::ReportElectronicSignatures));
+    }
+    pager.Advance(30);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (QPainter* p = pager.Painter()) {
+            p->setFont(body);
+            p->drawText(QRectF(pager.Left(), pager.Y(), pager.Width(), boxes[i].height()),
+                        Qt::AlignLeft | Qt::TextWordWrap, QString::fromStdString(lines[i]));
+        }
+        pager.Advance(boxes[i].height() + 6);
+    }
+}
+
+void Signature(Pager& pager, const std::vector<std::string>& signatures)
+{
+    if (!signatures.empty()) {
+        ElectronicSignatures(pager, signatures);
+        return;
+    }
     pager.Need(kSignatureHeight);
     pager.Advance(kSignatureHeight - 3 * 30);
     const QFont font = ReportFont(kBodySize + 1, true);
@@ -346,7 +382,7 @@ int Lay(Pager& pager, const ReportRequest& request, const ReportContent& content
     if (request.withSamples && !pager.Cancelled() && request.session->Stats().samples > 0) {
         SampleList(pager, *request.session);
     }
-    Signature(pager);
+    Signature(pager, request.signatures);
     pager.Finish();
     return pager.Page();
 }

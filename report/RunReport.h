@@ -34,6 +34,10 @@ struct ReportRequest
     bool withSamples = false;
     std::array<bool, kDisplayChannels> boxes{true, true, true, true,
                                              true, true, true, true}; // channels on the chart
+    // The record's valid electronic signatures, one line each ("Approved by
+    // Jane Doe, 2026-12-15 10:42 UTC+01:00, key 3F2A…"): they fill the
+    // signature block; without any it keeps its lines to sign by hand.
+    std::vector<std::string> signatures;
 };
 
 // Called before each page is painted with (page, pages); false cancels.

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -211,11 +213,21 @@ void LibraryView::BuildLayout()
     actions->addStretch();
     actions->addWidget(m_status);
     actions->addWidget(m_settings);
-    auto* layout = new QVBoxLayout(this);
+    // The records are the first of the page's tabs; the tab bar shows once
+    // another page (the audit trail) is added.
+    auto* records = new QWidget(this);
+    auto* layout = new QVBoxLayout(records);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(filters);
     layout->addLayout(actions);
     layout->addWidget(m_unavailable);
     layout->addWidget(m_table, 1);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setDocumentMode(true);
+    m_tabs->addTab(records, QText(TextId::AuditRecordsTab));
+    m_tabs->tabBar()->setVisible(false);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(m_tabs);
 
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);
@@ -419,6 +431,12 @@ QStringList LibraryView::Folders() const
     return folders;
 }
 
+void LibraryView::AddPage(QWidget* page, const QString& title)
+{
+    m_tabs->addTab(page, title);
+    m_tabs->tabBar()->setVisible(true);
+}
+
 bool LibraryView::RemoveFolder(const QString& folder)
 {
     if (!m_catalogue) {
@@ -441,6 +459,7 @@ bool LibraryView::RemoveFolder(const QString& folder)
         m_watcher->removePaths(unwatched);
     }
     WatchCatalogueFolders();
+    emit FolderRemoved(folder);
     return true;
 }
 
@@ -517,5 +536,6 @@ void LibraryView::OnAddFolder()
             m_keepFolder(folder);
         }
         AddFolders({folder});
+        emit FoldersAdded({folder});
     }
 }

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTabWidget;
 class QTableView;
 class QTimer;
 
@@ -76,6 +77,10 @@ public:
     bool Busy() const { return m_busy || m_opening; }
     // Hooks for records the program saved or opened; see LibraryWorker.
     void CatalogueRecord(const QString& path, bool saved);
+    // Adds a page beside the records (the audit trail), as a tab; the page
+    // becomes the view's child.
+    void AddPage(QWidget* page, const QString& title);
+    QTabWidget* Tabs() const { return m_tabs; }
     // Reads the table again with the current filters.
     void Reload();
 
@@ -94,6 +99,9 @@ signals:
     // The user chose another catalogue in the settings dialog; the owner
     // stores it.
     void SettingChosen(const QString& setting);
+    // The user added a folder to the library ("Add Folder..."), or removed one.
+    void FoldersAdded(const QStringList& folders);
+    void FolderRemoved(const QString& folder);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -113,6 +121,7 @@ private:
     void ShowUnavailable(const QString& reason);
 
     QString m_setting;
+    QTabWidget* m_tabs = nullptr;
     QString m_dataFolder;
     std::unique_ptr<Catalogue> m_catalogue; // the GUI thread's, for reading
     std::atomic<bool> m_cancel{false};

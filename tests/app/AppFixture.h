@@ -44,6 +44,24 @@ public:
         saveProposed = proposed;
         return savePath;
     }
+    // The answer to "a new run would erase one nobody saved".
+    NewRunChoice newRun = NewRunChoice::Cancel;
+    NewRunChoice AskNewRun(QWidget*, const QString&) override { return newRun; }
+    // The reasons given for the audit trail, in order; an empty one when none
+    // is left, and Cancel with `cancelReason`.
+    std::deque<QString> reasons;
+    bool cancelReason = false;
+    std::optional<QString> AskReason(QWidget*, bool) override
+    {
+        if (cancelReason) {
+            return std::nullopt;
+        }
+        QString reason = reasons.empty() ? QString() : reasons.front();
+        if (!reasons.empty()) {
+            reasons.pop_front();
+        }
+        return reason;
+    }
     std::optional<QSet<int>> customize; // the toolbar dialog's answer; Cancel when empty
     std::optional<QSet<int>> CustomizeToolbar(QWidget*, const QList<QAction*>& commands,
                                               const QSet<int>&) override

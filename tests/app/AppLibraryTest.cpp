@@ -35,12 +35,8 @@ QMessageBox* BoxSaying(const QString& part)
 
 TEST_F(LibraryTest, ADownloadTheLibraryCannotTakeIsSavedAndTheUserIsTold)
 {
-    // A catalogue inside a plain file can never be created, not even by root.
-    QFile blocker(Path(QStringLiteral("blocker")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
     {
-        // The chosen catalogue is blocked; the default one (the fixture's) keeps the queue.
+        // The chosen catalogue; the default one (the fixture's) keeps the queue.
         QSettings store(SettingsFile(), QSettings::IniFormat);
         store.setValue(kCatalogueSettingKey, Path(QStringLiteral("blocker/lib.sqlite")));
     }
@@ -50,6 +46,14 @@ TEST_F(LibraryTest, ADownloadTheLibraryCannotTakeIsSavedAndTheUserIsTold)
     const QString target = Path(QStringLiteral("kept.LQRec"));
     prompts->savePath = target;
     prompts->answers = {true};
+    // The library goes away once the download was allowed to start (its
+    // trail could take it): a catalogue inside a plain file can never be
+    // opened again, not even by root.
+    prompts->whileQuestionOpen = [this] {
+        QDir(Path(QStringLiteral("blocker"))).removeRecursively();
+        QFile blocker(Path(QStringLiteral("blocker")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    };
 
     Trigger(a, DeviceCommand::DataDownload);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 20000));

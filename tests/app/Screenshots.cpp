@@ -49,6 +49,7 @@ public:
         }
         return true;
     }
+    std::optional<QString> AskReason(QWidget*, bool) override { return QString(); }
     NewRunChoice AskNewRun(QWidget* parent, const QString& text) override
     {
         return startNewRun ? NewRunChoice::StartAnyway : AppPrompts::AskNewRun(parent, text);

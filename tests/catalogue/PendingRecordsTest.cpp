@@ -60,7 +60,7 @@ protected:
     std::string m_oldSetting;
 };
 
-TEST_F(PendingRecordsTest, DownloadWhileTheCatalogueIsLockedIsSavedSaidAndCataloguedNextTime)
+TEST_F(PendingRecordsTest, DownloadWhileTheCatalogueIsLockedIsRefusedBeforeTheInstrumentIsTouched)
 {
     ASSERT_EQ(RunCli({"library", "list"}, Env()).exitCode, 0); // makes the catalogue
     const std::string file = (m_dir / "run.LQRec").string();
@@ -68,18 +68,21 @@ TEST_F(PendingRecordsTest, DownloadWhileTheCatalogueIsLockedIsSavedSaidAndCatalo
     {
         QSqlQuery q(other);
         ASSERT_TRUE(q.exec("BEGIN EXCLUSIVE"));
-        const CliResult saved =
+        // Its audit trail cannot take the download, so there is no download.
+        const CliResult refused =
             RunCli({"--simulate", "LQ310", "download", "-o", file, "--yes"}, Env());
-        EXPECT_EQ(saved.exitCode, 0) << "the record is saved: " << saved.err;
-        EXPECT_TRUE(fs::exists(file));
-        EXPECT_TRUE(Has(saved.err, file + " is saved, but not in the record library yet"))
-            << saved.err;
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_TRUE(Has(refused.err, "the audit trail cannot be written, so nothing was done"))
+            << refused.err;
         q.exec("ROLLBACK");
     }
     other.close();
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase("locker");
 
+    const CliResult saved = RunCli({"--simulate", "LQ310", "download", "-o", file, "--yes"}, Env());
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
     const CliResult verified = RunCli({"verify", file}, Env());
     EXPECT_EQ(verified.exitCode, 0) << verified.err;
     EXPECT_TRUE(Has(verified.out, file + ": unchanged")) << verified.out;

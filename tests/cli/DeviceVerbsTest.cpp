@@ -257,8 +257,10 @@ TEST_F(DeviceVerbsTest, AnUnpluggedChoiceNeverFallsThroughToTheOtherInstrument)
     download[download.size() - 2] = m_dir.string();
     const CliResult saved = RunCli(download);
     EXPECT_NE(saved.exitCode, 0);
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1)
-        << "only the control file: " << saved.out;
+    // Beside the control file only the library, whose trail has the failures.
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+        EXPECT_NE(entry.path().extension(), ".LQRec") << entry.path() << saved.out;
+    }
 
     // Without the unplug the same line reaches the chosen instrument.
     std::ofstream(control, std::ios::trunc) << "latency 0\n";

@@ -333,8 +333,10 @@ TEST_F(ReportCliTest, AnUnwritableFolderFailsCleanly)
     const auto seen = RunUnprivileged(
         m_dir,
         [&] {
+            // A library this user may write, so the trail takes the attempt.
             const CliResult r =
-                Report({"report", record.string(), "-o", (locked / "r.pdf").string()});
+                Report({"report", record.string(), "-o", (locked / "r.pdf").string()},
+                       {"QUORVEL_CATALOGUE=" + (m_dir / "library.sqlite").string()});
             return std::to_string(r.exitCode) + "\n" + r.err;
         },
         &why);
