@@ -44,17 +44,24 @@ struct FoundChannel
     std::string unit;
 };
 
+// `wanted` is a lower-case list title of the current edition, or the
+// column's place among the value columns ("1", "2", ...); empty for the
+// temperature, whatever the edition calls it.
 FoundChannel FindChannel(const TestRecord& record, const std::string& wanted)
 {
     ChannelTexts texts = ChannelTexts::Initial();
+    int place = 0;
     for (const ListColumn& column :
          SetValueColumnTitles(record.DeviceType, record.Header.Param, texts)) {
         if (column.tableIndex < 2) {
             continue;
         }
+        ++place;
         auto [name, unit] = SplitColumnTitle(column.title);
-        if (Lower(name) == wanted) {
-            return {column.tableIndex - 2, name, unit};
+        const int channel = column.tableIndex - 2;
+        if (wanted.empty() ? channel == DisplayTemp
+                           : Lower(name) == wanted || std::to_string(place) == wanted) {
+            return {channel, name, unit};
         }
     }
     return {};
@@ -250,6 +257,30 @@ StudySummary SummaryOf(const Study& study)
 
 } // namespace
 
+std::vector<std::string> CommonChannels(std::span<const StudyRecord> records)
+{
+    std::vector<std::string> names;
+    if (records.empty()) {
+        return names;
+    }
+    const TestRecord& first = records.front().record;
+    ChannelTexts texts = ChannelTexts::Initial();
+    for (const ListColumn& column :
+         SetValueColumnTitles(first.DeviceType, first.Header.Param, texts)) {
+        if (column.tableIndex < 2) {
+            continue;
+        }
+        const std::string name = SplitColumnTitle(column.title).first;
+        const std::string wanted = Lower(name);
+        if (std::all_of(records.begin(), records.end(), [&wanted](const StudyRecord& r) {
+                return FindChannel(r.record, wanted).channel >= 0;
+            })) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 std::string DefaultLabel(const StudyRecord& record)
 {
     const std::u16string name = TestNameOf(record.record.Header.Param);
@@ -286,14 +317,15 @@ StudyOutcome ComputeStudy(std::span<const StudyRecord> records, const StudyOptio
     if (records.empty()) {
         return Problem(StudyProblem::NoRecords);
     }
-    const std::string wanted = options.channel.empty() ? "temp" : Lower(options.channel);
+    const std::string wanted = Lower(options.channel);
     Study study;
     std::vector<FoundChannel> found;
     for (const StudyRecord& r : records) {
         FoundChannel c = FindChannel(r.record, wanted);
         if (c.channel < 0) {
             return Problem(StudyProblem::MissingChannel, FileNameOf(r.file), {},
-                           options.channel.empty() ? "Temp" : options.channel);
+                           options.channel.empty() ? ChannelTexts::Initial().name[DisplayTemp]
+                                                   : options.channel);
         }
         found.push_back(std::move(c));
     }

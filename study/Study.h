@@ -27,8 +27,9 @@ struct StudyRecord
 
 struct StudyOptions
 {
-    // The list column's title before its parenthesis ("Temp", "Humi", "AP"),
-    // case ignored; empty for the temperature.
+    // The list column's title before its parenthesis in the current edition
+    // ("Temp", "Humi", "AP"; case ignored) or its place among the value
+    // columns ("1", "2", ...); empty for the temperature.
     std::string channel;
     // Inclusive; without them the period is the loggers' common overlap.
     std::optional<std::int64_t> from;
@@ -135,6 +136,10 @@ struct StudyOutcome
 };
 
 StudyOutcome ComputeStudy(std::span<const StudyRecord> records, const StudyOptions& options);
+
+// The list titles of the channels every record has ("Temp", "Humi", ...),
+// in the first record's column order.
+std::vector<std::string> CommonChannels(std::span<const StudyRecord> records);
 
 // The label a logger gets without a position: its test name, else its file name.
 std::string DefaultLabel(const StudyRecord& record);

@@ -215,7 +215,7 @@ TEST(StudyTest, RefusedStudiesNameTheRecord)
     StudyOptions humi;
     humi.channel = "HUMI";
     StudyOptions ap;
-    ap.channel = "AP";
+    ap.channel = "4"; // by its place: Temp, Humi, DP, AP
     StudyOptions late;
     late.from = kT0 + 10000;
     late.to = kT0 + 20000;
@@ -258,6 +258,16 @@ TEST(StudyTest, RefusedStudiesNameTheRecord)
         EXPECT_EQ(outcome.problem, c.problem);
         EXPECT_EQ(outcome.Message(), c.message);
     }
+}
+
+TEST(StudyTest, CommonChannelsAreThoseEveryRecordHas)
+{
+    const std::vector<StudyRecord> records = {
+        {"a", {}, MakeRecord(DeviceLQ6000, {Sample(20, 50, 0, 0, 0, 0, 400)})},
+        {"b", {}, MakeRecord(DeviceLQ313, {Sample(20, 50, 1000)})}};
+    EXPECT_EQ(CommonChannels(records), (std::vector<std::string>{"Temp", "Humi", "DP"}));
+    EXPECT_EQ(CommonChannels(std::span(records).first(1)),
+              (std::vector<std::string>{"Temp", "Humi", "DP", "CO2"}));
 }
 
 TEST(StudyTest, LabelFallsBackToTestNameThenFileName)
