@@ -287,6 +287,8 @@ StudyChartFrame StudyChartFrameOf(const QRectF& area, const Study& study,
     const PaneScale scale = PaneScaleFor(lo, hi, 6);
     f.y0 = scale.min;
     f.y1 = scale.max;
+    f.yStep = scale.step;
+    f.yDecimals = std::max(scale.decimals, 0);
     const QFontMetricsF metrics(StudyFont(options));
     const QString widest = ToQString(FormatFixed(std::abs(f.y0) > std::abs(f.y1) ? f.y0 : f.y1,
                                                  std::max(scale.decimals, study.decimals)));
@@ -312,16 +314,14 @@ void PaintStudyChart(QPainter& painter, const QRectF& area, const Study& study,
     const QFontMetricsF metrics(font);
 
     // Value grid and labels.
-    const PaneScale scale = PaneScaleFor(f.y0, f.y1, 6);
-    const int decimals = std::max(scale.decimals, 0);
-    for (double v = scale.min; v <= scale.max + scale.step * 0.01; v += scale.step) {
+    for (double v = f.y0; v <= f.y1 + f.yStep * 0.01; v += f.yStep) {
         const double y = f.YOf(v);
         painter.setPen(QPen(kGrid, 0.5));
         painter.drawLine(QPointF(f.plot.left(), y), QPointF(f.plot.right(), y));
         painter.setPen(Qt::black);
         painter.drawText(QRectF(area.left(), y - metrics.height() / 2,
                                 f.plot.left() - area.left() - 4, metrics.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, ToQString(FormatFixed(v, decimals)));
+                         Qt::AlignRight | Qt::AlignVCenter, ToQString(FormatFixed(v, f.yDecimals)));
     }
     // Time grid and labels.
     const double span = f.x1 - f.x0;

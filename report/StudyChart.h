@@ -58,6 +58,8 @@ struct StudyChartFrame
     double x1 = 1;
     double y0 = 0; // values at the plot's bottom and top edges
     double y1 = 1;
+    double yStep = 0.2; // between the value grid's lines
+    int yDecimals = 1;  // of the value labels
 
     double XOf(double t) const { return plot.left() + (t - x0) / (x1 - x0) * plot.width(); }
     double YOf(double v) const { return plot.bottom() - (v - y0) / (y1 - y0) * plot.height(); }

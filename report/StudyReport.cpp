@@ -69,13 +69,42 @@ std::vector<ReportField> HeaderFields(const StudyReportRequest& request)
                                                     : limits.substr(limits.find(':') + 2));
     field(TextId::ReportTimeZone, TimeZoneText(s.from));
     field(TextId::StudyReportLoggers, std::to_string(s.loggers.size()));
-    for (std::size_t i = 0; i < request.files.size(); ++i) {
-        const StudyReportFile& f = request.files[i];
-        const std::string label = i < s.loggers.size() ? s.loggers[i].label : std::string();
-        fields.push_back({i == 0 ? std::string(Text(TextId::StudyReportFiles)) : std::string(),
-                          label + ": " + f.name + "  " + f.sha256});
-    }
     return fields;
+}
+
+// Which file each logger's figures come from, with its hash: the logger
+// table then names loggers by position alone.
+ReportTable FilesTable(const StudyReportRequest& request)
+{
+    const Study& s = *request.study;
+    ReportTable table;
+    table.header = {std::string(Text(TextId::StudyColumnLabel)),
+                    std::string(Text(TextId::StudyColumnFile)),
+                    std::string(Text(TextId::StudyColumnSerial)), "SHA-256"};
+    table.weights = {2, 2, 1, 4};
+    for (std::size_t i = 0; i < request.files.size() && i < s.loggers.size(); ++i) {
+        table.rows.push_back({s.loggers[i].label, request.files[i].name, s.loggers[i].serial,
+                              request.files[i].sha256});
+    }
+    return table;
+}
+
+// The logger table without the file and serial columns the files table shows.
+ReportTable LoggersTable(const Study& study)
+{
+    const StatsTable full = BuildLoggerTable(study);
+    auto shorter = [](std::vector<std::string> cells) {
+        cells.erase(cells.begin() + 3); // serial
+        cells.erase(cells.begin() + 1); // file
+        return cells;
+    };
+    ReportTable table;
+    table.header = shorter(full.header);
+    for (const auto& row : full.rows) {
+        table.rows.push_back(shorter(row));
+    }
+    table.weights.assign(table.header.size(), 1);
+    return table;
 }
 
 void Header(Pager& pager, const std::vector<ReportField>& fields)
@@ -236,10 +265,11 @@ int Lay(Pager& pager, const StudyReportRequest& request, const std::vector<Repor
 {
     const Study& study = *request.study;
     Header(pager, fields);
+    PlainTable(pager, std::string(Text(TextId::StudyReportFiles)), FilesTable(request));
     Verdict(pager, study);
     Chart(pager, study, StudyChartMode::Overlay, nullptr);
     Chart(pager, study, StudyChartMode::Envelope, &envelope);
-    const ReportTable loggers = TableOf(BuildLoggerTable(study));
+    const ReportTable loggers = LoggersTable(study);
     const int hot = study.summary.hot ? study.summary.hot->logger : -1;
     const int cold = study.summary.cold ? study.summary.cold->logger : -1;
     PlainTable(pager, std::string(Text(TextId::StudyReportLoggerTable)), loggers,
