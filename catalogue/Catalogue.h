@@ -107,6 +107,12 @@ public:
     // Every present catalogued path.
     std::vector<VerifyResult> VerifyAll();
 
+    // The position a study gave the record with this content; empty for
+    // none (or when the catalogue cannot be read). See CataloguePositions.cpp.
+    std::string Position(const std::string& sha256);
+    // Keeps `label` for the content (an empty label forgets it).
+    bool SetPosition(const std::string& sha256, const std::string& label);
+
 private:
     Catalogue() = default;
     bool Connect(std::string* error);

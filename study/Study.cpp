@@ -172,48 +172,82 @@ double Difference(double d)
 }
 
 // Walks every sample time of any logger in order (each logger's times moved
-// by its offset) and calls `at(t, latest)` where every logger has a value,
-// `latest` holding each logger's latest value at or before t.
+// by its offset) and calls `at(t, lowest, highest, mean)` of the loggers'
+// latest values at or before t, where every logger has one. The extremes
+// are kept as values change and rescanned only when a logger leaves one, and
+// the next time is found in one flat array, which the compiler scans faster
+// for tens of loggers than a heap would keep it.
 template <typename At>
 void WalkLatest(const std::vector<LoggerSeries>& series, std::span<const std::int64_t> offsets,
                 At&& at)
 {
+    constexpr std::int64_t kEnd = std::numeric_limits<std::int64_t>::max();
     const std::size_t n = series.size();
     std::vector<std::size_t> next(n, 0);
+    std::vector<std::int64_t> nextTime(n, kEnd);
     std::vector<double> latest(n, std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!series[i].times.empty()) {
+            nextTime[i] = series[i].times.front() + offsets[i];
+        }
+    }
     std::size_t present = 0; // loggers with a value
-    constexpr std::int64_t kEnd = std::numeric_limits<std::int64_t>::max();
-    for (;;) {
-        std::int64_t t = kEnd;
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
+    double sum = 0;
+    // One pass per time: it takes the loggers due now and finds the next time.
+    for (std::int64_t t = *std::min_element(nextTime.begin(), nextTime.end()); t != kEnd;) {
+        bool stale = false; // a logger left the lowest or highest value
+        std::int64_t following = kEnd;
         for (std::size_t i = 0; i < n; ++i) {
-            if (next[i] < series[i].times.size()) {
-                t = std::min(t, series[i].times[next[i]] + offsets[i]);
+            if (nextTime[i] != t) {
+                following = std::min(following, nextTime[i]);
+                continue;
             }
-        }
-        if (t == kEnd) {
-            break;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
             const LoggerSeries& s = series[i];
             while (next[i] < s.times.size() && s.times[next[i]] + offsets[i] == t) {
                 const double v = s.values[next[i]++];
-                present += static_cast<std::size_t>(std::isfinite(v));
-                present -= static_cast<std::size_t>(std::isfinite(latest[i]));
+                const double old = latest[i];
+                if (std::isfinite(old)) {
+                    --present;
+                    sum -= old;
+                    stale = stale || old == lowest || old == highest;
+                }
+                if (std::isfinite(v)) {
+                    ++present;
+                    sum += v;
+                    lowest = std::min(lowest, v);
+                    highest = std::max(highest, v);
+                }
                 latest[i] = v;
+            }
+            nextTime[i] = next[i] < s.times.size() ? s.times[next[i]] + offsets[i] : kEnd;
+            following = std::min(following, nextTime[i]);
+        }
+        if (stale) {
+            lowest = std::numeric_limits<double>::infinity();
+            highest = -lowest;
+            sum = 0;
+            for (const double v : latest) {
+                if (std::isfinite(v)) {
+                    lowest = std::min(lowest, v);
+                    highest = std::max(highest, v);
+                    sum += v;
+                }
             }
         }
         if (present == n) {
-            at(t, latest);
+            at(t, lowest, highest, sum / static_cast<double>(n));
         }
+        t = following;
     }
 }
 
 void FindMaxSpread(const std::vector<LoggerSeries>& series, StudySummary& summary)
 {
     const std::vector<std::int64_t> offsets(series.size(), 0);
-    WalkLatest(series, offsets, [&summary](std::int64_t t, const std::vector<double>& latest) {
-        const auto [lo, hi] = std::minmax_element(latest.begin(), latest.end());
-        const double spread = *hi - *lo;
+    WalkLatest(series, offsets, [&summary](std::int64_t t, double lowest, double highest, double) {
+        const double spread = highest - lowest;
         if (!summary.maxSpread || spread > *summary.maxSpread) {
             summary.maxSpread = spread;
             summary.maxSpreadTime = t;
@@ -416,16 +450,12 @@ StudyEnvelope ComputeEnvelope(const Study& study, bool fromEachStart)
         offsets.push_back(fromEachStart && !s.times.empty() ? -s.times.front() : 0);
     }
     StudyEnvelope e;
-    WalkLatest(study.series, offsets, [&e](std::int64_t t, const std::vector<double>& latest) {
-        const auto [lo, hi] = std::minmax_element(latest.begin(), latest.end());
-        double sum = 0;
-        for (const double v : latest) {
-            sum += v;
-        }
-        e.times.push_back(t);
-        e.min.push_back(*lo);
-        e.max.push_back(*hi);
-        e.mean.push_back(sum / static_cast<double>(latest.size()));
-    });
+    WalkLatest(study.series, offsets,
+               [&e](std::int64_t t, double lowest, double highest, double mean) {
+                   e.times.push_back(t);
+                   e.min.push_back(lowest);
+                   e.max.push_back(highest);
+                   e.mean.push_back(mean);
+               });
     return e;
 }

@@ -1,0 +1,90 @@
+// The Study window over 50 loggers of 32,512 samples: opening the files into
+// a shown window, and one redraw of the overlay and of the envelope, beside
+// a yardstick: a window showing an empty chart.
+#include "study/widgets/StudyChartWidget.h"
+#include "study/widgets/StudyView.h"
+#include "tests/study/StudyRecords.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kLoggers = 50;
+constexpr int kSamples = 32512;
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "study_view_bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+const QStringList& Paths()
+{
+    static const QStringList paths = [] {
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("quorvel-study-view-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        QStringList out;
+        for (int i = 0; i < kLoggers; ++i) {
+            const auto path = dir / ("logger" + std::to_string(i) + ".LQRec");
+            WriteTemperatureRecord(path, 1387620000 + static_cast<std::uint32_t>(i % 5) * 20, 60,
+                                   ChamberRun(kSamples, (i % 9) * 0.3, static_cast<unsigned>(i)));
+            out << QString::fromStdString(path.string());
+        }
+        return out;
+    }();
+    return paths;
+}
+
+void BM_OpenStudyWindow50(benchmark::State& state)
+{
+    App();
+    for (auto _ : state) {
+        StudyView view(PositionStore{});
+        view.resize(1400, 900);
+        view.Open(Paths());
+        view.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+BENCHMARK(BM_OpenStudyWindow50)->Unit(benchmark::kMillisecond);
+
+void BM_RedrawChart50(benchmark::State& state)
+{
+    App();
+    StudyView view(PositionStore{});
+    view.resize(1400, 900);
+    view.Open(Paths());
+    view.show();
+    view.EnvelopeBox()->setChecked(state.range(0) == 1);
+    QApplication::processEvents();
+    StudyChartWidget* chart = view.Chart();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(chart->grab());
+    }
+}
+BENCHMARK(BM_RedrawChart50)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_YardstickEmptyChart(benchmark::State& state)
+{
+    App();
+    StudyChartWidget chart;
+    chart.resize(1400, 500);
+    chart.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(chart.grab());
+    }
+}
+BENCHMARK(BM_YardstickEmptyChart)->Unit(benchmark::kMillisecond);
+
+} // namespace
