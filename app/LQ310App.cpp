@@ -8,6 +8,7 @@
 #include "app/LibraryHookup.h"
 #include "app/MainFrame.h"
 #include "app/RecordBrowserPage.h"
+#include "app/StudyHookup.h"
 #include "catalogue/PendingRecords.h"
 #include "dataview/CDataView.h"
 #include "live/CLQ310View.h"
@@ -172,7 +173,7 @@ void CLQ310App::CreateViews()
         new CHelpView(HelpAddress(HelpFolder(m_programFolder), QText(TextId::AppHelpFileName)));
     m_bridge->SetViews(live, records);
     m_frame->CreateViews(live, records, help);
-    HookUpLibrary(*m_frame, *m_store, DataFolder);
+    HookUpStudies(*m_frame, HookUpLibrary(*m_frame, *m_store, DataFolder));
 }
 
 void CLQ310App::Exit()

@@ -117,18 +117,22 @@ void DrawCurve(QPainter& painter, const StudyChartFrame& frame, const Study& stu
     double lastY = kNaN;
     std::size_t lowAt = 0; // sample indexes of the column's extremes
     std::size_t highAt = 0;
+    // Points that repeat the last one (a column of one value) are left out:
+    // fewer points stroke much faster.
+    auto add = [&line](double x, double y) {
+        if (line.isEmpty() || line.back() != QPointF(x, y)) {
+            line << QPointF(x, y);
+        }
+    };
     auto emitColumn = [&]() {
         if (std::isnan(firstY)) {
             return;
         }
         const auto x = static_cast<double>(column) + 0.5;
-        line << QPointF(x, firstY);
-        if (lowAt <= highAt) {
-            line << QPointF(x, lowY) << QPointF(x, highY);
-        } else {
-            line << QPointF(x, highY) << QPointF(x, lowY);
-        }
-        line << QPointF(x, lastY);
+        add(x, firstY);
+        add(x, lowAt <= highAt ? lowY : highY);
+        add(x, lowAt <= highAt ? highY : lowY);
+        add(x, lastY);
         firstY = kNaN;
     };
     for (std::size_t i = 0; i < s.times.size(); ++i) {
@@ -346,12 +350,14 @@ void PaintStudyChart(QPainter& painter, const QRectF& area, const Study& study,
     painter.drawRect(f.plot);
 
     painter.setClipRect(f.plot.adjusted(-1, -1, 1, 1));
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    // On screen, dozens of dashed curves of thousands of points stroke in
+    // seconds with antialiasing and in milliseconds without; paper keeps it.
+    painter.setRenderHint(QPainter::Antialiasing, options.print);
     if (options.mode == StudyChartMode::Envelope && envelope != nullptr) {
         DrawEnvelope(painter, f, *envelope);
     } else {
         for (int l = 0; l < static_cast<int>(study.series.size()); ++l) {
-            QPen pen(StudyColour(l), options.print ? 0.8 : 1.2);
+            QPen pen(StudyColour(l), options.print ? 0.8 : 1.0);
             pen.setStyle(StudyPenStyle(l));
             painter.setPen(pen);
             DrawCurve(painter, f, study, l, options.align);

@@ -15,13 +15,23 @@ namespace {
 constexpr int kLoggers = 50;
 constexpr int kSamples = 32512;
 
+// The records' folder, removed when the program ends.
+struct BenchFolder
+{
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("quorvel-study-bench-" + std::to_string(::getpid()));
+    BenchFolder() { std::filesystem::create_directories(path); }
+    ~BenchFolder() { std::filesystem::remove_all(path); }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+};
+
 // The files once per process, in a folder of their own.
 const std::vector<StudyFile>& Files()
 {
     static const std::vector<StudyFile> files = [] {
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("quorvel-study-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
+        static const BenchFolder folder;
+        const std::filesystem::path& dir = folder.path;
         std::vector<StudyFile> out;
         for (int i = 0; i < kLoggers; ++i) {
             const auto path = dir / ("logger" + std::to_string(i) + ".LQRec");

@@ -16,6 +16,17 @@ namespace {
 constexpr int kLoggers = 50;
 constexpr int kSamples = 32512;
 
+// The records' folder, removed when the program ends.
+struct BenchFolder
+{
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("quorvel-study-view-bench-" + std::to_string(::getpid()));
+    BenchFolder() { std::filesystem::create_directories(path); }
+    ~BenchFolder() { std::filesystem::remove_all(path); }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+};
+
 QApplication& App()
 {
     static int argc = 1;
@@ -29,9 +40,8 @@ QApplication& App()
 const QStringList& Paths()
 {
     static const QStringList paths = [] {
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("quorvel-study-view-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
+        static const BenchFolder folder;
+        const std::filesystem::path& dir = folder.path;
         QStringList out;
         for (int i = 0; i < kLoggers; ++i) {
             const auto path = dir / ("logger" + std::to_string(i) + ".LQRec");
