@@ -21,6 +21,21 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const QColor kGrid(215, 215, 215);
 
+// Indexes [first, end) of a logger's samples whose axis times lie in [x0, x1].
+std::pair<std::size_t, std::size_t> SamplesIn(const Study& study, int logger, double x0, double x1,
+                                              StudyAlign align)
+{
+    const std::vector<std::int64_t>& times = study.series[static_cast<std::size_t>(logger)].times;
+    // Axis times ascend with the sample times under either alignment.
+    const double shift = AxisTime(study, logger, 0, align);
+    const auto first = std::lower_bound(times.begin(), times.end(), x0 - shift,
+                                        [](std::int64_t t, double x) { return t < x; });
+    const auto end = std::upper_bound(first, times.end(), x1 - shift,
+                                      [](double x, std::int64_t t) { return x < t; });
+    return {static_cast<std::size_t>(first - times.begin()),
+            static_cast<std::size_t>(end - times.begin())};
+}
+
 // The visible window of the axis, never empty.
 std::pair<double, double> Window(const Study& study, const StudyChartOptions& options)
 {
@@ -52,14 +67,17 @@ std::pair<double, double> ValueRange(const Study& study, const StudyChartOptions
                 take(envelope->max[i]);
             }
         }
+    } else if (!options.window) {
+        // The whole period: the loggers' own extremes say it.
+        for (const LoggerFigures& f : study.loggers) {
+            take(f.min.value_or(kNaN));
+            take(f.max.value_or(kNaN));
+        }
     } else {
         for (std::size_t l = 0; l < study.series.size(); ++l) {
-            const LoggerSeries& s = study.series[l];
-            for (std::size_t i = 0; i < s.times.size(); ++i) {
-                const double t = AxisTime(study, static_cast<int>(l), s.times[i], options.align);
-                if (t >= x0 && t <= x1) {
-                    take(s.values[i]);
-                }
+            const auto [first, end] = SamplesIn(study, static_cast<int>(l), x0, x1, options.align);
+            for (std::size_t i = first; i < end; ++i) {
+                take(study.series[l].values[i]);
             }
         }
     }
@@ -135,18 +153,13 @@ void DrawCurve(QPainter& painter, const StudyChartFrame& frame, const Study& stu
         add(x, lastY);
         firstY = kNaN;
     };
-    for (std::size_t i = 0; i < s.times.size(); ++i) {
-        const double t = AxisTime(study, logger, s.times[i], align);
-        if (t < frame.x0 || t > frame.x1) {
-            // Outside the window: one point beyond each edge keeps the line reaching it.
-            const bool beforeEdge = t < frame.x0 && i + 1 < s.times.size() &&
-                                    AxisTime(study, logger, s.times[i + 1], align) >= frame.x0;
-            const bool afterEdge =
-                t > frame.x1 && i > 0 && AxisTime(study, logger, s.times[i - 1], align) <= frame.x1;
-            if (!beforeEdge && !afterEdge) {
-                continue;
-            }
-        }
+    // The window's samples and one beyond each edge, so the line reaches them.
+    auto [from, end] = SamplesIn(study, logger, frame.x0, frame.x1, align);
+    from = from > 0 ? from - 1 : 0;
+    end = std::min(end + 1, s.times.size());
+    const double shift = AxisTime(study, logger, 0, align);
+    for (std::size_t i = from; i < end; ++i) {
+        const double t = static_cast<double>(s.times[i]) + shift;
         const double v = s.values[i];
         if (!std::isfinite(v)) {
             emitColumn();
@@ -358,7 +371,10 @@ void PaintStudyChart(QPainter& painter, const QRectF& area, const Study& study,
     } else {
         for (int l = 0; l < static_cast<int>(study.series.size()); ++l) {
             QPen pen(StudyColour(l), options.print ? 0.8 : 1.0);
-            pen.setStyle(StudyPenStyle(l));
+            // Qt strokes a dashed polyline of thousands of points many times
+            // slower than a solid one: the screen tells its curves apart by
+            // colour and the read-out, paper by dashes as well.
+            pen.setStyle(options.print ? StudyPenStyle(l) : Qt::SolidLine);
             painter.setPen(pen);
             DrawCurve(painter, f, study, l, options.align);
         }

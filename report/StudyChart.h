@@ -39,8 +39,9 @@ struct StudyChartOptions
 };
 
 // Distinct colours for many loggers: a qualitative set first, then hues
-// spread around the circle. Every third round of the set is dashed (see
-// StudyPenStyle) so neighbours stay apart even when the hues come close.
+// spread around the circle. On paper the second and third rounds of ten are
+// dashed and dotted (StudyPenStyle) so neighbours stay apart even when the
+// hues come close; the screen draws every curve solid.
 QColor StudyColour(int logger);
 Qt::PenStyle StudyPenStyle(int logger);
 

@@ -27,16 +27,6 @@ struct BenchFolder
     BenchFolder& operator=(const BenchFolder&) = delete;
 };
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "study_view_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 const QStringList& Paths()
 {
     static const QStringList paths = [] {
@@ -56,7 +46,6 @@ const QStringList& Paths()
 
 void BM_OpenStudyWindow50(benchmark::State& state)
 {
-    App();
     for (auto _ : state) {
         StudyView view(PositionStore{});
         view.resize(1400, 900);
@@ -70,7 +59,6 @@ BENCHMARK(BM_OpenStudyWindow50)->Unit(benchmark::kMillisecond);
 
 void BM_RedrawChart50(benchmark::State& state)
 {
-    App();
     StudyView view(PositionStore{});
     view.resize(1400, 900);
     view.Open(Paths());
@@ -86,7 +74,6 @@ BENCHMARK(BM_RedrawChart50)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_YardstickEmptyChart(benchmark::State& state)
 {
-    App();
     StudyChartWidget chart;
     chart.resize(1400, 500);
     chart.show();
@@ -98,3 +85,15 @@ void BM_YardstickEmptyChart(benchmark::State& state)
 BENCHMARK(BM_YardstickEmptyChart)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The application lives on main's stack: a static one would outlive Qt's
+// own globals and crash at exit.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

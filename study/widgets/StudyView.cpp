@@ -67,9 +67,7 @@ QPixmap Swatch(int logger)
     QPixmap p(22, 10);
     p.fill(Qt::white);
     QPainter painter(&p);
-    QPen pen(StudyColour(logger), 2.5);
-    pen.setStyle(StudyPenStyle(logger));
-    painter.setPen(pen);
+    painter.setPen(QPen(StudyColour(logger), 2.5)); // solid, as the screen's curves
     painter.drawLine(1, 5, 21, 5);
     return p;
 }
@@ -84,6 +82,9 @@ StudyView::StudyView(PositionStore store, QWidget* parent)
 
 StudyView::~StudyView()
 {
+    // Focus leaving the limit boxes as the window goes must not recompute.
+    m_low->blockSignals(true);
+    m_high->blockSignals(true);
     m_chart->SetStudy(nullptr);
 }
 
@@ -94,7 +95,12 @@ void StudyView::BuildLayout()
     m_high = new QLineEdit(this);
     for (QLineEdit* edit : {m_low, m_high}) {
         edit->setMaximumWidth(80);
-        connect(edit, &QLineEdit::editingFinished, this, &StudyView::Recompute);
+        // Leaving the box ends an edit too: only a changed limit recomputes.
+        connect(edit, &QLineEdit::editingFinished, this, [this] {
+            if (m_low->text() != m_appliedLow || m_high->text() != m_appliedHigh) {
+                Recompute();
+            }
+        });
     }
     m_align = new QComboBox(this);
     m_align->addItem(QText(TextId::StudyAlignClock));
@@ -236,6 +242,8 @@ void StudyView::SetChannel(const QString& name)
 void StudyView::Recompute()
 {
     QStringList notes = m_warnings;
+    m_appliedLow = m_low->text();
+    m_appliedHigh = m_high->text();
     m_options.channel = m_channel->currentText().toStdString();
     m_options.low.reset();
     m_options.high.reset();

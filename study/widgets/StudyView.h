@@ -79,6 +79,8 @@ private:
     std::unique_ptr<Study> m_study;
     StudyOptions m_options;
     QString m_error;
+    QString m_appliedLow; // the limit boxes' texts the study was computed with
+    QString m_appliedHigh;
     QStringList m_warnings;
     bool m_filling = false; // the tables are being filled: no edits to take
 
