@@ -56,9 +56,8 @@ std::vector<ReportField> HeaderFields(const StudyReportRequest& request)
     auto field = [&fields](TextId id, std::string value) {
         fields.push_back({std::string(Text(id)), std::move(value)});
     };
-    if (!request.name.empty()) {
-        field(TextId::StudyReportName, request.name);
-    }
+    // Without a name of its own the study is named by what it compares.
+    field(TextId::StudyReportName, request.name.empty() ? StudyHeaderLine(s) : request.name);
     field(TextId::StudyReportPeriod,
           FormatPrintf(Text(TextId::StudyReportPeriodText).data(), IsoLocalTimeText(s.from).c_str(),
                        IsoLocalTimeText(s.to).c_str()));

@@ -60,7 +60,45 @@ std::string Mark(const Study& study, const std::optional<StudyMark>& mark, int e
     return FormatPrintf(Text(TextId::StudyMarkOf).data(), label.c_str(), value.c_str());
 }
 
+std::string CsvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string out = "\"";
+    for (const char c : text) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    return out + "\"";
+}
+
+void AppendCsv(std::string& out, const StatsTable& table)
+{
+    auto line = [&out](const std::vector<std::string>& cells) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            out += (i > 0 ? "," : "") + CsvField(cells[i]);
+        }
+        out += "\r\n";
+    };
+    line(table.header);
+    for (const auto& row : table.rows) {
+        line(row);
+    }
+}
+
 } // namespace
+
+std::string StudyCsv(const Study& study)
+{
+    std::string out;
+    AppendCsv(out, BuildLoggerTable(study));
+    out += "\r\n";
+    AppendCsv(out, BuildSummaryTable(study));
+    return out;
+}
 
 std::string StudyValueText(const Study& study, double value, int extra)
 {

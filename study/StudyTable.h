@@ -23,5 +23,10 @@ std::string StudyLimitsLine(const Study& study);
 // "PASS", "FAIL", or that no limits were given.
 std::string StudyVerdictText(const Study& study);
 
+// The logger table, a blank line and the summary as RFC 4180 CSV in UTF-8:
+// a field holding a comma, quote or line break is quoted, quotes doubled;
+// lines end in CRLF. For pasting into a spreadsheet.
+std::string StudyCsv(const Study& study);
+
 // A value of the study's channel with the digits its cells have, plus `extra`.
 std::string StudyValueText(const Study& study, double value, int extra = 0);

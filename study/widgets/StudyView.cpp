@@ -7,13 +7,16 @@
 #include "study/widgets/StudyChartWidget.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPixmap>
@@ -107,6 +110,7 @@ void StudyView::BuildLayout()
     m_align->addItem(QText(TextId::StudyAlignStart));
     m_envelope = new QCheckBox(QText(TextId::StudyEnvelopeMode), this);
     auto* whole = new QPushButton(QText(TextId::StudyWholePeriod), this);
+    auto* copy = new QPushButton(QText(TextId::StatsPanelCopy), this);
     auto* save = new QPushButton(QText(TextId::StudySaveReport), this);
     auto* print = new QPushButton(QText(TextId::StudyPrint), this);
     m_note = new QLabel(this);
@@ -140,6 +144,7 @@ void StudyView::BuildLayout()
     controls->addWidget(m_envelope);
     controls->addWidget(whole);
     controls->addStretch();
+    controls->addWidget(copy);
     controls->addWidget(save);
     controls->addWidget(print);
     auto* tables = new QSplitter(Qt::Horizontal, this);
@@ -169,6 +174,7 @@ void StudyView::BuildLayout()
         m_chart->SetMode(on ? StudyChartMode::Envelope : StudyChartMode::Overlay);
     });
     connect(whole, &QPushButton::clicked, this, [this] { m_chart->SetWindow(std::nullopt); });
+    connect(copy, &QPushButton::clicked, this, &StudyView::CopyTables);
     connect(save, &QPushButton::clicked, this, &StudyView::OnSaveReport);
     connect(print, &QPushButton::clicked, this, &StudyView::OnPrint);
     connect(m_loggers, &QTableWidget::cellChanged, this, &StudyView::OnLoggerEdited);
@@ -364,17 +370,32 @@ void StudyView::OnLoggerEdited(int row, int column)
     }
 }
 
-bool StudyView::PaintReport(QPagedPaintDevice& device) const
+void StudyView::CopyTables() const
 {
     if (!m_study) {
-        return false;
+        return;
     }
+    // A spreadsheet takes the CSV; a text editor the same text.
+    const QByteArray csv = QByteArray::fromStdString(StudyCsv(*m_study));
+    auto* data = new QMimeData; // the clipboard owns it
+    data->setData(QStringLiteral("text/csv"), csv);
+    data->setText(QString::fromUtf8(csv));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+StudyReportRequest StudyView::ReportRequest() const
+{
     StudyReportRequest request;
     request.study = m_study.get();
     request.files = StudyReportFiles(*m_study);
     request.madeAt = static_cast<std::int64_t>(std::time(nullptr));
     request.paper = DefaultPaper(CurrentEdition(), QLocale::system());
-    return PaintStudyReport(device, request).painted;
+    return request;
+}
+
+bool StudyView::PaintReport(QPagedPaintDevice& device) const
+{
+    return m_study && PaintStudyReport(device, ReportRequest()).painted;
 }
 
 bool StudyView::SaveReport(const QString& path)
@@ -382,12 +403,7 @@ bool StudyView::SaveReport(const QString& path)
     if (!m_study) {
         return false;
     }
-    StudyReportRequest request;
-    request.study = m_study.get();
-    request.files = StudyReportFiles(*m_study);
-    request.madeAt = static_cast<std::int64_t>(std::time(nullptr));
-    request.paper = DefaultPaper(CurrentEdition(), QLocale::system());
-    const PdfWriteResult written = WriteStudyReportPdf(FsPathFromPath(path), request);
+    const PdfWriteResult written = WriteStudyReportPdf(FsPathFromPath(path), ReportRequest());
     if (!written.Ok()) {
         m_error = QTextArgs(TextId::CliReportFailed, {DisplayPath(path)});
         return false;

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPagedPaintDevice;
 class QTableWidget;
 class StudyChartWidget;
+struct StudyReportRequest;
 
 // Where the Study view finds and keeps the positions users give loggers
 // (the record library). Either may be empty: then nothing is kept.
@@ -60,12 +61,15 @@ public:
     QCheckBox* EnvelopeBox() const { return m_envelope; }
     QComboBox* AlignBox() const { return m_align; }
 
+    // The tables as CSV on the clipboard.
+    void CopyTables() const;
     // The study report on `device` (a printer or a PDF writer).
     bool PaintReport(QPagedPaintDevice& device) const;
     // Writes the report as a PDF; false after saying why in ErrorText().
     bool SaveReport(const QString& path);
 
 private:
+    StudyReportRequest ReportRequest() const;
     void BuildLayout();
     void Recompute();
     void FillTables();

@@ -48,6 +48,24 @@ TEST(StudyJsonTest, WholeShapeWithNullsAndAwkwardLabels)
         R"("least_stable": null, "pass": false}})");
 }
 
+TEST(StudyJsonTest, CsvQuotesLabelsWholeAndEndsLinesInCrLf)
+{
+    ScopedTimeZone utc("UTC");
+    ScopedEdition english(Edition::English);
+    const std::vector<StudyRecord> records = {
+        Logger("/r/a.LQRec", "Tür \"3\", oben", 1387620000, {Sample(2), Sample(4)}),
+        Logger("/r/b.LQRec", "冷库,北", 1387620000, {Sample(5), Sample(3)})};
+    const std::string csv = StudyCsv(*ComputeStudy(records, {}).study);
+    EXPECT_EQ(csv.rfind("Position,File,Model,Serial,Count,Min (time),", 0), 0u) << csv;
+    EXPECT_NE(csv.find("\r\n\"Tür \"\"3\"\", oben\",a.LQRec,LQ310B,SN7,2,"), std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\r\n\"冷库,北\",b.LQRec,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\n\r\nSummary,Value\r\n"), std::string::npos) << csv;
+    for (std::size_t at = csv.find('\n'); at != std::string::npos; at = csv.find('\n', at + 1)) {
+        EXPECT_EQ(csv[at - 1], '\r');
+    }
+}
+
 TEST(StudyJsonTest, TablesInBothEditions)
 {
     ScopedTimeZone utc("UTC");

@@ -7,6 +7,8 @@
 #include "tests/study/StudyRecords.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMap>
 #include <QTableWidget>
@@ -89,6 +91,10 @@ TEST_F(StudyViewTest, PositionsAreKeptAndComeBack)
         view.LoggerTable()->item(row, 1)->setText("Tür \"Nord\", oben");
         QCoreApplication::processEvents();
         EXPECT_EQ(view.CurrentStudy()->loggers[0].label, "Tür \"Nord\", oben");
+        view.CopyTables();
+        EXPECT_TRUE(
+            QGuiApplication::clipboard()->text().contains("\r\n\"Tür \"\"Nord\"\", oben\","))
+            << QGuiApplication::clipboard()->text().toStdString();
     }
     EXPECT_EQ(m_positions.value(files[0]), "Tür \"Nord\", oben");
     StudyView reopened(Store());
