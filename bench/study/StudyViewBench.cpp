@@ -46,10 +46,11 @@ const QStringList& Paths()
 
 void BM_OpenStudyWindow50(benchmark::State& state)
 {
+    const QStringList& paths = Paths(); // written before the clock runs
     for (auto _ : state) {
         StudyView view(PositionStore{});
         view.resize(1400, 900);
-        view.Open(Paths());
+        view.Open(paths);
         view.show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(view.grab());
