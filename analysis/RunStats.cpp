@@ -1,68 +1,17 @@
 #include "analysis/RunStats.h"
 
+#include "analysis/CellNumbers.h"
 #include "display/DisplayValues.h"
 #include "display/TrendFeed.h"
 #include "model/DeviceModel.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <tuple>
 
 namespace {
-
-constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
-
-// The number a cell shows; NaN for an empty cell.
-double CellNumber(const std::string& text)
-{
-    double v = kEmpty;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    return r.ec == std::errc() ? v : kEmpty;
-}
-
-// The number of one channel's cell for a display value. A cell depends on its
-// own channel's value alone, and the decoder's values are whole tenths or
-// units, so a run repeats few of them: a small table keyed by the float's bits
-// spares most of the printing and reading back.
-class CellNumbers
-{
-public:
-    CellNumbers(int channel, const DisplayContext& context) : m_channel(channel), m_context(context)
-    {
-    }
-
-    double Of(const DisplayValues& values)
-    {
-        const float v = values[static_cast<std::size_t>(m_channel)];
-        const std::uint64_t key = std::bit_cast<std::uint32_t>(v) + std::uint64_t{1};
-        Slot& slot = m_slots[Hash(key)];
-        if (slot.key != key) {
-            slot.key = key;
-            slot.number = CellNumber(FormatCell(m_channel, values, m_context));
-        }
-        return slot.number;
-    }
-
-private:
-    static constexpr std::size_t kSlots = 1024;
-    struct Slot
-    {
-        std::uint64_t key = 0; // bits + 1; 0 is never a key
-        double number = 0;
-    };
-    static std::size_t Hash(std::uint64_t key)
-    {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 54) % kSlots;
-    }
-
-    int m_channel;
-    const DisplayContext& m_context;
-    std::array<Slot, kSlots> m_slots{};
-};
 
 // The value columns and, per column, the numbers of its cells over the range.
 struct RangeValues

@@ -1,7 +1,11 @@
 #include "analysis/SeriesStats.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -97,9 +101,23 @@ std::optional<double> MeanKineticTemperature(std::span<const double> values, Tem
         return std::nullopt;
     }
     const double top = *std::max_element(exponents.begin(), exponents.end());
+    // A run repeats few values (whole tenths), so each distinct term's
+    // exponential is worked out once; the sum adds the same terms in the
+    // same order as before, so the figure is the same to the last bit.
+    struct Term
+    {
+        double x = std::numeric_limits<double>::quiet_NaN(); // never equal: empty
+        double e = 0;
+    };
+    std::array<Term, 1024> terms{};
     double sum = 0;
     for (const double x : exponents) {
-        sum += std::exp(x - top);
+        const auto bits = std::bit_cast<std::uint64_t>(x);
+        Term& term = terms[static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 54)];
+        if (!(term.x == x)) {
+            term = {x, std::exp(x - top)};
+        }
+        sum += term.e;
     }
     // ln of the mean with equal weights; sum >= 1 since the top term is e^0.
     const double logMean = top + std::log(sum) - std::log(static_cast<double>(exponents.size()));

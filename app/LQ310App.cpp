@@ -9,6 +9,7 @@
 #include "app/LibraryHookup.h"
 #include "app/MainFrame.h"
 #include "app/RecordBrowserPage.h"
+#include "app/StudyHookup.h"
 #include "catalogue/CatalogueSetting.h"
 #include "catalogue/PendingRecords.h"
 #include "dataview/CDataView.h"
@@ -183,7 +184,7 @@ void CLQ310App::CreateViews()
         new CHelpView(HelpAddress(HelpFolder(m_programFolder), QText(TextId::AppHelpFileName)));
     m_bridge->SetViews(live, records);
     m_frame->CreateViews(live, records, help);
-    HookUpLibrary(*m_frame, *m_store, DataFolder, m_audit.get());
+    HookUpStudies(*m_frame, HookUpLibrary(*m_frame, *m_store, DataFolder, m_audit.get()));
 }
 
 void CLQ310App::Exit()

@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QScreen>
 #include <QStackedWidget>
@@ -514,6 +515,11 @@ void CMainFrame::dropEvent(QDropEvent* event)
 
 void CMainFrame::OpenDroppedFiles(const QStringList& paths)
 {
+    if (paths.size() > 1 &&
+        isSignalConnected(QMetaMethod::fromSignal(&CMainFrame::StudyRequested))) {
+        emit StudyRequested(paths);
+        return;
+    }
     for (const QString& path : paths) {
         if (OpenRecord(path)) {
             AddRecentFile(path);

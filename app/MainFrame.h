@@ -59,7 +59,8 @@ public:
     void OpenRecentFile(int k);
     void AddRecentFile(const QString& path);
     void OnCommand(int commandId);
-    // Files dropped onto the window, opened in order.
+    // Files dropped onto the window: several make a study when one is
+    // hooked up (StudyRequested), else each is opened in order.
     void OpenDroppedFiles(const QStringList& paths);
 
     // DeviceShell
@@ -100,6 +101,8 @@ signals:
     // A record file was opened, or saved by the program, at `path`.
     void RecordOpened(const QString& path);
     void RecordFileSaved(const QString& path);
+    // Several record files to compare in a study.
+    void StudyRequested(const QStringList& paths);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

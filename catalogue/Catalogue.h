@@ -115,6 +115,11 @@ public:
     // catalogue's part of the cause is in LastError().
     QSqlDatabase Connection() const;
     bool WriteTransaction(const std::function<bool()>& work);
+    // The position a study gave the record with this content; empty for
+    // none (or when the catalogue cannot be read). See CataloguePositions.cpp.
+    std::string Position(const std::string& sha256);
+    // Keeps `label` for the content (an empty label forgets it).
+    bool SetPosition(const std::string& sha256, const std::string& label);
 
 private:
     Catalogue() = default;

@@ -46,6 +46,13 @@ std::vector<std::string> CatalogueUpgradeFrom(int version)
             "UPDATE files SET size = -1",
             "UPDATE meta SET value = '2' WHERE key = 'schema_version'",
         };
+    case 2:
+        // Version 3 keeps the position a study gave each record ("Door",
+        // "Shelf 3"), by content, so the label follows the record anywhere.
+        return {
+            "CREATE TABLE IF NOT EXISTS positions (sha256 TEXT PRIMARY KEY, label TEXT NOT NULL)",
+            "UPDATE meta SET value = '3' WHERE key = 'schema_version'",
+        };
     default:
         return {};
     }

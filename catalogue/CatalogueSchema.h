@@ -10,7 +10,7 @@
 // A new catalogue is made as version 1 and then upgraded step by step, so the
 // path an old catalogue takes is the one every new catalogue takes too.
 
-inline constexpr int kCatalogueSchemaVersion = 2;
+inline constexpr int kCatalogueSchemaVersion = 3;
 
 // The statements that make a version-1 catalogue (meta row included).
 const std::vector<std::string>& CatalogueSchemaV1();

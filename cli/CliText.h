@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/StatsTable.h"
 #include "model/RecordFile.h"
 #include "model/Texts.h"
 
@@ -25,3 +26,7 @@ void WarnIfTruncated(const std::string& note);
 // Says why on stderr when not.
 bool MayWriteOutput(const std::string& input, const std::string& out, bool force,
                     TextId outputIsInput);
+
+// Prints a table on stdout in columns two blanks apart, CJK characters
+// counted as two columns wide.
+void PrintTable(const StatsTable& table);

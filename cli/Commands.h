@@ -8,6 +8,7 @@
 void AddInfoCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddExportCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddStatsCommand(CLI::App& app, CliContext& context, CliAction& action);
+void AddStudyCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddReportCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddLibraryCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddVerifyCommand(CLI::App& app, CliContext& context, CliAction& action);

@@ -31,48 +31,6 @@ struct StatsCliOptions
     bool json = false;
 };
 
-// Terminal columns of a text: CJK characters take two.
-std::size_t DisplayWidth(const std::string& text)
-{
-    std::size_t width = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if ((c & 0xC0) == 0x80) {
-            continue;
-        }
-        width += c >= 0xE3 ? 2 : 1; // lead bytes from U+3000 up
-    }
-    return width;
-}
-
-void PrintTable(const StatsTable& table)
-{
-    std::vector<std::size_t> widths(table.header.size(), 0);
-    auto measure = [&widths](const std::vector<std::string>& cells) {
-        for (std::size_t i = 0; i < cells.size() && i < widths.size(); ++i) {
-            widths[i] = std::max(widths[i], DisplayWidth(cells[i]));
-        }
-    };
-    measure(table.header);
-    for (const auto& row : table.rows) {
-        measure(row);
-    }
-    auto print = [&widths](const std::vector<std::string>& cells) {
-        std::string line;
-        for (std::size_t i = 0; i < cells.size() && i < widths.size(); ++i) {
-            line += cells[i];
-            if (i + 1 < cells.size()) {
-                line += std::string(widths[i] - DisplayWidth(cells[i]) + 2, ' ');
-            }
-        }
-        std::cout << line << '\n';
-    };
-    print(table.header);
-    for (const auto& row : table.rows) {
-        print(row);
-    }
-}
-
 void PrintReadable(const RunStats& stats)
 {
     if (stats.samples == 0) {

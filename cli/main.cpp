@@ -226,6 +226,7 @@ int main(int argc, char** argv)
     AddDeviceCommands(app, context, action);
     AddExportCommand(app, context, action);
     AddStatsCommand(app, context, action);
+    AddStudyCommand(app, context, action);
     AddReportCommand(app, context, action);
     AddLibraryCommand(app, context, action);
     AddVerifyCommand(app, context, action);

@@ -168,6 +168,8 @@ void LibraryView::BuildLayout()
     m_cancelButton->setEnabled(false);
     m_settings = new QPushButton(QText(TextId::CatSettings), this);
     m_folders = new QPushButton(QText(TextId::CatFolders), this);
+    m_compare = new QPushButton(QText(TextId::CatCompare), this);
+    m_compare->setToolTip(QText(TextId::CatCompareTip));
     m_progress = new QProgressBar(this);
     m_progress->setVisible(false);
     m_status = new QLabel(this);
@@ -182,7 +184,8 @@ void LibraryView::BuildLayout()
     m_table->setSortingEnabled(true);
     m_table->sortByColumn(LibraryTableModel::ColumnStart, Qt::DescendingOrder);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection); // several for Compare
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->setVisible(false);
     m_table->horizontalHeader()->setStretchLastSection(true);
@@ -208,6 +211,7 @@ void LibraryView::BuildLayout()
     actions->addWidget(m_addFolder);
     actions->addWidget(m_rebuild);
     actions->addWidget(m_folders);
+    actions->addWidget(m_compare);
     actions->addWidget(m_progress, 1);
     actions->addWidget(m_cancelButton);
     actions->addStretch();
@@ -248,6 +252,8 @@ void LibraryView::BuildLayout()
     connect(m_cancelButton, &QPushButton::clicked, this, &LibraryView::CancelIndexing);
     connect(m_settings, &QPushButton::clicked, this, &LibraryView::ShowSettings);
     connect(m_folders, &QPushButton::clicked, this, &LibraryView::ShowFolders);
+    connect(m_compare, &QPushButton::clicked, this, &LibraryView::CompareSelected);
+    connect(m_table, &QTableView::customContextMenuRequested, this, &LibraryView::ShowContextMenu);
     connect(m_table, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { OpenRow(index.row()); });
     // Enter opens the current row too; taken here rather than from the view's

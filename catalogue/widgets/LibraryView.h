@@ -88,11 +88,23 @@ public:
     QTableView* Table() const { return m_table; }
     QPushButton* SettingsButton() const { return m_settings; }
     QPushButton* FoldersButton() const { return m_folders; }
+    QPushButton* CompareButton() const { return m_compare; }
+    // The files of the selected rows, in the table's order (see LibraryCompare.cpp).
+    QStringList SelectedPaths() const;
+    // Announces the selected records for a study; nothing without a selection.
+    void CompareSelected();
+    // The position a study gave the record in the file at `path`; empty for none.
+    QString Position(const QString& path);
+    // Keeps a study's position for the record in `path`; false with the
+    // cause in `error` when the catalogue cannot take it.
+    bool KeepPosition(const QString& path, const QString& label, QString* error);
     QLabel* UnavailableNote() const { return m_unavailable; }
     LibraryTableModel* Model() const { return m_model; }
 
 signals:
     void OpenRequested(const QString& path);
+    // "Compare": the files of the selected records, for a study.
+    void CompareRequested(const QStringList& paths);
     void RecordChecked(const QString& path, bool modified);
     // Every indexing pass ended and the table shows the result.
     void Idle();
@@ -109,6 +121,7 @@ protected:
 private:
     void BuildLayout();
     void OpenRow(int row);
+    void ShowContextMenu(const QPoint& at);
     void Open();
     void Close();
     void StartPass(const std::function<void()>& job);
@@ -149,6 +162,7 @@ private:
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_settings = nullptr;
     QPushButton* m_folders = nullptr;
+    QPushButton* m_compare = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_unavailable = nullptr;

@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 #include "device/DeviceCommand.h"
 #include "qtcommon/NativePath.h"
+#include "study/widgets/StudyView.h"
 #include "tests/app/AppFixture.h"
 
 #include <QAction>
@@ -193,16 +194,26 @@ TEST_F(StartTest, RecentEntryOfAGoneFileIsDropped)
     EXPECT_EQ(again.Recent.Entries(), QStringList{kept});
 }
 
-TEST_F(StartTest, DroppedFilesAreOpenedInOrder)
+TEST_F(StartTest, DroppedFilesOpenOneRecordOrAStudy)
 {
     CLQ310App& a = StartApp();
     const QString first = WriteRecord(QStringLiteral("first.LQRec"), 3);
     const QString second = WriteRecord(QStringLiteral("second.LQRec"), 6);
     EXPECT_TRUE(a.MainFrame()->acceptDrops());
-    a.MainFrame()->OpenDroppedFiles({first, second});
+    a.MainFrame()->OpenDroppedFiles({second});
     EXPECT_EQ(ShownSamples(a), 6);
     EXPECT_EQ(a.MainFrame()->DocumentTitle(), QStringLiteral("Data View[second]"));
-    EXPECT_EQ(a.Recent.Entries(), (QStringList{second, first}));
+
+    // Several files are compared in a study window; the Data View stays.
+    a.MainFrame()->OpenDroppedFiles({first, second});
+    const QList<StudyView*> studies = a.MainFrame()->findChildren<StudyView*>();
+    ASSERT_EQ(studies.size(), 1);
+    ASSERT_NE(studies.front()->CurrentStudy(), nullptr)
+        << studies.front()->ErrorText().toStdString();
+    EXPECT_EQ(studies.front()->CurrentStudy()->loggers.size(), 2u);
+    EXPECT_TRUE(studies.front()->isWindow());
+    EXPECT_EQ(a.MainFrame()->DocumentTitle(), QStringLiteral("Data View[second]"));
+    studies.front()->close();
 }
 
 TEST_F(StartTest, ANameThatIsNotUtf8OpensByEveryWay)

@@ -1,0 +1,372 @@
+#include "report/StudyReport.h"
+
+#include "model/TextFormat.h"
+#include "model/TimeText.h"
+#include "qtcommon/QtText.h"
+#include "report/ReportChart.h"
+#include "report/ReportLayout.h"
+#include "report/StudyChart.h"
+#include "study/StudyTable.h"
+
+#include <QFontMetricsF>
+#include <QIODevice>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+
+namespace {
+
+using namespace report_layout;
+
+constexpr int kTitleSize = 16;
+constexpr int kBodySize = 8;
+constexpr int kVerdictSize = 14;
+constexpr qreal kChartHeight = 250;
+constexpr qreal kSignatureHeight = 110;
+
+QSizeF PageSizePoints(ReportPaper paper)
+{
+    return paper == ReportPaper::Letter ? QSizeF(612, 792) : QSizeF(595, 842);
+}
+
+ReportTable TableOf(const StatsTable& table)
+{
+    ReportTable out;
+    out.header = table.header;
+    out.rows = table.rows;
+    out.weights.assign(table.header.size(), 1);
+    return out;
+}
+
+void PlainTable(Pager& pager, const std::string& title, const ReportTable& table,
+                const std::function<bool(int)>& bold = {})
+{
+    Table(
+        pager, title, table.header, FitTableOf(table, pager.Width()),
+        static_cast<int>(table.rows.size()),
+        [&table](int r) { return table.rows[static_cast<std::size_t>(r)]; }, bold, TableStyle{});
+}
+
+std::vector<ReportField> HeaderFields(const StudyReportRequest& request)
+{
+    const Study& s = *request.study;
+    std::vector<ReportField> fields;
+    auto field = [&fields](TextId id, std::string value) {
+        fields.push_back({std::string(Text(id)), std::move(value)});
+    };
+    // Without a name of its own the study is named by what it compares.
+    field(TextId::StudyReportName, request.name.empty() ? StudyHeaderLine(s) : request.name);
+    field(TextId::StudyReportPeriod,
+          FormatPrintf(Text(TextId::StudyReportPeriodText).data(), IsoLocalTimeText(s.from).c_str(),
+                       IsoLocalTimeText(s.to).c_str()));
+    field(TextId::StudyReportChannel, s.channelName);
+    field(TextId::StudyReportUnit, s.unit);
+    const std::string limits = StudyLimitsLine(s);
+    field(TextId::StudyReportLimits, limits.empty() ? std::string(Text(TextId::StudyNoLimits))
+                                                    : limits.substr(limits.find(':') + 2));
+    field(TextId::ReportTimeZone, TimeZoneText(s.from));
+    field(TextId::StudyReportLoggers, std::to_string(s.loggers.size()));
+    return fields;
+}
+
+// Which file each logger's figures come from, with its hash: the logger
+// table then names loggers by position alone.
+ReportTable FilesTable(const StudyReportRequest& request)
+{
+    const Study& s = *request.study;
+    ReportTable table;
+    table.header = {std::string(Text(TextId::StudyColumnLabel)),
+                    std::string(Text(TextId::StudyColumnFile)),
+                    std::string(Text(TextId::StudyColumnSerial)), "SHA-256"};
+    table.weights = {2, 2, 1, 4};
+    for (std::size_t i = 0; i < request.files.size() && i < s.loggers.size(); ++i) {
+        table.rows.push_back({s.loggers[i].label, request.files[i].name, s.loggers[i].serial,
+                              request.files[i].sha256});
+    }
+    return table;
+}
+
+// The logger table without the file and serial columns the files table shows.
+ReportTable LoggersTable(const Study& study)
+{
+    const StatsTable full = BuildLoggerTable(study);
+    auto shorter = [](std::vector<std::string> cells) {
+        cells.erase(cells.begin() + 3); // serial
+        cells.erase(cells.begin() + 1); // file
+        return cells;
+    };
+    ReportTable table;
+    table.header = shorter(full.header);
+    for (const auto& row : full.rows) {
+        table.rows.push_back(shorter(row));
+    }
+    table.weights.assign(table.header.size(), 1);
+    return table;
+}
+
+void Header(Pager& pager, const std::vector<ReportField>& fields)
+{
+    Paragraph(pager, std::string(Text(TextId::StudyReportTitle)), ReportFont(kTitleSize, true));
+    if (QPainter* p = pager.Painter()) {
+        p->setPen(QPen(Qt::black, 1));
+        p->drawLine(QPointF(pager.Left(), pager.Y() + 2),
+                    QPointF(pager.Left() + pager.Width(), pager.Y() + 2));
+    }
+    pager.Advance(8);
+    const QFont labelFont = ReportFont(kBodySize, true);
+    const QFont valueFont = ReportFont(kBodySize);
+    const qreal line = LineHeight(valueFont);
+    qreal labelWidth = 0;
+    for (const ReportField& field : fields) {
+        labelWidth = std::max(
+            labelWidth, QFontMetricsF(labelFont).horizontalAdvance(ToQString(field.label)) * 1.04);
+    }
+    labelWidth = std::min(labelWidth + 8, pager.Width() / 3);
+    const qreal valueWidth = pager.Width() - labelWidth;
+    for (const ReportField& field : fields) {
+        const QStringList labels = WrapLines(ToQString(field.label), labelFont, labelWidth - 4);
+        const QStringList values = WrapLines(ToQString(field.value), valueFont, valueWidth);
+        const int lines = static_cast<int>(std::max(labels.size(), values.size()));
+        pager.Need(std::min<qreal>(lines * line, 10 * line));
+        for (int k = 0; k < lines; ++k) {
+            pager.Need(line);
+            if (QPainter* p = pager.Painter()) {
+                p->setPen(Qt::black);
+                const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip;
+                if (k < labels.size()) {
+                    p->setFont(labelFont);
+                    p->drawText(QRectF(pager.Left(), pager.Y(), labelWidth, line), flags,
+                                labels[k]);
+                }
+                if (k < values.size()) {
+                    p->setFont(valueFont);
+                    p->drawText(QRectF(pager.Left() + labelWidth, pager.Y(), valueWidth, line),
+                                flags, values[k]);
+                }
+            }
+            pager.Advance(line);
+        }
+    }
+}
+
+void Verdict(Pager& pager, const Study& study)
+{
+    const QFont font = ReportFont(kVerdictSize, true);
+    const qreal line = LineHeight(font);
+    Section(pager, std::string(Text(TextId::ReportVerdict)), line);
+    pager.Need(line);
+    if (QPainter* p = pager.Painter()) {
+        const std::optional<bool> pass = study.summary.pass;
+        p->setFont(font);
+        p->setPen(!pass ? QColor(Qt::black) : *pass ? QColor(0, 110, 0) : QColor(180, 0, 0));
+        p->drawText(QRectF(pager.Left(), pager.Y(), pager.Width(), line),
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                    ToQString(StudyVerdictText(study)));
+    }
+    pager.Advance(line);
+}
+
+std::vector<LegendEntry> OverlayLegend(const Study& study)
+{
+    std::vector<LegendEntry> entries;
+    for (std::size_t i = 0; i < study.loggers.size(); ++i) {
+        const QColor c = StudyColour(static_cast<int>(i));
+        const Qt::PenStyle pen = StudyPenStyle(static_cast<int>(i));
+        entries.push_back({LegendEntry::Kind::Curve, study.loggers[i].label,
+                           ChartRgb(c.red(), c.green(), c.blue()),
+                           pen == Qt::DashLine  ? ChartPenStyle::Dash
+                           : pen == Qt::DotLine ? ChartPenStyle::Dot
+                                                : ChartPenStyle::Solid});
+    }
+    return entries;
+}
+
+std::vector<LegendEntry> EnvelopeLegend()
+{
+    return {{LegendEntry::Kind::Curve, std::string(Text(TextId::StudyReportMean)),
+             ChartRgb(20, 40, 120), ChartPenStyle::Solid},
+            {LegendEntry::Kind::Band, std::string(Text(TextId::StudyReportBand)),
+             ChartRgb(120, 160, 220), ChartPenStyle::Solid}};
+}
+
+void AddLimitEntries(const Study& study, std::vector<LegendEntry>& entries)
+{
+    if (study.low) {
+        entries.push_back({LegendEntry::Kind::Limit,
+                           std::string(Text(TextId::StudyReportLowLimit)) + " " +
+                               StudyValueText(study, *study.low) + " " + study.unit,
+                           ChartRgb(0, 60, 200), ChartPenStyle::Dash});
+    }
+    if (study.high) {
+        entries.push_back({LegendEntry::Kind::Limit,
+                           std::string(Text(TextId::StudyReportHighLimit)) + " " +
+                               StudyValueText(study, *study.high) + " " + study.unit,
+                           ChartRgb(210, 0, 0), ChartPenStyle::Dash});
+    }
+}
+
+void Chart(Pager& pager, const Study& study, StudyChartMode mode, const StudyEnvelope* envelope)
+{
+    const QFont legendFont = ReportFont(kBodySize - 1);
+    std::vector<LegendEntry> legend =
+        mode == StudyChartMode::Overlay ? OverlayLegend(study) : EnvelopeLegend();
+    AddLimitEntries(study, legend);
+    const qreal legendHeight =
+        PaintLegend(nullptr, legendFont, QRectF(0, 0, pager.Width(), 1), legend);
+    const TextId title =
+        mode == StudyChartMode::Overlay ? TextId::StudyReportOverlay : TextId::StudyReportEnvelope;
+    Section(pager, std::string(Text(title)) + " — " + study.channelName + " (" + study.unit + ")",
+            kChartHeight + legendHeight);
+    if (QPainter* p = pager.Painter()) {
+        StudyChartOptions options;
+        options.mode = mode;
+        PaintStudyChart(*p, QRectF(pager.Left(), pager.Y(), pager.Width(), kChartHeight), study,
+                        options, envelope);
+    }
+    pager.Advance(kChartHeight);
+    pager.Need(legendHeight);
+    if (QPainter* p = pager.Painter()) {
+        PaintLegend(p, legendFont, QRectF(pager.Left(), pager.Y(), pager.Width(), legendHeight),
+                    legend);
+    }
+    pager.Advance(legendHeight + 6);
+}
+
+void Signature(Pager& pager)
+{
+    pager.Need(kSignatureHeight);
+    pager.Advance(kSignatureHeight - 3 * 30);
+    const QFont font = ReportFont(kBodySize + 1, true);
+    qreal labelWidth = 0;
+    const TextId ids[] = {TextId::ReportReviewedBy, TextId::ReportDate, TextId::ReportSignature};
+    for (const TextId id : ids) {
+        labelWidth = std::max(labelWidth, QFontMetricsF(font).horizontalAdvance(QText(id)));
+    }
+    labelWidth += 12;
+    for (const TextId id : ids) {
+        if (QPainter* p = pager.Painter()) {
+            p->setFont(font);
+            p->setPen(Qt::black);
+            p->drawText(QRectF(pager.Left(), pager.Y(), labelWidth, 24),
+                        Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip, QText(id));
+            p->setPen(QPen(Qt::black, 0.6));
+            p->drawLine(QPointF(pager.Left() + labelWidth, pager.Y() + 22),
+                        QPointF(pager.Left() + labelWidth + 250, pager.Y() + 22));
+        }
+        pager.Advance(30);
+    }
+}
+
+int Lay(Pager& pager, const StudyReportRequest& request, const std::vector<ReportField>& fields,
+        const StudyEnvelope& envelope)
+{
+    const Study& study = *request.study;
+    Header(pager, fields);
+    PlainTable(pager, std::string(Text(TextId::StudyReportFiles)), FilesTable(request));
+    Verdict(pager, study);
+    Chart(pager, study, StudyChartMode::Overlay, nullptr);
+    Chart(pager, study, StudyChartMode::Envelope, &envelope);
+    const ReportTable loggers = LoggersTable(study);
+    const int hot = study.summary.hot ? study.summary.hot->logger : -1;
+    const int cold = study.summary.cold ? study.summary.cold->logger : -1;
+    PlainTable(pager, std::string(Text(TextId::StudyReportLoggerTable)), loggers,
+               [hot, cold](int r) { return r == hot || r == cold; });
+    PlainTable(pager, std::string(Text(TextId::StudyReportSummary)),
+               TableOf(BuildSummaryTable(study)));
+    Signature(pager);
+    pager.Finish();
+    return pager.Page();
+}
+
+// A write-only QIODevice over an AtomicFile, so the PDF streams into the
+// temporary beside the target.
+class AtomicFileDevice final : public QIODevice
+{
+public:
+    explicit AtomicFileDevice(AtomicFile& file) : m_file(file) {}
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        return m_file.Write(data, static_cast<std::size_t>(size)) ? size : -1;
+    }
+
+private:
+    AtomicFile& m_file;
+};
+
+} // namespace
+
+std::vector<StudyReportFile> StudyReportFiles(const Study& study)
+{
+    std::vector<StudyReportFile> files;
+    for (const LoggerFigures& f : study.loggers) {
+        files.push_back({std::filesystem::path(f.file).filename().string(), FileSha256(f.file)});
+    }
+    return files;
+}
+
+ReportResult PaintStudyReport(QPagedPaintDevice& device, const StudyReportRequest& request)
+{
+    ReportResult result;
+    if (request.study == nullptr) {
+        return result;
+    }
+    device.setPageLayout(QPageLayout(
+        QPageSize(request.paper == ReportPaper::Letter ? QPageSize::Letter : QPageSize::A4),
+        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    const std::vector<ReportField> fields = HeaderFields(request);
+    const StudyEnvelope envelope = ComputeEnvelope(*request.study, false);
+    const std::string madeAt = IsoLocalTimeWithOffset(request.madeAt);
+    const QSizeF page = PageSizePoints(request.paper);
+    const ReportProgress none;
+
+    Pager counter(nullptr, &device, page, 0, madeAt, none);
+    const int pages = Lay(counter, request, fields, envelope);
+
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        return result;
+    }
+    result.painted = true;
+    painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    Pager pager(&painter, &device, page, pages, madeAt, none);
+    result.pages = Lay(pager, request, fields, envelope);
+    painter.end();
+    return result;
+}
+
+PdfWriteResult WriteStudyReportPdf(const std::filesystem::path& target,
+                                   const StudyReportRequest& request)
+{
+    PdfWriteResult result;
+    AtomicFile file(target);
+    if (!file.IsOpen()) {
+        result.write.error = file.Error();
+        return result;
+    }
+    {
+        AtomicFileDevice device(file);
+        device.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&device);
+        pdf.setResolution(600);
+        pdf.setCreator(QStringLiteral("Quorvel"));
+        pdf.setTitle(QText(TextId::StudyReportTitle));
+        result.report = PaintStudyReport(pdf, request);
+    }
+    if (!result.report.painted) {
+        file.Discard();
+        result.write.error = WriteError::WriteFailed;
+        return result;
+    }
+    if (file.Error() != WriteError::None || !file.Commit()) {
+        result.write.error =
+            file.Error() != WriteError::None ? file.Error() : WriteError::WriteFailed;
+    }
+    return result;
+}
