@@ -362,4 +362,54 @@ void Table(Pager& pager, const std::string& title, const std::vector<std::string
     }
 }
 
+// Room between a header field's label and its value, in points.
+constexpr qreal kFieldGap = 8;
+
+void TitleAndFields(Pager& pager, const std::string& title, const std::vector<ReportField>& fields)
+{
+    Paragraph(pager, title, ReportFont(kTitleSize, true));
+    if (QPainter* p = pager.Painter()) {
+        p->setPen(QPen(Qt::black, 1));
+        p->drawLine(QPointF(pager.Left(), pager.Y() + 2),
+                    QPointF(pager.Left() + pager.Width(), pager.Y() + 2));
+    }
+    pager.Advance(8);
+
+    const QFont labelFont = ReportFont(kBodySize, true);
+    const QFont valueFont = ReportFont(kBodySize);
+    const qreal line = LineHeight(valueFont);
+    qreal labelWidth = 0;
+    for (const ReportField& field : fields) {
+        labelWidth = std::max(
+            labelWidth, QFontMetricsF(labelFont).horizontalAdvance(ToQString(field.label)) * 1.04);
+    }
+    labelWidth = std::min(labelWidth + kFieldGap, pager.Width() / 3);
+    const qreal valueWidth = pager.Width() - labelWidth;
+    for (const ReportField& field : fields) {
+        const QStringList labels = WrapLines(ToQString(field.label), labelFont, labelWidth - 4);
+        const QStringList values = WrapLines(ToQString(field.value), valueFont, valueWidth);
+        const int lines = static_cast<int>(std::max(labels.size(), values.size()));
+        // A field stays whole on its page unless it is taller than a page.
+        pager.Need(std::min<qreal>(lines * line, 10 * line));
+        for (int k = 0; k < lines; ++k) {
+            pager.Need(line);
+            if (QPainter* p = pager.Painter()) {
+                p->setPen(Qt::black);
+                const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip;
+                if (k < labels.size()) {
+                    p->setFont(labelFont);
+                    p->drawText(QRectF(pager.Left(), pager.Y(), labelWidth, line), flags,
+                                labels[k]);
+                }
+                if (k < values.size()) {
+                    p->setFont(valueFont);
+                    p->drawText(QRectF(pager.Left() + labelWidth, pager.Y(), valueWidth, line),
+                                flags, values[k]);
+                }
+            }
+            pager.Advance(line);
+        }
+    }
+}
+
 } // namespace report_layout

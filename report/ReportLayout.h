@@ -26,6 +26,10 @@ inline constexpr qreal kCellPad = 2;
 // The Latin face comes first in both editions; Chinese falls through to the
 // CJK face, which the PDF then embeds.
 QFont ReportFont(int points, bool bold = false);
+// The type sizes every report shares, in points.
+inline constexpr int kTitleSize = 16;
+inline constexpr int kBodySize = 8;
+inline constexpr int kVerdictSize = 14;
 
 // Line height of a wrapped text in `font`.
 qreal LineHeight(const QFont& font);
@@ -81,6 +85,11 @@ void Section(Pager& pager, const std::string& title, qreal keepWith);
 
 // A paragraph that wraps at the text width, line by line across pages.
 void Paragraph(Pager& pager, const std::string& text, const QFont& font);
+
+// A report's title over a rule, then its header fields: bold labels in a
+// column as wide as the widest (at most a third of the width), values
+// wrapped beside them, each field kept whole on its page unless taller.
+void TitleAndFields(Pager& pager, const std::string& title, const std::vector<ReportField>& fields);
 
 // Column widths and type size that show every cell whole: the cells' natural
 // widths when they fit (spare width shared out), else a smaller face, else

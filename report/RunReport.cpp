@@ -20,10 +20,6 @@ namespace {
 using namespace report_layout;
 
 // Type sizes and heights in points.
-constexpr int kTitleSize = 16;
-constexpr int kBodySize = 8;
-constexpr int kVerdictSize = 14;
-constexpr qreal kFieldGap = 8;
 constexpr qreal kSampleRowHeight = 11;
 constexpr qreal kChartHeight = 290;     // up to three stacked panes
 constexpr qreal kTallChartHeight = 380; // more panes
@@ -57,49 +53,7 @@ void PlainTable(Pager& pager, const std::string& title, const ReportTable& table
 
 void Header(Pager& pager, const ReportContent& content)
 {
-    Paragraph(pager, content.title, ReportFont(kTitleSize, true));
-    if (QPainter* p = pager.Painter()) {
-        p->setPen(QPen(Qt::black, 1));
-        p->drawLine(QPointF(pager.Left(), pager.Y() + 2),
-                    QPointF(pager.Left() + pager.Width(), pager.Y() + 2));
-    }
-    pager.Advance(8);
-
-    const QFont labelFont = ReportFont(kBodySize, true);
-    const QFont valueFont = ReportFont(kBodySize);
-    const qreal line = LineHeight(valueFont);
-    qreal labelWidth = 0;
-    for (const ReportField& field : content.header) {
-        labelWidth = std::max(
-            labelWidth, QFontMetricsF(labelFont).horizontalAdvance(ToQString(field.label)) * 1.04);
-    }
-    labelWidth = std::min(labelWidth + kFieldGap, pager.Width() / 3);
-    const qreal valueWidth = pager.Width() - labelWidth;
-    for (const ReportField& field : content.header) {
-        const QStringList labels = WrapLines(ToQString(field.label), labelFont, labelWidth - 4);
-        const QStringList values = WrapLines(ToQString(field.value), valueFont, valueWidth);
-        const int lines = static_cast<int>(std::max(labels.size(), values.size()));
-        // A field stays whole on its page unless it is taller than a page.
-        pager.Need(std::min<qreal>(lines * line, 10 * line));
-        for (int k = 0; k < lines; ++k) {
-            pager.Need(line);
-            if (QPainter* p = pager.Painter()) {
-                p->setPen(Qt::black);
-                const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip;
-                if (k < labels.size()) {
-                    p->setFont(labelFont);
-                    p->drawText(QRectF(pager.Left(), pager.Y(), labelWidth, line), flags,
-                                labels[k]);
-                }
-                if (k < values.size()) {
-                    p->setFont(valueFont);
-                    p->drawText(QRectF(pager.Left() + labelWidth, pager.Y(), valueWidth, line),
-                                flags, values[k]);
-                }
-            }
-            pager.Advance(line);
-        }
-    }
+    TitleAndFields(pager, content.title, content.header);
 }
 
 // The cover block: PASS or FAIL in large type, what it was judged against,

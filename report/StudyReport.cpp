@@ -20,9 +20,6 @@ namespace {
 
 using namespace report_layout;
 
-constexpr int kTitleSize = 16;
-constexpr int kBodySize = 8;
-constexpr int kVerdictSize = 14;
 constexpr qreal kChartHeight = 250;
 constexpr qreal kSignatureHeight = 110;
 
@@ -108,47 +105,7 @@ ReportTable LoggersTable(const Study& study)
 
 void Header(Pager& pager, const std::vector<ReportField>& fields)
 {
-    Paragraph(pager, std::string(Text(TextId::StudyReportTitle)), ReportFont(kTitleSize, true));
-    if (QPainter* p = pager.Painter()) {
-        p->setPen(QPen(Qt::black, 1));
-        p->drawLine(QPointF(pager.Left(), pager.Y() + 2),
-                    QPointF(pager.Left() + pager.Width(), pager.Y() + 2));
-    }
-    pager.Advance(8);
-    const QFont labelFont = ReportFont(kBodySize, true);
-    const QFont valueFont = ReportFont(kBodySize);
-    const qreal line = LineHeight(valueFont);
-    qreal labelWidth = 0;
-    for (const ReportField& field : fields) {
-        labelWidth = std::max(
-            labelWidth, QFontMetricsF(labelFont).horizontalAdvance(ToQString(field.label)) * 1.04);
-    }
-    labelWidth = std::min(labelWidth + 8, pager.Width() / 3);
-    const qreal valueWidth = pager.Width() - labelWidth;
-    for (const ReportField& field : fields) {
-        const QStringList labels = WrapLines(ToQString(field.label), labelFont, labelWidth - 4);
-        const QStringList values = WrapLines(ToQString(field.value), valueFont, valueWidth);
-        const int lines = static_cast<int>(std::max(labels.size(), values.size()));
-        pager.Need(std::min<qreal>(lines * line, 10 * line));
-        for (int k = 0; k < lines; ++k) {
-            pager.Need(line);
-            if (QPainter* p = pager.Painter()) {
-                p->setPen(Qt::black);
-                const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip;
-                if (k < labels.size()) {
-                    p->setFont(labelFont);
-                    p->drawText(QRectF(pager.Left(), pager.Y(), labelWidth, line), flags,
-                                labels[k]);
-                }
-                if (k < values.size()) {
-                    p->setFont(valueFont);
-                    p->drawText(QRectF(pager.Left() + labelWidth, pager.Y(), valueWidth, line),
-                                flags, values[k]);
-                }
-            }
-            pager.Advance(line);
-        }
-    }
+    TitleAndFields(pager, std::string(Text(TextId::StudyReportTitle)), fields);
 }
 
 void Verdict(Pager& pager, const Study& study)
