@@ -6,6 +6,7 @@
 #include "cli/CliAudit.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
+#include "cli/OffscreenGui.h"
 #include "cli/RangeOptions.h"
 #include "display/RecordTable.h"
 #include "model/AtomicFile.h"
@@ -100,19 +101,6 @@ std::optional<int> ChannelNamed(const RecordTable& table, const std::string& nam
         }
     }
     return found;
-}
-
-// Fonts and the PDF writer need a GUI application; a terminal or a CI job
-// has no display, so the verb draws off screen unless told otherwise.
-std::unique_ptr<QGuiApplication> MakeGuiApplication()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "quorvel-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 int RunReportVerb(const CliContext& context, const ReportCliOptions& o)

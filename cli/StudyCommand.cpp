@@ -1,8 +1,10 @@
 // The "study" verb: several loggers compared over one period on one channel,
 // as tables, one JSON object or a PDF report.
+
 #include "browser/Export.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
+#include "cli/OffscreenGui.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "report/ChartImage.h"
@@ -125,18 +127,6 @@ void PrintReadable(const Study& study)
         row[1] = TerminalSafe(row[1]);
     }
     PrintTable(summary);
-}
-
-// Fonts and the PDF writer need a GUI application, off screen unless told otherwise.
-std::unique_ptr<QGuiApplication> MakeGuiApplication()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "quorvel-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 int WriteReport(const StudyCliOptions& o, const Study& study)

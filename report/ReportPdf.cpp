@@ -45,8 +45,8 @@ std::string FileSha256(const std::filesystem::path& path)
     return Sha256OfFile(path);
 }
 
-PdfWriteResult WriteReportPdf(const std::filesystem::path& target, const ReportRequest& request,
-                              const ReportProgress& progress)
+PdfWriteResult WritePdf(const std::filesystem::path& target, const QString& title,
+                        const std::function<ReportResult(QPagedPaintDevice&)>& paint)
 {
     PdfWriteResult result;
     AtomicFile file(target);
@@ -61,8 +61,8 @@ PdfWriteResult WriteReportPdf(const std::filesystem::path& target, const ReportR
         QPdfWriter pdf(&device);
         pdf.setResolution(600);
         pdf.setCreator(QStringLiteral("Quorvel"));
-        pdf.setTitle(QString::fromStdString(request.source.fileName));
-        result.report = PaintReport(pdf, request, progress);
+        pdf.setTitle(title);
+        result.report = paint(pdf);
     }
     if (!result.report.painted || result.report.cancelled) {
         file.Discard();
@@ -75,4 +75,12 @@ PdfWriteResult WriteReportPdf(const std::filesystem::path& target, const ReportR
         LogFailure("writing " + target.string() + " failed", result.write.error);
     }
     return result;
+}
+
+PdfWriteResult WriteReportPdf(const std::filesystem::path& target, const ReportRequest& request,
+                              const ReportProgress& progress)
+{
+    return WritePdf(
+        target, QString::fromStdString(request.source.fileName),
+        [&](QPagedPaintDevice& device) { return PaintReport(device, request, progress); });
 }

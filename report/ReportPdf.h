@@ -3,7 +3,9 @@
 #include "model/AtomicFile.h"
 #include "report/RunReport.h"
 
+#include <QString>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,3 +25,7 @@ struct PdfWriteResult
 // partial file remains. The PDF streams to the temporary page by page.
 PdfWriteResult WriteReportPdf(const std::filesystem::path& target, const ReportRequest& request,
                               const ReportProgress& progress = {});
+
+// The same for any report: `paint` draws it into the PDF device given.
+PdfWriteResult WritePdf(const std::filesystem::path& target, const QString& title,
+                        const std::function<ReportResult(QPagedPaintDevice&)>& paint);

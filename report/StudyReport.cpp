@@ -9,11 +9,9 @@
 #include "study/StudyTable.h"
 
 #include <QFontMetricsF>
-#include <QIODevice>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 #include <algorithm>
 
 namespace {
@@ -237,25 +235,6 @@ int Lay(Pager& pager, const StudyReportRequest& request, const std::vector<Repor
     return pager.Page();
 }
 
-// A write-only QIODevice over an AtomicFile, so the PDF streams into the
-// temporary beside the target.
-class AtomicFileDevice final : public QIODevice
-{
-public:
-    explicit AtomicFileDevice(AtomicFile& file) : m_file(file) {}
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override
-    {
-        return m_file.Write(data, static_cast<std::size_t>(size)) ? size : -1;
-    }
-
-private:
-    AtomicFile& m_file;
-};
-
 } // namespace
 
 std::vector<StudyReportFile> StudyReportFiles(const Study& study)
@@ -301,29 +280,6 @@ ReportResult PaintStudyReport(QPagedPaintDevice& device, const StudyReportReques
 PdfWriteResult WriteStudyReportPdf(const std::filesystem::path& target,
                                    const StudyReportRequest& request)
 {
-    PdfWriteResult result;
-    AtomicFile file(target);
-    if (!file.IsOpen()) {
-        result.write.error = file.Error();
-        return result;
-    }
-    {
-        AtomicFileDevice device(file);
-        device.open(QIODevice::WriteOnly);
-        QPdfWriter pdf(&device);
-        pdf.setResolution(600);
-        pdf.setCreator(QStringLiteral("Quorvel"));
-        pdf.setTitle(QText(TextId::StudyReportTitle));
-        result.report = PaintStudyReport(pdf, request);
-    }
-    if (!result.report.painted) {
-        file.Discard();
-        result.write.error = WriteError::WriteFailed;
-        return result;
-    }
-    if (file.Error() != WriteError::None || !file.Commit()) {
-        result.write.error =
-            file.Error() != WriteError::None ? file.Error() : WriteError::WriteFailed;
-    }
-    return result;
+    return WritePdf(target, QText(TextId::StudyReportTitle),
+                    [&](QPagedPaintDevice& device) { return PaintStudyReport(device, request); });
 }
