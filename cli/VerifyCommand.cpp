@@ -2,6 +2,7 @@
 // catalogue kept when it first saw them, and of their signatures.
 #include "audit/AuditActor.h"
 #include "audit/AuditTrail.h"
+#include "audit/RecordSignatures.h"
 #include "audit/Signing.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/RecordScan.h"
@@ -11,7 +12,6 @@
 #include "model/Texts.h"
 #include "model/TimeText.h"
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -34,20 +34,8 @@ struct VerifyCliOptions
 // one is not a valid signature of the file as it is now.
 bool CheckSignaturesOf(const std::string& path, AuditTrail* trail)
 {
-    std::ifstream in(SignatureFileOf(path), std::ios::binary);
-    if (!in) {
-        return true; // never signed
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    const KeyLookup lookup = [trail](const std::string& fp) -> std::optional<std::string> {
-        if (trail == nullptr) {
-            return std::nullopt;
-        }
-        const auto key = trail->FindKey(fp);
-        return key ? std::optional(key->publicKey) : std::nullopt;
-    };
     bool trusted = true;
-    for (const SignatureCheck& c : CheckSignatures(text, Sha256OfFile(path), lookup)) {
+    for (const SignatureCheck& c : CheckRecordSignatures(path, trail)) {
         const std::string summary = TerminalSafe(SignatureSummary(c.statement));
         switch (c.state) {
         case SignatureState::Valid:

@@ -412,4 +412,32 @@ void TitleAndFields(Pager& pager, const std::string& title, const std::vector<Re
     }
 }
 
+// Height of the signature block, in points.
+constexpr qreal kSignatureHeight = 110;
+
+void SignatureLines(Pager& pager)
+{
+    pager.Need(kSignatureHeight);
+    pager.Advance(kSignatureHeight - 3 * 30);
+    const QFont font = ReportFont(kBodySize + 1, true);
+    qreal labelWidth = 0;
+    const TextId ids[] = {TextId::ReportReviewedBy, TextId::ReportDate, TextId::ReportSignature};
+    for (const TextId id : ids) {
+        labelWidth = std::max(labelWidth, QFontMetricsF(font).horizontalAdvance(QText(id)));
+    }
+    labelWidth += 12;
+    for (const TextId id : ids) {
+        if (QPainter* p = pager.Painter()) {
+            p->setFont(font);
+            p->setPen(Qt::black);
+            p->drawText(QRectF(pager.Left(), pager.Y(), labelWidth, 24),
+                        Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip, QText(id));
+            p->setPen(QPen(Qt::black, 0.6));
+            p->drawLine(QPointF(pager.Left() + labelWidth, pager.Y() + 22),
+                        QPointF(pager.Left() + labelWidth + 250, pager.Y() + 22));
+        }
+        pager.Advance(30);
+    }
+}
+
 } // namespace report_layout

@@ -89,6 +89,10 @@ void Paragraph(Pager& pager, const std::string& text, const QFont& font);
 // A report's title over a rule, then its header fields: bold labels in a
 // column as wide as the widest (at most a third of the width), values
 // wrapped beside them, each field kept whole on its page unless taller.
+// The block a reviewer signs by hand at the foot of a report: "Reviewed by",
+// "Date" and "Signature", each over a line, kept whole on one page.
+void SignatureLines(Pager& pager);
+
 void TitleAndFields(Pager& pager, const std::string& title, const std::vector<ReportField>& fields);
 
 // Column widths and type size that show every cell whole: the cells' natural

@@ -23,7 +23,6 @@ using namespace report_layout;
 constexpr qreal kSampleRowHeight = 11;
 constexpr qreal kChartHeight = 290;     // up to three stacked panes
 constexpr qreal kTallChartHeight = 380; // more panes
-constexpr qreal kSignatureHeight = 110;
 // Chart pixels per point: the chart lays out its fonts and lines in pixels,
 // so its thinnest line is half a point on paper.
 constexpr int kChartPixelsPerPoint = 2;
@@ -286,28 +285,7 @@ void Signature(Pager& pager, const std::vector<std::string>& signatures)
         ElectronicSignatures(pager, signatures);
         return;
     }
-    pager.Need(kSignatureHeight);
-    pager.Advance(kSignatureHeight - 3 * 30);
-    const QFont font = ReportFont(kBodySize + 1, true);
-    qreal labelWidth = 0;
-    for (const TextId id :
-         {TextId::ReportReviewedBy, TextId::ReportDate, TextId::ReportSignature}) {
-        labelWidth = std::max(labelWidth, QFontMetricsF(font).horizontalAdvance(QText(id)));
-    }
-    labelWidth += 12;
-    for (const TextId id :
-         {TextId::ReportReviewedBy, TextId::ReportDate, TextId::ReportSignature}) {
-        if (QPainter* p = pager.Painter()) {
-            p->setFont(font);
-            p->setPen(Qt::black);
-            p->drawText(QRectF(pager.Left(), pager.Y(), labelWidth, 24),
-                        Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip, QText(id));
-            p->setPen(QPen(Qt::black, 0.6));
-            p->drawLine(QPointF(pager.Left() + labelWidth, pager.Y() + 22),
-                        QPointF(pager.Left() + labelWidth + 250, pager.Y() + 22));
-        }
-        pager.Advance(30);
-    }
+    SignatureLines(pager);
 }
 
 // One pass over the whole report; returns the pages it took.

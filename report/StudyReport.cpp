@@ -19,7 +19,6 @@ namespace {
 using namespace report_layout;
 
 constexpr qreal kChartHeight = 250;
-constexpr qreal kSignatureHeight = 110;
 
 QSizeF PageSizePoints(ReportPaper paper)
 {
@@ -189,31 +188,6 @@ void Chart(Pager& pager, const Study& study, StudyChartMode mode, const StudyEnv
     pager.Advance(legendHeight + 6);
 }
 
-void Signature(Pager& pager)
-{
-    pager.Need(kSignatureHeight);
-    pager.Advance(kSignatureHeight - 3 * 30);
-    const QFont font = ReportFont(kBodySize + 1, true);
-    qreal labelWidth = 0;
-    const TextId ids[] = {TextId::ReportReviewedBy, TextId::ReportDate, TextId::ReportSignature};
-    for (const TextId id : ids) {
-        labelWidth = std::max(labelWidth, QFontMetricsF(font).horizontalAdvance(QText(id)));
-    }
-    labelWidth += 12;
-    for (const TextId id : ids) {
-        if (QPainter* p = pager.Painter()) {
-            p->setFont(font);
-            p->setPen(Qt::black);
-            p->drawText(QRectF(pager.Left(), pager.Y(), labelWidth, 24),
-                        Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip, QText(id));
-            p->setPen(QPen(Qt::black, 0.6));
-            p->drawLine(QPointF(pager.Left() + labelWidth, pager.Y() + 22),
-                        QPointF(pager.Left() + labelWidth + 250, pager.Y() + 22));
-        }
-        pager.Advance(30);
-    }
-}
-
 int Lay(Pager& pager, const StudyReportRequest& request, const std::vector<ReportField>& fields,
         const StudyEnvelope& envelope)
 {
@@ -230,7 +204,7 @@ int Lay(Pager& pager, const StudyReportRequest& request, const std::vector<Repor
                [hot, cold](int r) { return r == hot || r == cold; });
     PlainTable(pager, std::string(Text(TextId::StudyReportSummary)),
                TableOf(BuildSummaryTable(study)));
-    Signature(pager);
+    SignatureLines(pager);
     pager.Finish();
     return pager.Page();
 }
