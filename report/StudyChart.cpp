@@ -158,6 +158,11 @@ void DrawCurve(QPainter& painter, const StudyChartFrame& frame, const Study& stu
     from = from > 0 ? from - 1 : 0;
     end = std::min(end + 1, s.times.size());
     const double shift = AxisTime(study, logger, 0, align);
+    // This loop sees every sample of every logger on each redraw: the scales
+    // are worked out once, and the column without a call to floor (x is
+    // finite and far inside a long's range).
+    const double xScale = frame.plot.width() / (frame.x1 - frame.x0);
+    const double yScale = frame.plot.height() / (frame.y1 - frame.y0);
     for (std::size_t i = from; i < end; ++i) {
         const double t = static_cast<double>(s.times[i]) + shift;
         const double v = s.values[i];
@@ -166,9 +171,10 @@ void DrawCurve(QPainter& painter, const StudyChartFrame& frame, const Study& stu
             flush();
             continue;
         }
-        const double x = frame.XOf(t);
-        const double y = frame.YOf(v);
-        const auto c = static_cast<long>(std::floor(x));
+        const double x = frame.plot.left() + (t - frame.x0) * xScale;
+        const double y = frame.plot.bottom() - (v - frame.y0) * yScale;
+        auto c = static_cast<long>(x);
+        c -= static_cast<double>(c) > x ? 1 : 0;
         if (c != column) {
             emitColumn();
             column = c;
