@@ -5,6 +5,7 @@
 #include "qtcommon/QtText.h"
 
 #include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
@@ -438,6 +439,49 @@ void SignatureLines(Pager& pager)
         }
         pager.Advance(30);
     }
+}
+
+QSizeF PageSizePoints(ReportPaper paper)
+{
+    return paper == ReportPaper::Letter ? QSizeF(612, 792) : QSizeF(595, 842);
+}
+
+QPageSize QtPageSize(ReportPaper paper)
+{
+    return QPageSize(paper == ReportPaper::Letter ? QPageSize::Letter : QPageSize::A4);
+}
+
+ReportResult PaintPages(QPagedPaintDevice& device, ReportPaper paper, const std::string& madeAt,
+                        const ReportProgress& progress, const std::function<int(Pager&)>& lay)
+{
+    ReportResult result;
+    device.setPageLayout(QPageLayout(QtPageSize(paper), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    const QSizeF page = PageSizePoints(paper);
+    Pager counter(nullptr, &device, page, 0, madeAt, progress);
+    const int pages = lay(counter);
+
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        return result;
+    }
+    result.painted = true;
+    painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    Pager pager(&painter, &device, page, pages, madeAt, progress);
+    result.pages = lay(pager);
+    result.cancelled = pager.Cancelled();
+    painter.end();
+    return result;
+}
+
+void PlainTable(Pager& pager, const std::string& title, const ReportTable& table,
+                const std::function<bool(int)>& bold)
+{
+    Table(
+        pager, title, table.header, FitTableOf(table, pager.Width()),
+        static_cast<int>(table.rows.size()),
+        [&table](int r) { return table.rows[static_cast<std::size_t>(r)]; }, bold, TableStyle{});
 }
 
 } // namespace report_layout

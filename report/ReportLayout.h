@@ -3,6 +3,8 @@
 #include "report/RunReport.h"
 
 #include <QFont>
+#include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QSizeF>
 #include <QStringList>
 #include <functional>
@@ -80,6 +82,17 @@ private:
     bool m_cancelled = false;
 };
 
+// The paper's size in points, and as Qt names it.
+QSizeF PageSizePoints(ReportPaper paper);
+QPageSize QtPageSize(ReportPaper paper);
+
+// A report's two passes over its pages on `device` (set to `paper`): `lay`
+// runs first with no painter, to count the pages for "Page n of m", then
+// paints; it returns the pages it took. Not painted when painting cannot
+// start on the device; cancelled when `progress` said so.
+ReportResult PaintPages(QPagedPaintDevice& device, ReportPaper paper, const std::string& madeAt,
+                        const ReportProgress& progress, const std::function<int(Pager&)>& lay);
+
 // A section heading kept on the page with the next `keepWith` points.
 void Section(Pager& pager, const std::string& title, qreal keepWith);
 
@@ -121,5 +134,8 @@ void Table(Pager& pager, const std::string& title, const std::vector<std::string
 
 // FitTable for a report table of ready texts.
 TableFit FitTableOf(const ReportTable& table, qreal width);
+// A titled table sized by FitTableOf; rows for which `bold` is true in bold.
+void PlainTable(Pager& pager, const std::string& title, const ReportTable& table,
+                const std::function<bool(int)>& bold = {});
 
 } // namespace report_layout

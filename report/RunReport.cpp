@@ -27,27 +27,9 @@ constexpr qreal kTallChartHeight = 380; // more panes
 // so its thinnest line is half a point on paper.
 constexpr int kChartPixelsPerPoint = 2;
 
-QSizeF PageSizePoints(ReportPaper paper)
-{
-    return paper == ReportPaper::Letter ? QSizeF(612, 792) : QSizeF(595, 842);
-}
-
-QPageSize QtPageSize(ReportPaper paper)
-{
-    return QPageSize(paper == ReportPaper::Letter ? QPageSize::Letter : QPageSize::A4);
-}
-
 void Note(Pager& pager, TextId text)
 {
     Paragraph(pager, std::string(Text(text)), ReportFont(kBodySize));
-}
-
-void PlainTable(Pager& pager, const std::string& title, const ReportTable& table)
-{
-    Table(
-        pager, title, table.header, FitTableOf(table, pager.Width()),
-        static_cast<int>(table.rows.size()),
-        [&table](int r) { return table.rows[static_cast<std::size_t>(r)]; }, {}, TableStyle{});
 }
 
 void Header(Pager& pager, const ReportContent& content)
@@ -345,26 +327,8 @@ ReportResult PaintReport(QPagedPaintDevice& device, const ReportRequest& request
     if (request.session == nullptr) {
         return result;
     }
-    device.setPageLayout(QPageLayout(QtPageSize(request.paper), QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0), QPageLayout::Point));
     const ReportContent content =
         BuildReportContent(request.session->Browser(), request.session->Stats(), request.source);
-    const std::string madeAt = IsoLocalTimeWithOffset(request.source.madeAt);
-    const QSizeF page = PageSizePoints(request.paper);
-
-    Pager counter(nullptr, &device, page, 0, madeAt, progress);
-    const int pages = Lay(counter, request, content);
-
-    QPainter painter;
-    if (!painter.begin(&device)) {
-        return result;
-    }
-    result.painted = true;
-    painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    Pager pager(&painter, &device, page, pages, madeAt, progress);
-    result.pages = Lay(pager, request, content);
-    result.cancelled = pager.Cancelled();
-    painter.end();
-    return result;
+    return PaintPages(device, request.paper, IsoLocalTimeWithOffset(request.source.madeAt),
+                      progress, [&](Pager& pager) { return Lay(pager, request, content); });
 }

@@ -20,11 +20,6 @@ using namespace report_layout;
 
 constexpr qreal kChartHeight = 250;
 
-QSizeF PageSizePoints(ReportPaper paper)
-{
-    return paper == ReportPaper::Letter ? QSizeF(612, 792) : QSizeF(595, 842);
-}
-
 ReportTable TableOf(const StatsTable& table)
 {
     ReportTable out;
@@ -32,15 +27,6 @@ ReportTable TableOf(const StatsTable& table)
     out.rows = table.rows;
     out.weights.assign(table.header.size(), 1);
     return out;
-}
-
-void PlainTable(Pager& pager, const std::string& title, const ReportTable& table,
-                const std::function<bool(int)>& bold = {})
-{
-    Table(
-        pager, title, table.header, FitTableOf(table, pager.Width()),
-        static_cast<int>(table.rows.size()),
-        [&table](int r) { return table.rows[static_cast<std::size_t>(r)]; }, bold, TableStyle{});
 }
 
 std::vector<ReportField> HeaderFields(const StudyReportRequest& request)
@@ -226,29 +212,10 @@ ReportResult PaintStudyReport(QPagedPaintDevice& device, const StudyReportReques
     if (request.study == nullptr) {
         return result;
     }
-    device.setPageLayout(QPageLayout(
-        QPageSize(request.paper == ReportPaper::Letter ? QPageSize::Letter : QPageSize::A4),
-        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
     const std::vector<ReportField> fields = HeaderFields(request);
     const StudyEnvelope envelope = ComputeEnvelope(*request.study, false);
-    const std::string madeAt = IsoLocalTimeWithOffset(request.madeAt);
-    const QSizeF page = PageSizePoints(request.paper);
-    const ReportProgress none;
-
-    Pager counter(nullptr, &device, page, 0, madeAt, none);
-    const int pages = Lay(counter, request, fields, envelope);
-
-    QPainter painter;
-    if (!painter.begin(&device)) {
-        return result;
-    }
-    result.painted = true;
-    painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    Pager pager(&painter, &device, page, pages, madeAt, none);
-    result.pages = Lay(pager, request, fields, envelope);
-    painter.end();
-    return result;
+    return PaintPages(device, request.paper, IsoLocalTimeWithOffset(request.madeAt), {},
+                      [&](Pager& pager) { return Lay(pager, request, fields, envelope); });
 }
 
 PdfWriteResult WriteStudyReportPdf(const std::filesystem::path& target,
