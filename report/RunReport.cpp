@@ -192,13 +192,11 @@ void SampleList(Pager& pager, const RecordSession& session)
         header.push_back(data.Title(c));
     }
     header.emplace_back(Text(TextId::ReportColumnMark));
-    auto cells = [&data, &marks, columns](int r) {
-        std::vector<std::string> row = data.RowCells(r);
-        for (int c = 0; c < columns && c < static_cast<int>(row.size()); ++c) {
-            if (data.Columns()[static_cast<std::size_t>(c)].type == ColumnType::DateTime) {
-                row[static_cast<std::size_t>(c)] = IsoLocalTimeText(data.RowTime(r));
-            }
-        }
+    // One pass for every row in both layouts, its times in the report's form.
+    const std::unique_ptr<ListSource::RowPass> pass = data.BeginRows(kIsoTimeFormat);
+    auto cells = [&pass, &marks, columns](int r) {
+        std::vector<std::string> row;
+        pass->Fill(r, row);
         row.push_back(marks.Of(r, columns));
         return row;
     };
