@@ -251,11 +251,6 @@ int RunList(const LibraryCliOptions& o)
     return 0;
 }
 
-int RunGet(const LibraryCliOptions& o)
-{
-    return RunLibraryGet(o.catalogue, o.record, o.output, o.force);
-}
-
 int RunKeepBytes(const LibraryCliOptions& o)
 {
     const std::unique_ptr<Catalogue> catalogue = OpenOrSay(o.catalogue);
@@ -338,7 +333,11 @@ void AddLibraryCommand(CLI::App& app, CliContext& context, CliAction& action)
     get->add_option("-o,--output", o->output, std::string(Text(TextId::CatHelpGetOutput)))
         ->required();
     get->add_flag("--force", o->force, std::string(Text(TextId::CatHelpGetForce)));
-    get->callback([run, &action] { action = [run] { return run(RunGet); }; });
+    get->callback([o, &context, &action] {
+        action = [o, &context] {
+            return RunLibraryGet(context, o->catalogue, o->record, o->output, o->force);
+        };
+    });
 
     CLI::App* keep =
         library->add_subcommand("keep-bytes", std::string(Text(TextId::CatHelpKeepBytes)));

@@ -1,7 +1,8 @@
 #include "cli/LibraryGet.h"
 
 #include "catalogue/Catalogue.h"
-#include "cli/CliContext.h"
+#include "catalogue/CataloguePaths.h"
+#include "cli/CliAudit.h"
 #include "cli/CliText.h"
 #include "model/AtomicFile.h"
 #include "model/TextFormat.h"
@@ -103,36 +104,51 @@ Resolved Resolve(Catalogue& catalogue, const std::string& record)
 
 } // namespace
 
-int RunLibraryGet(const std::string& setting, const std::string& record, const std::string& out,
-                  bool force)
+int RunLibraryGet(const CliContext& context, const std::string& setting, const std::string& record,
+                  const std::string& out, bool force)
 {
     if (!MayWriteOutput({}, out, force, TextId::CliOutputIsInput)) {
         return 1;
     }
-    std::string error;
-    const std::unique_ptr<Catalogue> catalogue = Catalogue::Open(setting, &error);
-    if (!catalogue) {
-        PrintError(FormatPrintf(Text(TextId::CatCannotOpen).data(), error.c_str()));
+    const std::unique_ptr<CliAudit> audit = CliAudit::Open(context, setting);
+    if (!audit) {
         return 1;
     }
-    const Resolved resolved = Resolve(*catalogue, record);
+    Catalogue& catalogue = audit->Store();
+    const Resolved resolved = Resolve(catalogue, record);
     if (resolved.sha256.empty()) {
         return resolved.exitCode;
     }
-    const std::optional<QByteArray> bytes = catalogue->RecordBytes(resolved.sha256);
+    AuditEntry entry;
+    entry.action = AuditAction::Export;
+    entry.sha256 = resolved.sha256;
+    entry.changes.push_back({"source", "", "record library"});
+    entry.changes.push_back({"output", "", NormalizedPath(out)});
+    auto failed = [&](const std::string& cause, int exitCode) {
+        entry.outcome = AuditOutcome::Failed;
+        entry.cause = cause;
+        audit->Record(entry);
+        return exitCode;
+    };
+    const std::optional<QByteArray> bytes = catalogue.RecordBytes(resolved.sha256);
     if (!bytes) {
-        if (catalogue->LastError().empty()) { // dropped by hand since the look-up
+        if (catalogue.LastError().empty()) { // dropped by hand since the look-up
             PrintError(
                 FormatPrintf(Text(TextId::CatGetUnknown).data(), TerminalSafe(record).c_str()));
-            return kExitUnknown;
+            return failed("not kept", kExitUnknown);
         }
-        return ReadFailure(*catalogue).exitCode;
+        const std::string cause = catalogue.LastError();
+        return failed(cause, ReadFailure(catalogue).exitCode);
     }
     const WriteResult written =
         WriteFileAtomically(out, bytes->constData(), static_cast<std::size_t>(bytes->size()));
     if (!written) {
         PrintError(FormatPrintf(Text(TextId::CliCannotWrite).data(), TerminalSafe(out).c_str(),
                                 WriteFailureText(written).c_str()));
+        return failed(WriteFailureText(written), 1);
+    }
+    entry.changes.push_back({"output sha256", "", resolved.sha256});
+    if (!audit->Record(entry)) {
         return 1;
     }
     std::cout << FormatPrintf(Text(TextId::CatGetWritten).data(), TerminalSafe(out).c_str(),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/CliContext.h"
+
 #include <string>
 
 // "library get": writes a record out of the catalogue `catalogue` names.
@@ -8,8 +10,10 @@
 // was first catalogued, the current one when only that is kept. The bytes
 // are checked against their hash before anything is written, and `out` is
 // replaced as a whole or not at all (never an existing file without `force`).
-// Prints what it did or why not; returns the exit code: 0 written, 1 the
-// library or the output failed (or the kept bytes are damaged), 2 a name that
-// fits several records, 5 no such record or its bytes not kept.
-int RunLibraryGet(const std::string& catalogue, const std::string& record, const std::string& out,
-                  bool force);
+// Like an export it is entered in the audit trail (the content's SHA-256, the
+// output and its hash, or why it failed), so it needs a library that can be
+// written. Prints what it did or why not; returns the exit code: 0 written,
+// 1 the library or the output failed (or the kept bytes are damaged), 2 a
+// name that fits several records, 5 no such record or its bytes not kept.
+int RunLibraryGet(const CliContext& context, const std::string& catalogue,
+                  const std::string& record, const std::string& out, bool force);

@@ -294,6 +294,17 @@ TEST_F(CatalogueBytesTest, LibraryGetWritesTheRecordOrSaysWhyNot)
     EXPECT_EQ(damaged.exitCode, 1) << damaged.err;
     EXPECT_NE(damaged.err.find("do not match their hash"), std::string::npos) << damaged.err;
     EXPECT_FALSE(fs::exists(out));
+
+    // Each record written out, and the one refused as damaged, is in the trail.
+    const CliResult trail = RunCli({"audit", "list", "--action", "export", "--json", catalogue});
+    ASSERT_EQ(trail.exitCode, 0) << trail.err;
+    std::size_t done = 0;
+    for (std::size_t at = 0; (at = trail.out.find("\"outcome\":\"done\"", at)) != std::string::npos;
+         ++at) {
+        ++done;
+    }
+    EXPECT_EQ(done, 4u) << trail.out;
+    EXPECT_NE(trail.out.find("do not match their hash"), std::string::npos) << trail.out;
 }
 
 } // namespace
