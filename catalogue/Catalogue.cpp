@@ -524,7 +524,13 @@ IndexReport Catalogue::IndexPaths(const std::vector<std::string>& folders, bool 
             ++report.unchanged;
             ++report.refused;
         } else {
-            const ScannedRecord scan = ScanRecordFile(path, known.keep);
+            ScannedRecord scan = ScanRecordFile(path, known.keep);
+            if (scan.summary && known.keep) {
+                // A copy of content kept already need not travel to the server again.
+                if (!known.held.insert(scan.summary->sha256).second) {
+                    scan.bytes.clear();
+                }
+            }
             if (scan.summary) {
                 stored = Transaction([&] { return WriteScan(path, Origin::Found, scan); });
                 report.read += stored ? 1 : 0;
