@@ -191,6 +191,8 @@ void CMainFrame::UpdateCaption()
         QStringLiteral("%1  %2").arg(name, view != nullptr ? view->windowTitle() : QString());
     if (recordShown && session.Integrity() == RecordIntegrity::Modified) {
         caption += "  (" + QText(TextId::CatModifiedSinceDownload) + ")";
+    } else if (recordShown && session.Integrity() == RecordIntegrity::FromCatalogue) {
+        caption += "  (" + QText(TextId::CatOpenedFromCatalogue) + ")";
     }
     if (recordShown) {
         // The list and chart show the computer's local time: say which, and
