@@ -68,10 +68,10 @@ long long NextRunningNumber()
     return last + 1;
 }
 
-bool KeepRunningNumber(long long number)
+std::string KeepRunningNumber(long long number)
 {
     std::error_code ignored;
     std::filesystem::create_directories(TemplatesFolder(), ignored);
     const std::string text = std::to_string(number) + "\n";
-    return WriteFileAtomically(RunningNumberFile(), text.data(), text.size());
+    return WriteFailureText(WriteFileAtomically(RunningNumberFile(), text.data(), text.size()));
 }

@@ -18,5 +18,5 @@ std::optional<ParsedTemplate> LoadTemplateArgument(const std::string& argument);
 // The running number {n} stands for next: one above the last one used, kept
 // in the templates folder; 1 the first time.
 long long NextRunningNumber();
-// Keeps `number` as the last one used; false when it cannot be written.
-bool KeepRunningNumber(long long number);
+// Keeps `number` as the last one used; why not, empty when it was kept.
+std::string KeepRunningNumber(long long number);

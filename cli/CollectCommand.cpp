@@ -17,7 +17,7 @@
 #include <csignal>
 #include <ctime>
 #include <iostream>
-#include <map>
+#include <set>
 #include <thread>
 
 namespace {
@@ -153,14 +153,17 @@ int RunCollect(const CliContext& context, const CollectOptions& options)
     std::signal(SIGTERM, StopAfterThisInstrument);
     // Each instrument once while it stays attached; one that left (or was
     // pulled out on the way) is taken up again when it is seen next.
-    std::map<std::string, bool> handled; // path -> whether it failed
+    std::set<std::string> handled;
+    // Instruments whose last attempt failed or was cut short by an unplug,
+    // until a later one succeeds: the exit code's business.
+    std::set<std::string> failed;
     bool said = false;
     while (g_stop == 0) {
         scanner.Scan();
         const std::vector<DeviceEntry> attached = scanner.DeviceList;
-        std::erase_if(handled, [&attached](const auto& seen) {
+        std::erase_if(handled, [&attached](const std::string& seen) {
             return std::none_of(attached.begin(), attached.end(), [&seen](const DeviceEntry& e) {
-                return SameDevicePath(e.path, seen.first);
+                return SameDevicePath(e.path, seen);
             });
         });
         bool took = false;
@@ -177,7 +180,12 @@ int RunCollect(const CliContext& context, const CollectOptions& options)
                 [&audit, &who](const CollectAct& act) { return Enter(*audit, who, act); });
             std::cout << report.line << std::endl;
             if (report.outcome != CollectReport::Outcome::Unplugged) {
-                handled[entry.path] = report.outcome == CollectReport::Outcome::Failed;
+                handled.insert(entry.path);
+            }
+            if (report.outcome == CollectReport::Outcome::Done) {
+                failed.erase(entry.path);
+            } else {
+                failed.insert(entry.path);
             }
         }
         if (options.once && !took) {
@@ -191,9 +199,7 @@ int RunCollect(const CliContext& context, const CollectOptions& options)
             Pause(1000);
         }
     }
-    const bool failed =
-        std::any_of(handled.begin(), handled.end(), [](const auto& seen) { return seen.second; });
-    return failed ? 1 : 0;
+    return failed.empty() ? 0 : 1;
 }
 
 } // namespace

@@ -189,9 +189,12 @@ int RunApply(const CliContext& context, const ParamsOptions& options)
         }
         return 1;
     }
-    if (numbered && !KeepRunningNumber(number)) {
-        PrintError(FormatPrintf(Text(TextId::CliCannotWrite).data(), TemplatesFolder().c_str(),
-                                "running-number"));
+    if (numbered) {
+        if (const std::string why = KeepRunningNumber(number); !why.empty()) {
+            const std::string file = (TemplatesFolder() / "running-number").string();
+            PrintError(
+                FormatPrintf(Text(TextId::CliCannotWrite).data(), file.c_str(), why.c_str()));
+        }
     }
     std::cout << FormatPrintf(Text(TextId::CliApplied).data(), parsed->name.c_str()) << '\n';
     PrintList(TextId::HeadSettingParameters,

@@ -257,6 +257,15 @@ TEST_F(FleetVerbsTest, AnInstrumentUnpluggedMidDownloadIsCollectedAfterItsReturn
     EXPECT_LT(second, first);
     EXPECT_EQ(Records(into).size(), 2u);
     EXPECT_EQ(Count(out, "recording again with \"Cold room\""), 2) << out;
+
+    // One that does not come back before --once ends counts as failed.
+    const fs::path gone = m_dir / "gone";
+    std::ofstream(gone) << "after 30 unplug 1\n";
+    const CliResult missed = Run({"--simulate", "LQ310,LQ310", "--simulate-control", gone.string(),
+                                  "collect", "--once", "--into", (m_dir / "missed").string()});
+    EXPECT_EQ(missed.exitCode, 1) << missed.out;
+    EXPECT_TRUE(Has(missed.out, "LQ310 SIM1001: unplugged before it was collected")) << missed.out;
+    EXPECT_EQ(Records(m_dir / "missed").size(), 1u);
 }
 
 // A second program holds the first instrument: it is named as in use and
