@@ -81,14 +81,9 @@ std::string SerialText(const std::uint8_t (&serial)[10])
 // Every field of the parameter list whose text changed, as the lists show it.
 std::vector<AuditChange> ParamChanges(const TestParam& before, const TestParam& after, int model)
 {
-    const std::vector<ParamListLine> old = ParamListLines(FormatParams(&before, model), model);
-    const std::vector<ParamListLine> now = ParamListLines(FormatParams(&after, model), model);
     std::vector<AuditChange> changes;
-    for (std::size_t i = 0; i < now.size(); ++i) {
-        const std::string was = i < old.size() ? old[i].content : std::string();
-        if (was != now[i].content) {
-            changes.push_back({now[i].name, was, now[i].content});
-        }
+    for (const ParamLineChange& line : ChangedParamLines(before, after, model)) {
+        changes.push_back({line.name, line.before, line.after});
     }
     return changes;
 }

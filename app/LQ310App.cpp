@@ -3,6 +3,7 @@
 #include "app/AppAudit.h"
 #include "app/AppFolders.h"
 #include "app/AppLooks.h"
+#include "app/AutoCollect.h"
 #include "app/DeviceBridge.h"
 #include "app/FrameDevice.h"
 #include "app/HelpView.h"
@@ -180,6 +181,8 @@ CLQ310View* CLQ310App::CreateLiveView()
                      [bridge = m_bridge] { bridge->UpdateLamp(); });
     m_bridge->SetParamEditor([this](const TestParam& block, int model) -> std::optional<TestParam> {
         CSetParamDlg dialog(model, State.TzBiasMinutes, m_frame.get());
+        // Shared with quorvel-cli's params --apply and collect --template.
+        dialog.SetTemplateFolder(SavedRunsFile().parent_path() / "templates");
         dialog.Param = block;
         if (dialog.exec() != QDialog::Accepted) {
             return std::nullopt;
@@ -209,6 +212,8 @@ void CLQ310App::CreatePages()
     m_bridge->SetViews(m_live, records);
     m_frame->CreateViews(nullptr, records, help);
     HookUpStudies(*m_frame, HookUpLibrary(*m_frame, *m_store, DataFolder, m_audit.get()));
+    // A child of the bridge: the device thread is joined before it goes.
+    new AutoCollect(*m_frame, *m_bridge, *m_store, *m_prompts, DataFolder, m_audit.get(), m_bridge);
 }
 
 void CLQ310App::Exit()

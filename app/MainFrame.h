@@ -99,6 +99,7 @@ public:
     QDockWidget* ShortcutsBar() const { return m_shortcuts; }
     CCaptionBar* CaptionBar() const { return m_caption; }
     QMenu* FileMenu() const { return m_fileMenu; }
+    QMenu* CommunicationMenu() const { return m_communicationMenu; }
     // The shown record: file, range, statistics, remarks.
     const RecordSession& Session() const { return *m_session; }
 
@@ -150,6 +151,7 @@ private:
     QMap<int, QAction*> m_actions;
     QActionGroup* m_lookGroup = nullptr;
     QMenu* m_fileMenu = nullptr;
+    QMenu* m_communicationMenu = nullptr;
     QAction* m_recentPlaceholder = nullptr;
     QAction* m_recentEnd = nullptr;
     QList<QAction*> m_recentActions;

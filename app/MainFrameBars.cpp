@@ -150,6 +150,7 @@ void CMainFrame::CreateMenus()
     m_fileMenu->addAction(m_actions[IdAppExit]);
 
     QMenu* communication = bar->addMenu(QText(TextId::AppMenuCommunication));
+    m_communicationMenu = communication;
     communication->addAction(Action(DeviceCommand::Connect));
     communication->addAction(Action(DeviceCommand::Disconnect));
     communication->addSeparator();

@@ -99,11 +99,14 @@ void CliDeviceUi::Ask(const DeviceQuestion& question, Reply reply)
         }
         DeviceAnswer operator()(const DeviceAsk::EditParams& q) const
         {
-            return AnswerTo(q, std::nullopt);
+            return AnswerTo(q, ui.editParams ? ui.editParams(q.block, q.model) : std::nullopt);
         }
         DeviceAnswer operator()(const DeviceAsk::NewRun& q) const
         {
-            return AnswerTo(q, NewRunChoice::Cancel);
+            // The erase guard: yes (or --yes) starts anyway, as the dialog's
+            // "Start anyway"; a download first is for `download`.
+            return AnswerTo(q,
+                            ui.Confirm(q.text) ? NewRunChoice::StartAnyway : NewRunChoice::Cancel);
         }
     };
     reply(std::visit(Answers{*this}, question));
@@ -227,4 +230,5 @@ void AddDeviceCommands(CLI::App& app, CliContext& context, CliAction& action)
     AddDownloadCommand(app, context, action);
     AddSetTimeCommand(app, context, action);
     AddStopCommand(app, context, action);
+    AddCollectCommand(app, context, action);
 }

@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ public:
     int downloadedSamples = 0;
     // The pauses of a download, slept for real.
     InlineSteps steps;
+    // The Set Parameters dialog's part: the block to write for the setting
+    // block and model shown, or nothing to cancel. Unset cancels.
+    std::function<std::optional<TestParam>(const TestParam& block, int model)> editParams;
 
     void Show(const DeviceEvent& event) override;
     void Ask(const DeviceQuestion& question, Reply reply) override;
@@ -88,3 +92,4 @@ void AddParamsCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddDownloadCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddSetTimeCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddStopCommand(CLI::App& app, CliContext& context, CliAction& action);
+void AddCollectCommand(CLI::App& app, CliContext& context, CliAction& action);

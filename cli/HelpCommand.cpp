@@ -63,6 +63,16 @@ constexpr VerbExample kExamples[] = {
     {"audit", "quorvel-cli audit verify",
      "Check the audit trail's hash chain; exit code 4 names the first entry that was changed, "
      "removed or moved."},
+    {"params", "quorvel-cli params --json > cold-room.json",
+     "Save the instrument's parameters as a template to edit and apply to others."},
+    {"params", "quorvel-cli --yes params --apply cold-room.json --serial 'CR{n:3}'",
+     "Write a template's parameters with the next running number in the serial number."},
+    {"collect",
+     "quorvel-cli collect --into ~/loggers --template cold-room.json --restart --set-time",
+     "Collect every instrument plugged in until Ctrl+C: save, verify, catalogue and start the "
+     "next run."},
+    {"collect", "quorvel-cli collect --once --into ~/loggers",
+     "Collect the runs of the instruments attached now, then exit."},
 };
 
 constexpr std::string_view kAuditTrail =

@@ -7,6 +7,7 @@
 #include "device/DeviceState.h"
 #include "device/DeviceUi.h"
 #include "device/SavedRuns.h"
+#include "model/RecordFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +41,11 @@ using CommandDone = std::function<void(CommandResult)>;
 // seconds) stands in for a run without a start time.
 std::filesystem::path FreshRecordPath(const std::filesystem::path& folder, int model,
                                       const TestParam& run, std::int64_t now);
+
+// Whether the file at `path` holds exactly the record image a download wrote
+// there (`written`, as WriteRecordFile left it): read back from the disk, so a
+// copy the disk lost or changed is not taken as saved.
+bool SavedCopyMatches(const RawRecord& written, const std::filesystem::path& path);
 
 // The main frame's device commands, its timers and its device-change
 // handling, free of any toolkit. The frame forwards its commands, timer ticks

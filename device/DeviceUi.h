@@ -169,6 +169,10 @@ struct SavePath
     std::string title;
     std::string filter;
     std::string extension;
+    // The run being saved, for a front end that names it itself.
+    TestParam run{};
+    int model = 0;
+    std::int64_t downloadUtc = 0;
 };
 // The Set Parameters dialog, given a copy of the setting block.
 struct EditParams

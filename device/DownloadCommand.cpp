@@ -36,6 +36,19 @@ std::string FileSafeSerial(const TestParam& run)
 
 } // namespace
 
+bool SavedCopyMatches(const RawRecord& written, const std::filesystem::path& path)
+{
+    // The write set the image's magic and its sample count: its first bytes
+    // are the file, exactly.
+    const RecordHeader header = HeaderOf(written);
+    const std::size_t size = kRecordHeaderSize + static_cast<std::size_t>(header.Param.TestRec) *
+                                                     BytesPerSample(ModelFromMagic(header.Magic));
+    RawRecord back;
+    const RecordReadResult read = ReadRecordFileChecked(back, path);
+    return read.error == RecordReadError::None && !read.truncated && size <= written.size() &&
+           back.size() == size && std::equal(back.begin(), back.end(), written.begin());
+}
+
 std::filesystem::path FreshRecordPath(const std::filesystem::path& folder, int model,
                                       const TestParam& run, std::int64_t now)
 {
@@ -223,13 +236,22 @@ void DeviceController::SaveRecord(const std::shared_ptr<Transfer>& transfer)
         FreshRecordPath(folder, transfer->model, transfer->run, m_clock.UtcSeconds()),
         std::string(Text(TextId::DeviceSaveRecordTitle)),
         std::string(Text(TextId::DeviceRecordFilter)),
-        std::string(Text(TextId::DeviceRecordExtension))};
+        std::string(Text(TextId::DeviceRecordExtension)),
+        transfer->run,
+        transfer->model,
+        m_clock.UtcSeconds()};
     AskUser(std::move(ask), [this, transfer](std::optional<std::filesystem::path> path) {
         if (!path) {
             transfer->finish(CommandResult::Cancelled);
             return;
         }
         const WriteResult written = WriteRecordFile(transfer->model, transfer->raw, *path);
+        if (written && !SavedCopyMatches(transfer->raw, *path)) {
+            Warn(FormatPrintf(Text(TextId::FileCannotBeSaved).data(), path->string().c_str()) +
+                 "\n(" + std::string(Text(TextId::DeviceSavedCopyDiffers)) + ")");
+            transfer->finish(CommandResult::Failed);
+            return;
+        }
         if (!written) {
             // The system's own words under the usual message: a full disk and
             // a read-only folder need different remedies.

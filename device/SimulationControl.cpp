@@ -1,6 +1,7 @@
 #include "device/SimulationControl.h"
 
 #include "diag/Log.h"
+#include "model/DeviceModel.h"
 
 #include <charconv>
 #include <cstdint>
@@ -154,6 +155,12 @@ bool SimulationControl::Run(std::string_view verb, long long argument)
     }
     if (verb == "press" && argument >= 1 && static_cast<std::size_t>(argument) <= count) {
         m_backend.Instrument(static_cast<std::size_t>(argument - 1)).PressButton();
+        return true;
+    }
+    if (verb == "full" && argument >= 1 && static_cast<std::size_t>(argument) <= count) {
+        SimulatedInstrument& instrument =
+            m_backend.Instrument(static_cast<std::size_t>(argument - 1));
+        instrument.SetRecordedRun(MaxTestRec(instrument.Model()));
         return true;
     }
     if (verb == "latency" && argument >= 0 && argument <= 60000) {

@@ -15,6 +15,7 @@
 // instrument can be tried by hand. One command a line:
 //   unplug N | replug N     instrument N (1-based, in the order --simulate named them)
 //   press N                 the button of instrument N: its run starts
+//   full N                  instrument N holds a finished run that fills its memory
 //   latency MS              each report takes MS milliseconds
 //   fail N                  the next N calls to the instruments fail
 //   after K COMMAND         COMMAND before the first call to the instruments

@@ -209,11 +209,17 @@ void CSetParamDlg::BuildControls()
          radio(1055, TextId::SetParamImmediately, m_start, 1)});
 
     auto* defaults = Add(1233, new QPushButton(QText(TextId::SetParamDefault), this));
+    m_saveTemplate = Add(3001, new QPushButton(QText(TextId::SetParamSaveTemplate), this));
+    m_loadTemplate = Add(3002, new QPushButton(QText(TextId::SetParamLoadTemplate), this));
+    m_saveTemplate->hide();
+    m_loadTemplate->hide();
     auto* ok = Add(1, new QPushButton(QText(TextId::SetParamOk), this));
     auto* cancel = Add(2, new QPushButton(QText(TextId::SetParamCancel), this));
     ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(defaults);
+    buttons->addWidget(m_saveTemplate);
+    buttons->addWidget(m_loadTemplate);
     buttons->addStretch(1);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
@@ -221,6 +227,8 @@ void CSetParamDlg::BuildControls()
     page->addLayout(buttons);
 
     connect(defaults, &QPushButton::clicked, this, &CSetParamDlg::OnDefaultClicked);
+    connect(m_saveTemplate, &QPushButton::clicked, this, &CSetParamDlg::OnSaveTemplate);
+    connect(m_loadTemplate, &QPushButton::clicked, this, &CSetParamDlg::OnLoadTemplate);
     connect(m_serial, &QLineEdit::textChanged, this,
             [this] { KeepStorable(m_serial, StoredText::Serial, m_serialLeft); });
     connect(m_name, &QLineEdit::textChanged, this,

@@ -6,12 +6,15 @@
 #include <QDialog>
 #include <QHash>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QTimer;
 
@@ -33,6 +36,16 @@ public:
     // Yes/no questions go through this; by default a question box. True is yes.
     using QuestionSink = std::function<bool(const QString& text)>;
     void SetQuestionSink(QuestionSink sink) { m_question = std::move(sink); }
+
+    // Where parameter templates are kept by name ("Save as Template...",
+    // "Load Template..."); without one the two buttons stay hidden.
+    void SetTemplateFolder(std::filesystem::path folder);
+    // Asks for a template's name: a new one to save under (`saving`), or one
+    // of `names` to load; nothing for Cancel. By default an input dialog;
+    // tests answer it.
+    using TemplateNameSink =
+        std::function<std::optional<QString>(const QStringList& names, bool saving)>;
+    void SetTemplateNameSink(TemplateNameSink sink) { m_templateName = std::move(sink); }
 
     // The control with this id (its object name), for the frame's tests.
     QWidget* Control(int id) const { return m_controls.value(id); }
@@ -63,6 +76,11 @@ private:
     void CheckTemperature(QLineEdit* box);
     void Tell(const QString& text, QWidget* focus);
     void Tick();
+    // In SetParamTemplates.cpp.
+    void OnSaveTemplate();
+    void OnLoadTemplate();
+    std::optional<QString> AskTemplateName(const QStringList& names, bool saving);
+    void Warn(const QString& text);
     template <typename T> T* Add(int id, T* widget);
 
     int m_type;
@@ -72,6 +90,8 @@ private:
     SetParamForm m_form;
     MessageSink m_message;
     QuestionSink m_question;
+    TemplateNameSink m_templateName;
+    std::filesystem::path m_templates;
     int m_shownTempUnit = 0; // the unit the typed limits are in
     QHash<int, QWidget*> m_controls;
     QLineEdit* m_address = nullptr;
@@ -105,4 +125,6 @@ private:
     QLineEdit* m_currentTime = nullptr;
     QButtonGroup* m_start = nullptr;
     QTimer* m_clock = nullptr;
+    QPushButton* m_saveTemplate = nullptr;
+    QPushButton* m_loadTemplate = nullptr;
 };

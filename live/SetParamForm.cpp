@@ -19,45 +19,21 @@ constexpr unsigned kMaxAddress = 254;
 constexpr std::size_t kSerialChars = 10;
 constexpr std::size_t kNameChars = 18;
 
-// Control ids of the boxes the OK checks read.
-enum FieldId : int
-{
-    IdAddress = 1022,
-    IdSerial = 1023,
-    IdTestName = 1047,
-    IdInterval = 1035,
-    IdTempLow = 1036,
-    IdTempHigh = 1037,
-    IdNoiseLow = 2001,
-    IdNoiseHigh = 2002,
-    IdHumiLow = 1240,
-    IdHumiHigh = 1241,
-    IdCo2High = 1092,
-    IdFlowA = 1245,
-    IdFlowB = 1246,
-    IdFlowC = 1247,
-    IdTotalRec = 1116,
-};
-
-std::string FieldName(int id)
-{
-    static const std::pair<int, TextId> kNames[] = {
-        {IdAddress, TextId::SetParamFieldAddress},   {IdSerial, TextId::SetParamFieldSerial},
-        {IdTestName, TextId::SetParamFieldTestName}, {IdInterval, TextId::SetParamFieldInterval},
-        {IdTempLow, TextId::SetParamFieldTempLow},   {IdTempHigh, TextId::SetParamFieldTempHigh},
-        {IdNoiseLow, TextId::SetParamFieldNoiseLow}, {IdNoiseHigh, TextId::SetParamFieldNoiseHigh},
-        {IdHumiLow, TextId::SetParamFieldHumiLow},   {IdHumiHigh, TextId::SetParamFieldHumiHigh},
-        {IdCo2High, TextId::SetParamFieldCo2},       {IdFlowA, TextId::SetParamFieldFlowA},
-        {IdFlowB, TextId::SetParamFieldFlowB},       {IdFlowC, TextId::SetParamFieldFlowC},
-        {IdTotalRec, TextId::SetParamFieldTotalRec},
-    };
-    for (const auto& [fieldId, text] : kNames) {
-        if (fieldId == id) {
-            return std::string(Text(text));
-        }
-    }
-    return {};
-}
+constexpr int IdAddress = FormFieldId::Address;
+constexpr int IdSerial = FormFieldId::Serial;
+constexpr int IdTestName = FormFieldId::TestName;
+constexpr int IdInterval = FormFieldId::Interval;
+constexpr int IdTempLow = FormFieldId::TempLow;
+constexpr int IdTempHigh = FormFieldId::TempHigh;
+constexpr int IdNoiseLow = FormFieldId::NoiseLow;
+constexpr int IdNoiseHigh = FormFieldId::NoiseHigh;
+constexpr int IdHumiLow = FormFieldId::HumiLow;
+constexpr int IdHumiHigh = FormFieldId::HumiHigh;
+constexpr int IdCo2High = FormFieldId::Co2High;
+constexpr int IdFlowA = FormFieldId::FlowA;
+constexpr int IdFlowB = FormFieldId::FlowB;
+constexpr int IdFlowC = FormFieldId::FlowC;
+constexpr int IdTotalRec = FormFieldId::TotalRec;
 
 int Clamp01(int v)
 {
@@ -258,6 +234,26 @@ std::optional<FormError> ReadField(const FormField& f, SetParamForm& form)
 }
 
 } // namespace
+
+std::string FormFieldName(int id)
+{
+    static const std::pair<int, TextId> kNames[] = {
+        {IdAddress, TextId::SetParamFieldAddress},   {IdSerial, TextId::SetParamFieldSerial},
+        {IdTestName, TextId::SetParamFieldTestName}, {IdInterval, TextId::SetParamFieldInterval},
+        {IdTempLow, TextId::SetParamFieldTempLow},   {IdTempHigh, TextId::SetParamFieldTempHigh},
+        {IdNoiseLow, TextId::SetParamFieldNoiseLow}, {IdNoiseHigh, TextId::SetParamFieldNoiseHigh},
+        {IdHumiLow, TextId::SetParamFieldHumiLow},   {IdHumiHigh, TextId::SetParamFieldHumiHigh},
+        {IdCo2High, TextId::SetParamFieldCo2},       {IdFlowA, TextId::SetParamFieldFlowA},
+        {IdFlowB, TextId::SetParamFieldFlowB},       {IdFlowC, TextId::SetParamFieldFlowC},
+        {IdTotalRec, TextId::SetParamFieldTotalRec},
+    };
+    for (const auto& [fieldId, text] : kNames) {
+        if (fieldId == id) {
+            return std::string(Text(text));
+        }
+    }
+    return {};
+}
 
 std::vector<int> TotalRecChoices(int type)
 {
@@ -490,7 +486,7 @@ std::optional<FormError> ReadFormFields(const std::vector<FormField>& fields, Se
 {
     for (const FormField& f : fields) {
         if (std::optional<FormError> error = ReadField(f, form)) {
-            error->field = FieldName(error->id);
+            error->field = FormFieldName(error->id);
             return error;
         }
     }
@@ -515,7 +511,7 @@ std::optional<FormError> CheckForm(const SetParamForm& form, int type)
         error = LowBelowHigh(IdNoiseLow, form.noiseLow, form.noiseHigh);
     }
     if (error) {
-        error->field = FieldName(error->id);
+        error->field = FormFieldName(error->id);
     }
     return error;
 }

@@ -104,6 +104,30 @@ int IntervalMaximum(int intervalUnit);
 int TemperatureMaximum(int tempUnit);
 inline constexpr int kTemperatureMinimum = -40;
 
+// Control ids of the boxes the OK checks read.
+namespace FormFieldId {
+enum : int
+{
+    Address = 1022,
+    Serial = 1023,
+    TestName = 1047,
+    Interval = 1035,
+    TempLow = 1036,
+    TempHigh = 1037,
+    NoiseLow = 2001,
+    NoiseHigh = 2002,
+    HumiLow = 1240,
+    HumiHigh = 1241,
+    Co2High = 1092,
+    FlowA = 1245,
+    FlowB = 1246,
+    FlowC = 1247,
+    TotalRec = 1116,
+};
+} // namespace FormFieldId
+// The name a message gives the box (current edition); empty for an unknown id.
+std::string FormFieldName(int id);
+
 // Form checks on OK, in the order the controls are read.
 struct FormField
 {

@@ -84,3 +84,18 @@ std::vector<ParamListLine> ParamListLines(const ParamTexts& texts, int model)
     }
     return lines;
 }
+
+std::vector<ParamLineChange> ChangedParamLines(const TestParam& before, const TestParam& after,
+                                               int model)
+{
+    const std::vector<ParamListLine> old = ParamListLines(FormatParams(&before, model), model);
+    const std::vector<ParamListLine> now = ParamListLines(FormatParams(&after, model), model);
+    std::vector<ParamLineChange> changes;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const std::string was = i < old.size() ? old[i].content : std::string();
+        if (was != now[i].content) {
+            changes.push_back({now[i].name, was, now[i].content});
+        }
+    }
+    return changes;
+}

@@ -24,3 +24,14 @@ struct ParamListLine
 };
 // Names (current edition) and contents of the rows shown for a model.
 std::vector<ParamListLine> ParamListLines(const ParamTexts& texts, int model);
+
+// Every row of the parameter list whose text differs between two blocks, as
+// the list shows it: what the audit trail records of a Set Parameters.
+struct ParamLineChange
+{
+    std::string name;
+    std::string before;
+    std::string after;
+};
+std::vector<ParamLineChange> ChangedParamLines(const TestParam& before, const TestParam& after,
+                                               int model);

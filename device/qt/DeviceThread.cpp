@@ -350,6 +350,15 @@ bool DeviceThread::WaitIdle(int timeoutMs)
     return idle();
 }
 
+void DeviceThread::PostVisit(Visitor visit)
+{
+    ++m_jobs;
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, visit = std::move(visit)] { worker->Visit(visit, false, true); },
+        Qt::QueuedConnection);
+}
+
 void DeviceThread::RunAndWait(const Visitor& visit)
 {
     Start();

@@ -70,6 +70,10 @@ public:
     // command counts as busy until it has settled, and so does every open
     // question and every step still to come (a download's timer and pages).
     void Post(Job job, bool userCommand = true);
+    // Runs `visit` on the device thread after what was posted before, with the
+    // backends as well (work on an instrument other than the chosen one, such
+    // as the automatic collection). Not a user command.
+    void PostVisit(Visitor visit);
     // A timer tick of the main frame; a tick of the same timer that has not
     // run yet makes this one redundant, so a long download never piles them up.
     void Tick(int timerId);

@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -260,6 +263,64 @@ TEST(SetParamDlg, NoTextIsCutOffInEitherEdition)
             EXPECT_EQ(ClippedTexts(d.dlg), std::vector<std::string>())
                 << "model " << type << (edition == Edition::Chinese ? ", Chinese" : ", English");
         }
+    }
+}
+
+// Save as Template keeps what OK would send; Load Template fills another
+// dialog from it, and refuses, naming the field, what does not fit.
+TEST(SetParamDlg, TemplatesAreSavedAndLoadedByName)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("quorvel-dlg-templates-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    QStringList offered;
+    const auto named = [&offered](const QString& name) {
+        return [&offered, name](const QStringList& names, bool) -> std::optional<QString> {
+            offered = names;
+            return name;
+        };
+    };
+
+    Dialog typed(DeviceLQ310, DefaultBlock(DeviceLQ310));
+    typed.dlg.SetTemplateFolder(folder);
+    typed.dlg.SetTemplateNameSink(named("Cold room"));
+    ASSERT_TRUE(typed.dlg.Control(3001)->isVisible());
+    typed.Box<QLineEdit>(1035)->setText("61");
+    qobject_cast<QAbstractButton*>(typed.dlg.Control(3001))->click();
+    EXPECT_EQ(typed.messages.back(), "Interval: Enter an integer between 1 and 60.");
+    EXPECT_FALSE(std::filesystem::exists(folder / "Cold room.json"));
+    typed.Box<QLineEdit>(1035)->setText("30");
+    typed.Box<QLineEdit>(1023)->setText("SN9");
+    qobject_cast<QAbstractButton*>(typed.dlg.Control(3001))->click();
+    ASSERT_TRUE(std::filesystem::exists(folder / "Cold room.json"));
+
+    Dialog loaded(DeviceLQ310, DefaultBlock(DeviceLQ310));
+    loaded.dlg.SetTemplateFolder(folder);
+    loaded.dlg.SetTemplateNameSink(named("Cold room"));
+    qobject_cast<QAbstractButton*>(loaded.dlg.Control(3002))->click();
+    EXPECT_EQ(offered, QStringList{"Cold room"});
+    EXPECT_EQ(loaded.Box<QLineEdit>(1035)->text(), "30");
+    EXPECT_EQ(loaded.Box<QLineEdit>(1023)->text(), "SN9");
+
+    std::ofstream(folder / "Sound.json")
+        << R"({"format": "quorvel-parameters", "model": "LQ535", "noiseHigh": 90})";
+    loaded.Box<QLineEdit>(1035)->setText("7");
+    loaded.dlg.SetTemplateNameSink(named("Sound"));
+    qobject_cast<QAbstractButton*>(loaded.dlg.Control(3002))->click();
+    ASSERT_FALSE(loaded.messages.isEmpty());
+    EXPECT_EQ(loaded.messages.back(), "The template \"Sound\" does not fit this instrument:\n"
+                                      "model: the template is for the LQ535, the instrument is "
+                                      "an LQ310");
+    EXPECT_EQ(loaded.Box<QLineEdit>(1035)->text(), "7");
+    std::filesystem::remove_all(folder);
+
+    // The two buttons fit beside the others in both editions.
+    for (const Edition edition : {Edition::English, Edition::Chinese}) {
+        const ScopedEdition scoped(edition);
+        Dialog d(DeviceLQ4720);
+        d.dlg.SetTemplateFolder(folder);
+        d.dlg.adjustSize();
+        EXPECT_EQ(ClippedTexts(d.dlg), std::vector<std::string>());
     }
 }
 
