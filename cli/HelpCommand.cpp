@@ -59,6 +59,12 @@ constexpr VerbExample kExamples[] = {
     {"audit", "quorvel-cli audit verify",
      "Check the audit trail's hash chain; exit code 4 names the first entry that was changed, "
      "removed or moved."},
+    {"serve", "quorvel-cli --catalogue postgresql://lab@db.example/records serve",
+     "Show the team's library, runs, studies and audit trail to web browsers on this computer "
+     "(http://127.0.0.1:8080/)."},
+    {"serve", "quorvel-cli serve --add-user ann",
+     "Let ann sign in when the server listens beyond this computer (with --tls-cert and "
+     "--tls-key)."},
 };
 
 constexpr std::string_view kAuditTrail =

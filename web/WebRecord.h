@@ -1,0 +1,33 @@
+#pragma once
+
+#include "catalogue/Catalogue.h"
+
+#include <optional>
+#include <string>
+
+// Finding and reading catalogued records for the web viewer. Caller's
+// thread owns the catalogue (its rule).
+
+// True for 64 lower-case hexadecimal digits: the only form of a record's
+// name in a link.
+bool IsSha256Text(std::string_view text);
+
+// The catalogued record with this content and all its paths; nothing when the
+// catalogue has none (or cannot be read: `error` then says why). Read-only,
+// parameterised.
+std::optional<CatalogueEntry> FindEntry(Catalogue& catalogue, const std::string& sha256,
+                                        std::string* error);
+
+// One record's bytes as the web viewer serves them.
+struct WebRecordFile
+{
+    std::string bytes;  // the record file's content
+    std::string path;   // a readable file holding it (the catalogued path)
+    std::string name;   // the file's name, no folder, for downloads and headers
+    std::string error;  // why nothing could be read; empty when read
+    bool Ok() const { return error.empty(); }
+};
+
+// The one place the web viewer reads a record: the first catalogued path that
+// is present, read whole (a record file is at most 128 KiB).
+WebRecordFile LoadRecordForWeb(Catalogue& catalogue, const CatalogueEntry& entry);
