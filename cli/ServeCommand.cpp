@@ -93,7 +93,8 @@ void RunOnGuiThread(const std::function<void()>& work)
         work();
         return;
     }
-    QMetaObject::invokeMethod(app, [&work] { work(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&work] { work(); }, Qt::BlockingQueuedConnection);
 }
 
 int RunServe(const ServeCliOptions& o)
@@ -151,20 +152,21 @@ int RunServe(const ServeCliOptions& o)
     WebServer server(site, serverOptions);
     std::string error;
     if (!server.Bind(&error)) {
-        PrintError(FormatPrintf(Text(TextId::WebCannotListen).data(), o.listen.c_str(),
-                                error.c_str()));
+        PrintError(
+            FormatPrintf(Text(TextId::WebCannotListen).data(), o.listen.c_str(), error.c_str()));
         return 1;
     }
     const std::string host =
         address->host.find(':') != std::string::npos ? "[" + address->host + "]" : address->host;
-    const std::string url =
-        std::string(tls ? "https://" : "http://") + host + ":" + std::to_string(server.Port()) + "/";
+    const std::string url = std::string(tls ? "https://" : "http://") + host + ":" +
+                            std::to_string(server.Port()) + "/";
     std::printf("%s\n", FormatPrintf(Text(TextId::WebListening).data(), url.c_str()).c_str());
     std::fflush(stdout);
 
     std::thread serving([&server, &app] {
         server.Run();
-        QMetaObject::invokeMethod(app.get(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app.get(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
     std::thread waiting([&stopSignals, &server] {
         int signal = 0;

@@ -1,10 +1,9 @@
-#include "web/Html.h"
-#include "web/Pages.h"
-
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
 #include "model/TimeZoneText.h"
+#include "web/Html.h"
+#include "web/Pages.h"
 
 namespace {
 
@@ -58,10 +57,10 @@ std::string AuditTableHtml(const std::vector<AuditEntry>& entries)
         if (!e.sha256.empty()) {
             file += "<br><span class=\"hash\">" + HtmlEscape(e.sha256) + "</span>";
         }
-        html += "<tr" +
-                std::string(e.outcome != AuditOutcome::Done ? " class=\"failed\"" : "") + ">";
-        html += "<td class=\"num\">" + std::to_string(e.seq) + "</td><td>" +
-                HtmlEscape(TimeOf(e)) + "</td><td>" + HtmlEscape(user) + "</td><td>" +
+        html +=
+            "<tr" + std::string(e.outcome != AuditOutcome::Done ? " class=\"failed\"" : "") + ">";
+        html += "<td class=\"num\">" + std::to_string(e.seq) + "</td><td>" + HtmlEscape(TimeOf(e)) +
+                "</td><td>" + HtmlEscape(user) + "</td><td>" +
                 HtmlEscape(e.actor.program + " " + e.actor.version + " " + e.actor.edition) +
                 "</td><td>" + HtmlEscape(AuditActionName(e.action)) + "</td><td>" +
                 HtmlEscape(AuditOutcomeName(e.outcome)) + "</td><td>" +

@@ -195,8 +195,8 @@ std::optional<QueryPairs> ParseQuery(std::string_view query)
         }
         const std::size_t eq = part.find('=');
         const std::optional<std::string> name = UrlDecode(part.substr(0, eq), true);
-        const std::optional<std::string> value =
-            UrlDecode(eq == std::string_view::npos ? std::string_view{} : part.substr(eq + 1), true);
+        const std::optional<std::string> value = UrlDecode(
+            eq == std::string_view::npos ? std::string_view{} : part.substr(eq + 1), true);
         if (!name || !value || name->empty()) {
             return std::nullopt;
         }

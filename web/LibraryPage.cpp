@@ -1,9 +1,8 @@
-#include "web/Html.h"
-#include "web/Pages.h"
-
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
+#include "web/Html.h"
+#include "web/Pages.h"
 
 #include <algorithm>
 
@@ -102,7 +101,8 @@ std::string LibraryPage(const PageContext& context, const LibraryPageData& data)
             paths += (paths.empty() ? "" : "<br>") + HtmlEscape(p.path + note);
         }
         body += "<tr" + std::string(r.excursions > 0 ? " class=\"excursion\"" : "") + ">";
-        body += "<td><input type=\"checkbox\" name=\"r\" value=\"" + HtmlEscape(r.sha256) + "\"></td>";
+        body +=
+            "<td><input type=\"checkbox\" name=\"r\" value=\"" + HtmlEscape(r.sha256) + "\"></td>";
         body += "<td>" + HtmlEscape(r.model) + "</td><td>" + link + HtmlEscape(r.serial) +
                 "</a></td><td>" + link + HtmlEscape(r.testName) + "</a></td>";
         body += "<td>" + HtmlEscape(IsoLocalTimeText(r.runStart)) + "</td><td>" +

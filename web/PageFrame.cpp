@@ -1,10 +1,9 @@
-#include "web/Html.h"
-#include "web/Pages.h"
-
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
 #include "model/TimeZoneText.h"
+#include "web/Html.h"
+#include "web/Pages.h"
 
 #include <ctime>
 
@@ -36,8 +35,8 @@ std::string RunPath(const std::string& sha256)
     return "/run/" + sha256;
 }
 
-std::string PageFrame(const PageContext& context, const std::string& title,
-                      const std::string& body, const std::string& scripts)
+std::string PageFrame(const PageContext& context, const std::string& title, const std::string& body,
+                      const std::string& scripts)
 {
     const bool chinese = CurrentEdition() == Edition::Chinese;
     std::string html = "<!DOCTYPE html>\n<html lang=\"";

@@ -25,8 +25,8 @@ struct PageContext
 };
 
 // The frame: title, navigation (Library, Study, Audit Trail), language switch.
-std::string PageFrame(const PageContext& context, const std::string& title,
-                      const std::string& body, const std::string& scripts = {});
+std::string PageFrame(const PageContext& context, const std::string& title, const std::string& body,
+                      const std::string& scripts = {});
 
 std::string ErrorPage(const PageContext& context, int status, const std::string& message);
 
@@ -80,8 +80,8 @@ std::string AuditPage(const PageContext& context, const AuditPageData& data);
 
 struct StudyPageData
 {
-    std::vector<std::string> records; // the chosen SHA-256s, in order
-    std::string channel;              // as asked; empty for the temperature
+    std::vector<std::string> records;  // the chosen SHA-256s, in order
+    std::string channel;               // as asked; empty for the temperature
     std::vector<std::string> channels; // those every record has
     std::optional<Study> study;
     std::string problem; // why there is no study

@@ -1,8 +1,7 @@
-#include "web/Html.h"
-#include "web/Pages.h"
-
 #include "model/TextFormat.h"
 #include "model/Texts.h"
+#include "web/Html.h"
+#include "web/Pages.h"
 
 namespace {
 
@@ -66,7 +65,8 @@ std::string RunPage(const PageContext& context, const RunPageData& data)
         body += "<tr><th>" + HtmlEscape(field.label) + "</th><td>" + HtmlEscape(field.value) +
                 "</td></tr>";
     }
-    body += "<tr><th>" + HtmlEscape(Text(TextId::WebIntegrity)) + "</th><td id=\"integrity\" class=\"" +
+    body += "<tr><th>" + HtmlEscape(Text(TextId::WebIntegrity)) +
+            "</th><td id=\"integrity\" class=\"" +
             std::string(data.integrity == WebIntegrity::Unchanged ? "ok" : "warn") + "\">" +
             HtmlEscape(IntegrityText(data.integrity)) + "</td></tr></table>";
     body += "<p class=\"verdict " +
@@ -83,13 +83,12 @@ std::string RunPage(const PageContext& context, const RunPageData& data)
     body += "</section>";
 
     body += "<section id=\"downloads\"><h2>" + HtmlEscape(Text(TextId::WebDownloads)) + "</h2><ul>";
-    for (const auto& [href, title] :
-         {std::pair{"/record.LQRec", TextId::WebDownloadOriginal},
-          {"/export.csv", TextId::WebDownloadCsv},
-          {"/export.xlsx", TextId::WebDownloadWorkbook},
-          {"/report.pdf", TextId::WebDownloadPdf}}) {
-        body += "<li><a href=\"" + base + href + "\" download>" + HtmlEscape(Text(title)) +
-                "</a></li>";
+    for (const auto& [href, title] : {std::pair{"/record.LQRec", TextId::WebDownloadOriginal},
+                                      {"/export.csv", TextId::WebDownloadCsv},
+                                      {"/export.xlsx", TextId::WebDownloadWorkbook},
+                                      {"/report.pdf", TextId::WebDownloadPdf}}) {
+        body +=
+            "<li><a href=\"" + base + href + "\" download>" + HtmlEscape(Text(title)) + "</a></li>";
     }
     body += "</ul></section>";
 
@@ -109,15 +108,13 @@ std::string RunPage(const PageContext& context, const RunPageData& data)
                       HtmlEscape(Trimmed(SignatureLine(check))) + "</li>";
     }
     body += Section("signatures", TextId::ReportElectronicSignatures,
-                    signatures.empty()
-                        ? "<p>" + HtmlEscape(Text(TextId::WebNoSignatures)) + "</p>"
-                        : "<ul>" + signatures + "</ul>");
+                    signatures.empty() ? "<p>" + HtmlEscape(Text(TextId::WebNoSignatures)) + "</p>"
+                                       : "<ul>" + signatures + "</ul>");
     body += Section("audit", TextId::AuditRecordEntries, AuditTableHtml(data.audit));
 
-    const std::string scripts =
-        "<link rel=\"stylesheet\" href=\"/static/dygraph.min.css\">"
-        "<script src=\"/static/dygraph.min.js\"></script>"
-        "<script src=\"/static/synchronizer.js\"></script>"
-        "<script src=\"/static/quorvel-chart.js\"></script>";
+    const std::string scripts = "<link rel=\"stylesheet\" href=\"/static/dygraph.min.css\">"
+                                "<script src=\"/static/dygraph.min.js\"></script>"
+                                "<script src=\"/static/synchronizer.js\"></script>"
+                                "<script src=\"/static/quorvel-chart.js\"></script>";
     return PageFrame(context, c.title, body, scripts);
 }

@@ -1,8 +1,7 @@
-#include "web/Html.h"
-#include "web/Pages.h"
-
 #include "model/Texts.h"
 #include "study/StudyTable.h"
+#include "web/Html.h"
+#include "web/Pages.h"
 
 namespace {
 
@@ -53,8 +52,9 @@ std::string StudyPage(const PageContext& context, const StudyPageData& data)
     pdf.emplace_back("channel", study.channelName);
     body += "<p><img class=\"study-chart\" id=\"study-chart\" alt=\"\" src=\"/study/chart.png?" +
             HtmlEscape(BuildQuery(pdf)) + "\"></p>";
-    body += "<p><a id=\"study-pdf\" download href=\"/study/report.pdf?" + HtmlEscape(BuildQuery(pdf)) +
-            "\">" + HtmlEscape(Text(TextId::WebStudyPdf)) + "</a></p>";
+    body += "<p><a id=\"study-pdf\" download href=\"/study/report.pdf?" +
+            HtmlEscape(BuildQuery(pdf)) + "\">" + HtmlEscape(Text(TextId::WebStudyPdf)) +
+            "</a></p>";
     body += TableHtml(BuildLoggerTable(study), "loggers");
     body += TableHtml(BuildSummaryTable(study), "summary");
     body += "<ul class=\"records\">";

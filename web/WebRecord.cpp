@@ -70,6 +70,7 @@ WebRecordFile LoadRecordForWeb(Catalogue&, const CatalogueEntry& entry)
         file.name = std::filesystem::path(p.path).filename().string();
         return file;
     }
-    file.error = entry.paths.empty() ? "no path" : "the file is missing: " + entry.paths.front().path;
+    file.error =
+        entry.paths.empty() ? "no path" : "the file is missing: " + entry.paths.front().path;
     return file;
 }

@@ -21,10 +21,10 @@ std::optional<CatalogueEntry> FindEntry(Catalogue& catalogue, const std::string&
 // One record's bytes as the web viewer serves them.
 struct WebRecordFile
 {
-    std::string bytes;  // the record file's content
-    std::string path;   // a readable file holding it (the catalogued path)
-    std::string name;   // the file's name, no folder, for downloads and headers
-    std::string error;  // why nothing could be read; empty when read
+    std::string bytes; // the record file's content
+    std::string path;  // a readable file holding it (the catalogued path)
+    std::string name;  // the file's name, no folder, for downloads and headers
+    std::string error; // why nothing could be read; empty when read
     bool Ok() const { return error.empty(); }
 };
 

@@ -22,7 +22,8 @@
 TempFolder::TempFolder()
 {
     std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "quorvel-web-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "quorvel-web-XXXXXX").string();
     if (!ec && ::mkdtemp(pattern.data()) != nullptr) {
         m_path = pattern;
     }

@@ -1,10 +1,9 @@
 #include "web/WebServer.h"
 
-#include <httplib.h>
-
 #include <charconv>
 #include <condition_variable>
 #include <deque>
+#include <httplib.h>
 #include <mutex>
 #include <thread>
 
@@ -120,7 +119,8 @@ struct WebServer::Impl
     WebServerOptions options;
 };
 
-WebServer::WebServer(WebSite& site, const WebServerOptions& options) : m_impl(std::make_unique<Impl>())
+WebServer::WebServer(WebSite& site, const WebServerOptions& options)
+    : m_impl(std::make_unique<Impl>())
 {
     m_impl->site = &site;
     m_impl->options = options;
@@ -160,7 +160,8 @@ bool WebServer::Bind(std::string* error)
         request.method = req.method;
         request.path = req.path;
         const std::size_t question = req.target.find('?');
-        request.query = question == std::string::npos ? std::string() : req.target.substr(question + 1);
+        request.query =
+            question == std::string::npos ? std::string() : req.target.substr(question + 1);
         request.acceptLanguage = req.get_header_value("Accept-Language");
         request.cookie = req.get_header_value("Cookie");
         if (req.method == "POST") {

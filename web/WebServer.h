@@ -24,9 +24,9 @@ bool IsLoopback(const std::string& host);
 struct WebServerOptions
 {
     ListenAddress address;
-    int threads = 4;        // worker threads, each with its catalogue connection
-    int queued = 64;        // accepted connections waiting for a worker; beyond, accept waits
-    std::string certFile;   // PEM; both set: HTTPS
+    int threads = 4;      // worker threads, each with its catalogue connection
+    int queued = 64;      // accepted connections waiting for a worker; beyond, accept waits
+    std::string certFile; // PEM; both set: HTTPS
     std::string keyFile;
 };
 

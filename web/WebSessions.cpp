@@ -19,7 +19,7 @@ WebSessions::WebSessions(std::chrono::seconds lifetime, std::chrono::seconds idl
     : m_lifetime(lifetime), m_idle(idle)
 {
     // Random bytes come from the system either way; this only readies the library.
-    (void)sodium_init();
+    [[maybe_unused]] const int ready = sodium_init();
 }
 
 void WebSessions::DropExpired(Clock::time_point now)

@@ -57,8 +57,8 @@ ThreadConnection* Connection(const std::string& setting, std::string* error)
         return nullptr;
     }
     std::string trailError;
-    connection.trail = AuditTrail::Open(*connection.catalogue,
-                                        ThisProcessActor("quorvel-cli", "en"), &trailError);
+    connection.trail =
+        AuditTrail::Open(*connection.catalogue, ThisProcessActor("quorvel-cli", "en"), &trailError);
     return &t_connections.emplace(setting, std::move(connection)).first->second;
 }
 
@@ -94,7 +94,8 @@ Edition EditionOf(const WebRequest& request, const QueryPairs& query, std::strin
             return value == "zh" ? Edition::Chinese : Edition::English;
         }
     }
-    if (const std::string lang = CookieValue(request.cookie, "lang"); lang == "zh" || lang == "en") {
+    if (const std::string lang = CookieValue(request.cookie, "lang");
+        lang == "zh" || lang == "en") {
         return lang == "zh" ? Edition::Chinese : Edition::English;
     }
     // The browser's languages in its order of preference; the first of ours wins.
@@ -128,7 +129,8 @@ std::string ReadResource(const std::string& name)
     if (name.starts_with("dygraph") || name == "synchronizer.js") {
         // Debian's packaged chart library, served as installed.
         const std::string dir = "/usr/share/javascript/dygraphs/";
-        QFile file(QString::fromStdString(dir + (name == "synchronizer.js" ? "extras/" : "") + name));
+        QFile file(
+            QString::fromStdString(dir + (name == "synchronizer.js" ? "extras/" : "") + name));
         return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     }
     QFile file(QString::fromStdString(":/web/static/" + name));
@@ -172,8 +174,8 @@ WebSite::WebSite(WebSiteOptions options) : m_impl(std::make_unique<Impl>())
         m_impl->sessions = std::make_unique<WebSessions>(m_impl->options.sessionLifetime,
                                                          std::chrono::minutes(30));
     }
-    for (const char* name : {"quorvel.css", "quorvel-chart.js",
-                             "dygraph.min.js", "dygraph.min.css", "synchronizer.js"}) {
+    for (const char* name : {"quorvel.css", "quorvel-chart.js", "dygraph.min.js", "dygraph.min.css",
+                             "synchronizer.js"}) {
         m_impl->statics[name] = ReadResource(name);
     }
 }
@@ -256,9 +258,9 @@ WebResponse WebSite::Handle(const WebRequest& request)
         }
     }
     if (!chosenLanguage.empty()) {
-        response.headers.emplace_back("Set-Cookie", "lang=" + chosenLanguage +
-                                                        "; Path=/; SameSite=Strict; Max-Age=31536000" +
-                                                        (m_impl->options.secureCookies ? "; Secure" : ""));
+        response.headers.emplace_back(
+            "Set-Cookie", "lang=" + chosenLanguage + "; Path=/; SameSite=Strict; Max-Age=31536000" +
+                              (m_impl->options.secureCookies ? "; Secure" : ""));
     }
     return response;
 }
@@ -275,8 +277,9 @@ WebResponse WebSite::Impl::Page(const WebRequest& request, const Route& route,
     std::string error;
     ThreadConnection* c = Connection(options.catalogue, &error);
     if (c == nullptr) {
-        return Html(503, ErrorPage(context, 503,
-                                   FormatPrintf(Text(TextId::WebCannotRead).data(), error.c_str())));
+        return Html(503,
+                    ErrorPage(context, 503,
+                              FormatPrintf(Text(TextId::WebCannotRead).data(), error.c_str())));
     }
     switch (route.kind) {
     case RouteKind::Library:
@@ -325,9 +328,9 @@ WebResponse WebSite::Impl::Page(const WebRequest& request, const Route& route,
         response.contentType = result.contentType;
         response.body = std::move(result.body);
         if (!result.fileName.empty()) {
-            response.headers.emplace_back("Content-Disposition",
-                                          "attachment; filename=\"" + SafeFileName(result.fileName) +
-                                              "\"; filename*=UTF-8''" + UrlEncode(result.fileName));
+            response.headers.emplace_back(
+                "Content-Disposition", "attachment; filename=\"" + SafeFileName(result.fileName) +
+                                           "\"; filename*=UTF-8''" + UrlEncode(result.fileName));
         }
         return response;
     }
@@ -347,8 +350,9 @@ WebResponse WebSite::Impl::Library(ThreadConnection& c, const QueryPairs& query,
     std::string error;
     std::optional<LibraryQuery> parsed = ParseLibraryQuery(query, &error);
     if (!parsed) {
-        return Html(400, ErrorPage(context, 400,
-                                   FormatPrintf(Text(TextId::WebBadRequest).data(), error.c_str())));
+        return Html(400,
+                    ErrorPage(context, 400,
+                              FormatPrintf(Text(TextId::WebBadRequest).data(), error.c_str())));
     }
     LibraryPageData data;
     data.query = std::move(*parsed);
@@ -397,8 +401,9 @@ WebResponse WebSite::Impl::Audit(ThreadConnection& c, const QueryPairs& query,
     std::string error;
     std::optional<AuditQuery> parsed = ParseAuditQuery(query, &error);
     if (!parsed) {
-        return Html(400, ErrorPage(context, 400,
-                                   FormatPrintf(Text(TextId::WebBadRequest).data(), error.c_str())));
+        return Html(400,
+                    ErrorPage(context, 400,
+                              FormatPrintf(Text(TextId::WebBadRequest).data(), error.c_str())));
     }
     AuditPageData data;
     data.query = std::move(*parsed);
@@ -438,8 +443,8 @@ WebResponse WebSite::Impl::SignIn(const WebRequest& request, const QueryPairs& q
     }
     const std::optional<QueryPairs> form = ParseQuery(request.body);
     if (!form) {
-        return Html(400, ErrorPage(context, 400,
-                                   FormatPrintf(Text(TextId::WebBadRequest).data(), "form")));
+        return Html(
+            400, ErrorPage(context, 400, FormatPrintf(Text(TextId::WebBadRequest).data(), "form")));
     }
     nextOf(*form);
     std::string user;
@@ -454,8 +459,9 @@ WebResponse WebSite::Impl::SignIn(const WebRequest& request, const QueryPairs& q
     std::string error;
     ThreadConnection* c = Connection(options.catalogue, &error);
     if (c == nullptr) {
-        return Html(503, ErrorPage(context, 503,
-                                   FormatPrintf(Text(TextId::WebCannotRead).data(), error.c_str())));
+        return Html(503,
+                    ErrorPage(context, 503,
+                              FormatPrintf(Text(TextId::WebCannotRead).data(), error.c_str())));
     }
     if (!WebPasswordMatches(WebPasswordHash(*c->catalogue, user), password)) {
         // A wrong guess costs the guesser time, not the server memory.
@@ -464,8 +470,7 @@ WebResponse WebSite::Impl::SignIn(const WebRequest& request, const QueryPairs& q
     }
     WebResponse response = Html(303, "");
     response.headers.emplace_back("Location", next);
-    response.headers.emplace_back("Set-Cookie",
-                                  Cookie(kSessionCookie, sessions->Start(user), ""));
+    response.headers.emplace_back("Set-Cookie", Cookie(kSessionCookie, sessions->Start(user), ""));
     return response;
 }
 

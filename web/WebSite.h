@@ -20,7 +20,7 @@ struct WebRequest
     std::string query; // without the '?'
     std::string acceptLanguage;
     std::string cookie;
-    std::string body;  // application/x-www-form-urlencoded, POST only
+    std::string body; // application/x-www-form-urlencoded, POST only
 };
 
 struct WebResponse

@@ -17,7 +17,8 @@ namespace {
 
 constexpr std::size_t kMostLoggers = 50;
 
-WebResponse Answer(int status, std::string body, std::string contentType = "text/html; charset=utf-8")
+WebResponse Answer(int status, std::string body,
+                   std::string contentType = "text/html; charset=utf-8")
 {
     WebResponse response;
     response.status = status;
@@ -43,9 +44,9 @@ WebResponse StudyRoute(Catalogue& catalogue, RouteKind kind, const QueryPairs& q
             data.records.push_back(value);
         } else if (name == "channel") {
             if (value.size() > 40) {
-                return Answer(400, ErrorPage(context, 400,
-                                             FormatPrintf(Text(TextId::WebBadRequest).data(),
-                                                          "channel")));
+                return Answer(
+                    400, ErrorPage(context, 400,
+                                   FormatPrintf(Text(TextId::WebBadRequest).data(), "channel")));
             }
             options.channel = value;
             data.channel = value;
@@ -56,9 +57,9 @@ WebResponse StudyRoute(Catalogue& catalogue, RouteKind kind, const QueryPairs& q
         }
     }
     if (data.records.size() > kMostLoggers) {
-        return Answer(400, ErrorPage(context, 400,
-                                     FormatPrintf(Text(TextId::WebBadRequest).data(),
-                                                  "too many records")));
+        return Answer(
+            400, ErrorPage(context, 400,
+                           FormatPrintf(Text(TextId::WebBadRequest).data(), "too many records")));
     }
     if (data.records.size() < 2) {
         if (kind != RouteKind::Study) {
@@ -111,9 +112,7 @@ WebResponse StudyRoute(Catalogue& catalogue, RouteKind kind, const QueryPairs& q
         request.paper = DefaultPaper(CurrentEdition(), QLocale::system());
         const TempFolder folder;
         const std::string out = folder.File("study.pdf");
-        const auto paint = [&] {
-            ok = folder.Ok() && WriteStudyReportPdf(out, request).Ok();
-        };
+        const auto paint = [&] { ok = folder.Ok() && WriteStudyReportPdf(out, request).Ok(); };
         gui ? gui(paint) : paint();
         body = ok ? ReadWholeFile(out) : std::string();
     } else {

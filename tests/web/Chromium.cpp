@@ -52,17 +52,17 @@ bool Chromium::Start(const std::string& profileDir, std::string* error)
         return false;
     }
     std::vector<std::string> argv{binary,
-                                   "--headless=new",
-                                   "--disable-gpu",
-                                   "--no-first-run",
-                                   "--no-default-browser-check",
-                                   "--disable-extensions",
-                                   "--disable-dev-shm-usage",
-                                   "--hide-scrollbars",
-                                   "--window-size=1280,900",
-                                   "--remote-debugging-pipe",
-                                   "--user-data-dir=" + profileDir,
-                                   "about:blank"};
+                                  "--headless=new",
+                                  "--disable-gpu",
+                                  "--no-first-run",
+                                  "--no-default-browser-check",
+                                  "--disable-extensions",
+                                  "--disable-dev-shm-usage",
+                                  "--hide-scrollbars",
+                                  "--window-size=1280,900",
+                                  "--remote-debugging-pipe",
+                                  "--user-data-dir=" + profileDir,
+                                  "about:blank"};
     if (::geteuid() == 0) {
         argv.insert(argv.begin() + 1, "--no-sandbox"); // the sandbox refuses root
     }
@@ -97,9 +97,9 @@ bool Chromium::Start(const std::string& profileDir, std::string* error)
                  QJsonDocument(targets).toJson(QJsonDocument::Compact).toStdString();
         return false;
     }
-    m_session = Send("Target.attachToTarget", {{"targetId", page}, {"flatten", true}}, false)
-                    ["sessionId"]
-                        .toString();
+    m_session =
+        Send("Target.attachToTarget", {{"targetId", page}, {"flatten", true}}, false)["sessionId"]
+            .toString();
     Call("Page.enable");
     return !m_session.isEmpty();
 }
@@ -153,9 +153,9 @@ QJsonObject Chromium::Call(const QString& method, const QJsonObject& params)
 
 QJsonValue Chromium::Evaluate(const QString& expression)
 {
-    const QJsonObject result = Call("Runtime.evaluate", {{"expression", expression},
-                                                          {"returnByValue", true},
-                                                          {"awaitPromise", true}});
+    const QJsonObject result =
+        Call("Runtime.evaluate",
+             {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}});
     return result["result"].toObject()["value"];
 }
 
@@ -189,11 +189,11 @@ void Chromium::Drag(double x1, double y1, double x2, double y2)
 {
     const auto mouse = [this](const char* type, double x, double y, int buttons) {
         Call("Input.dispatchMouseEvent", {{"type", type},
-                                           {"x", x},
-                                           {"y", y},
-                                           {"button", "left"},
-                                           {"buttons", buttons},
-                                           {"clickCount", 1}});
+                                          {"x", x},
+                                          {"y", y},
+                                          {"button", "left"},
+                                          {"buttons", buttons},
+                                          {"clickCount", 1}});
     };
     mouse("mouseMoved", x1, y1, 0);
     mouse("mousePressed", x1, y1, 1);

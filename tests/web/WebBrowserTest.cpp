@@ -179,8 +179,9 @@ TEST_F(WebBrowserTest, LibrarySearchRunChartPdfAndEveryPageInBothLanguages)
     ASSERT_TRUE(browser.WaitFor("location.search.includes('q=freezer') && "
                                 "document.readyState === 'complete'"));
     EXPECT_EQ(browser.Evaluate("document.querySelectorAll('#records tbody tr').length").toInt(), 1);
-    EXPECT_TRUE(browser.Evaluate("document.querySelector('#records').innerText").toString().contains(
-        QString::fromUtf8("Freezer 冷库")));
+    EXPECT_TRUE(browser.Evaluate("document.querySelector('#records').innerText")
+                    .toString()
+                    .contains(QString::fromUtf8("Freezer 冷库")));
 
     // A run: the header, its verdict and its chart, whose drag zooms every pane.
     ASSERT_TRUE(browser.Navigate(site + "/library"));
@@ -193,15 +194,19 @@ TEST_F(WebBrowserTest, LibrarySearchRunChartPdfAndEveryPageInBothLanguages)
                              "unchanged since it was catalogued", "download"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
     }
-    const QString before = browser.Evaluate("document.getElementById('chart').dataset.window").toString();
+    const QString before =
+        browser.Evaluate("document.getElementById('chart').dataset.window").toString();
     browser.Evaluate("document.getElementById('pane-0').scrollIntoView(); true");
-    const QJsonArray pane = browser.Evaluate(
-        "(() => { const s = document.querySelector('#pane-0 canvas').getBoundingClientRect();"
-        " return [s.left, s.top, s.width, s.height]; })()").toArray();
+    const QJsonArray pane = browser
+                                .Evaluate("(() => { const s = document.querySelector('#pane-0 "
+                                          "canvas').getBoundingClientRect();"
+                                          " return [s.left, s.top, s.width, s.height]; })()")
+                                .toArray();
     const double left = pane[0].toDouble(), top = pane[1].toDouble();
     const double width = pane[2].toDouble(), height = pane[3].toDouble();
     browser.Drag(left + width * 0.3, top + height / 2, left + width * 0.6, top + height / 2);
-    ASSERT_TRUE(browser.WaitFor("document.getElementById('chart').dataset.window !== '" + before + "'", 5));
+    ASSERT_TRUE(
+        browser.WaitFor("document.getElementById('chart').dataset.window !== '" + before + "'", 5));
     const QStringList window =
         browser.Evaluate("document.getElementById('chart').dataset.window").toString().split(',');
     const QStringList whole = before.split(',');
@@ -209,16 +214,19 @@ TEST_F(WebBrowserTest, LibrarySearchRunChartPdfAndEveryPageInBothLanguages)
     EXPECT_LT(window[1].toLongLong() - window[0].toLongLong(),
               (whole[1].toLongLong() - whole[0].toLongLong()) / 2);
     // The other pane follows the zoom.
-    EXPECT_TRUE(browser.Evaluate("Math.round(window.quorvelGraphs[1].xAxisRange()[0] / 1000) === " +
-                                 window[0] + "").toBool());
+    EXPECT_TRUE(browser
+                    .Evaluate("Math.round(window.quorvelGraphs[1].xAxisRange()[0] / 1000) === " +
+                              window[0] + "")
+                    .toBool());
     browser.Evaluate("window.scrollTo(0, 0); true");
     ExpectPicture(browser.Screenshot(), ShotFolder() / "run-zoomed-en.png");
 
     // The PDF, downloaded through the page's own link.
     const fs::path downloads = m_dir / "downloads";
     fs::create_directories(downloads);
-    browser.Call("Browser.setDownloadBehavior",
-                 {{"behavior", "allow"}, {"downloadPath", QString::fromStdString(downloads.string())}});
+    browser.Call(
+        "Browser.setDownloadBehavior",
+        {{"behavior", "allow"}, {"downloadPath", QString::fromStdString(downloads.string())}});
     browser.Evaluate("[...document.querySelectorAll('#downloads a')]"
                      ".find(a => a.href.endsWith('/report.pdf')).click(); true");
     fs::path pdf;
@@ -241,29 +249,34 @@ TEST_F(WebBrowserTest, LibrarySearchRunChartPdfAndEveryPageInBothLanguages)
     for (const char* name : {"Warehouse", "Noise"}) {
         ASSERT_TRUE(browser.Navigate(site + "/run/" + m_sha[name]));
         ASSERT_TRUE(browser.WaitFor("document.getElementById('chart').dataset.ready === '1'", 30));
-        std::printf("chart of %s: %s panes, %s bytes, drawn %s ms after the page's script started\n",
-                    name, qPrintable(browser.Evaluate("window.quorvelGraphs.length").toVariant().toString()),
-                    qPrintable(browser.Evaluate("document.getElementById('chart').dataset.bytes").toString()),
-                    qPrintable(browser.Evaluate("document.getElementById('chart').dataset.drawMs").toString()));
+        std::printf(
+            "chart of %s: %s panes, %s bytes, drawn %s ms after the page's script started\n", name,
+            qPrintable(browser.Evaluate("window.quorvelGraphs.length").toVariant().toString()),
+            qPrintable(
+                browser.Evaluate("document.getElementById('chart').dataset.bytes").toString()),
+            qPrintable(
+                browser.Evaluate("document.getElementById('chart').dataset.drawMs").toString()));
     }
 
     // Every page in both languages, kept for a person to look at.
     const std::string study = "/study?r=" + m_sha["Cold room <A>"] + "&r=" + m_sha["Freezer 冷库"];
     for (const char* lang : {"en", "zh"}) {
         const std::string l = lang;
-        for (const auto& [name, path] :
-             {std::pair<std::string, std::string>{"library", "/library"},
-              {"run", "/run/" + m_sha["Cold room <A>"]},
-              {"study", study},
-              {"audit", "/audit"}}) {
-            ASSERT_TRUE(browser.Navigate(site + path + (path.find('?') == std::string::npos ? "?" : "&") +
-                                         "lang=" + l));
+        for (const auto& [name, path] : {std::pair<std::string, std::string>{"library", "/library"},
+                                         {"run", "/run/" + m_sha["Cold room <A>"]},
+                                         {"study", study},
+                                         {"audit", "/audit"}}) {
+            ASSERT_TRUE(browser.Navigate(
+                site + path + (path.find('?') == std::string::npos ? "?" : "&") + "lang=" + l));
             if (name == "run") {
-                ASSERT_TRUE(browser.WaitFor("document.getElementById('chart').dataset.ready === '1'"));
+                ASSERT_TRUE(
+                    browser.WaitFor("document.getElementById('chart').dataset.ready === '1'"));
             }
             if (name == "study") {
                 ASSERT_TRUE(browser.WaitFor("document.getElementById('study-chart').complete"));
-                EXPECT_GT(browser.Evaluate("document.getElementById('study-chart').naturalWidth").toInt(), 0);
+                EXPECT_GT(
+                    browser.Evaluate("document.getElementById('study-chart').naturalWidth").toInt(),
+                    0);
             }
             const QString body = browser.Evaluate("document.body.innerText").toString();
             EXPECT_TRUE(body.contains(l == "zh" ? QString::fromUtf8("记录库") : QString("Library")))
@@ -271,8 +284,9 @@ TEST_F(WebBrowserTest, LibrarySearchRunChartPdfAndEveryPageInBothLanguages)
             ExpectPicture(browser.Screenshot(), ShotFolder() / (name + "-" + l + ".png"));
         }
     }
-    EXPECT_TRUE(browser.Evaluate("document.body.innerText").toString().contains(
-        QString::fromUtf8("哈希链完整")));
+    EXPECT_TRUE(browser.Evaluate("document.body.innerText")
+                    .toString()
+                    .contains(QString::fromUtf8("哈希链完整")));
     EXPECT_EQ(serve.Stop(), 0); // Ctrl+C ends it cleanly
 }
 

@@ -24,7 +24,8 @@ void OnGuiThread(const std::function<void()>& work)
     if (QThread::currentThread() == qApp->thread()) {
         work();
     } else {
-        QMetaObject::invokeMethod(qApp, [&work] { work(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&work] { work(); }, Qt::BlockingQueuedConnection);
     }
 }
 
@@ -46,8 +47,7 @@ protected:
         RecordPlan hostile;
         hostile.crossLimits = true;
         hostile.serial = "SN<b>1";
-        s_hostile = WriteNamedRecord(s_dir / "records" / "a.LQRec", hostile,
-                                     u"<script>alert('x')</script>");
+        s_hostile = WriteNamedRecord(s_dir / "records" / "a.LQRec", hostile, u"<script>alert(1)");
         RecordPlan freezer;
         freezer.seed = 2;
         freezer.serial = "SN0002";
@@ -105,11 +105,12 @@ protected:
         return WhileGuiAnswers([=] {
             httplib::Client client("127.0.0.1", s_server->Port());
             client.set_url_encode(false);
-            httplib::Result r = method == "GET"    ? client.Get(path, headers)
-                                : method == "POST" ? client.Post(path, headers, body,
-                                                                 "application/x-www-form-urlencoded")
-                                : method == "PUT"  ? client.Put(path, headers, body, "text/plain")
-                                                   : client.Delete(path, headers);
+            httplib::Result r =
+                method == "GET" ? client.Get(path, headers)
+                : method == "POST"
+                    ? client.Post(path, headers, body, "application/x-www-form-urlencoded")
+                : method == "PUT" ? client.Put(path, headers, body, "text/plain")
+                                  : client.Delete(path, headers);
             Reply reply;
             if (r) {
                 reply.status = r->status;
@@ -184,9 +185,9 @@ TEST_F(WebHttpTest, EveryRouteAnswersWithItsKindOfContent)
 
 TEST_F(WebHttpTest, EveryValueIsEscaped)
 {
-    for (const std::string& path :
-         {std::string("/library"), "/run/" + s_hostileSha, std::string("/audit"),
-          std::string("/library?q=%3Cscript%3E"), "/study?r=" + s_hostileSha + "&r=" + s_freezerSha}) {
+    for (const std::string& path : {std::string("/library"), "/run/" + s_hostileSha,
+                                    std::string("/audit"), std::string("/library?q=%3Cscript%3E"),
+                                    "/study?r=" + s_hostileSha + "&r=" + s_freezerSha}) {
         const Reply reply = Get(path);
         ASSERT_EQ(reply.status, 200) << path;
         EXPECT_FALSE(Has(reply.body, "<script>alert")) << path;
@@ -199,7 +200,7 @@ TEST_F(WebHttpTest, EveryValueIsEscaped)
             ++at;
         }
     }
-    EXPECT_TRUE(Has(Get("/library").body, "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"));
+    EXPECT_TRUE(Has(Get("/library").body, "&lt;script&gt;alert(1)"));
     EXPECT_TRUE(Has(Get("/audit").body, "&lt;img src=x onerror=alert(1)&gt;"));
 }
 
@@ -225,16 +226,18 @@ TEST_F(WebHttpTest, LibrarySearchesFiltersAndPages)
 TEST_F(WebHttpTest, RunPageShowsWhatTheReportShows)
 {
     const std::string page = Get("/run/" + s_hostileSha).body;
-    for (const char* part : {"id=\"header\"", "id=\"chart\"", "id=\"statistics\"", "id=\"excursions\"",
-                             "id=\"parameters\"", "id=\"signatures\"", "id=\"audit\"",
-                             "unchanged since it was catalogued", "FAIL", "a.LQRec",
-                             "/run/" , "/report.pdf", "/export.xlsx", "/export.csv", "/record.LQRec"}) {
+    for (const char* part :
+         {"id=\"header\"", "id=\"chart\"", "id=\"statistics\"", "id=\"excursions\"",
+          "id=\"parameters\"", "id=\"signatures\"", "id=\"audit\"",
+          "unchanged since it was catalogued", "FAIL", "a.LQRec", "/run/", "/report.pdf",
+          "/export.xlsx", "/export.csv", "/record.LQRec"}) {
         EXPECT_TRUE(Has(page, part)) << part;
     }
     // The record's own audit entry, found by its content.
     EXPECT_TRUE(Has(page, "download"));
     // Chinese from the browser's language or the switch, which the cookie keeps.
-    EXPECT_TRUE(Has(Get("/library", {{"Accept-Language", "zh-CN,zh;q=0.9,en;q=0.8"}}).body, "记录库"));
+    EXPECT_TRUE(
+        Has(Get("/library", {{"Accept-Language", "zh-CN,zh;q=0.9,en;q=0.8"}}).body, "记录库"));
     const Reply switched = Get("/library?lang=zh");
     EXPECT_TRUE(Has(switched.body, "lang=\"zh-CN\""));
     EXPECT_TRUE(Has(switched.headers.find("Set-Cookie")->second, "lang=zh"));

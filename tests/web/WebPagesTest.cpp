@@ -47,9 +47,12 @@ TEST(WebPagesTest, LibraryPageEscapesAndPages)
     EXPECT_TRUE(Has(page, "changed since it was catalogued"));
     EXPECT_TRUE(Has(page, "Page 2 of 3, 120 records"));
     // Both neighbours keep the search and the order; the same column's header flips it.
-    EXPECT_TRUE(Has(page, "id=\"prev\" href=\"/library?q=%22%3Cx%3E&amp;sort=serial&amp;dir=asc\""));
-    EXPECT_TRUE(Has(page, "id=\"next\" href=\"/library?q=%22%3Cx%3E&amp;sort=serial&amp;dir=asc&amp;page=3\""));
-    EXPECT_TRUE(Has(page, "href=\"/library?q=%22%3Cx%3E&amp;sort=serial&amp;dir=desc\" id=\"sort-serial\""));
+    EXPECT_TRUE(
+        Has(page, "id=\"prev\" href=\"/library?q=%22%3Cx%3E&amp;sort=serial&amp;dir=asc\""));
+    EXPECT_TRUE(Has(
+        page, "id=\"next\" href=\"/library?q=%22%3Cx%3E&amp;sort=serial&amp;dir=asc&amp;page=3\""));
+    EXPECT_TRUE(Has(
+        page, "href=\"/library?q=%22%3Cx%3E&amp;sort=serial&amp;dir=desc\" id=\"sort-serial\""));
     // The language switch keeps the page and its search.
     EXPECT_TRUE(Has(page, "href=\"/library?q=%22%3Cx%3E&amp;page=2&amp;lang=zh\""));
 }
@@ -72,7 +75,8 @@ TEST(WebPagesTest, RunPageKeepsTheChartMetaInsideItsAttribute)
     EXPECT_FALSE(Has(page, "<b>报告"));
     EXPECT_FALSE(Has(page, "<th><th>"));
     EXPECT_FALSE(Has(page, "<td></table>"));
-    EXPECT_TRUE(Has(page, "data-meta=\"{&quot;name&quot;:&quot;\\u003c&quot;,&quot;q&quot;:&quot;a\\&quot;b&quot;}\""));
+    EXPECT_TRUE(Has(page, "data-meta=\"{&quot;name&quot;:&quot;\\u003c&quot;,&quot;q&quot;:&quot;"
+                          "a\\&quot;b&quot;}\""));
     EXPECT_TRUE(Has(page, "编入记录库后已被修改"));
     EXPECT_TRUE(Has(page, "lang=\"zh-CN\""));
 }

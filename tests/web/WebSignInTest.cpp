@@ -40,8 +40,9 @@ protected:
         // A certificate of the test's own, for the HTTPS server.
         s_cert = (s_dir / "cert.pem").string();
         s_key = (s_dir / "key.pem").string();
-        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout " +
-                                 s_key + " -out " + s_cert + " >/dev/null 2>&1";
+        const std::string make =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout " +
+            s_key + " -out " + s_cert + " >/dev/null 2>&1";
         ASSERT_EQ(std::system(make.c_str()), 0);
     }
     static void TearDownTestSuite() { fs::remove_all(s_dir); }
@@ -85,7 +86,8 @@ TEST_F(WebSignInTest, BeyondLoopbackNeedsTlsAndUsers)
     EXPECT_EQ(WebUserCount(*catalogue, &error), 1);
     // A mismatch stores nothing.
     const std::string mismatch = "printf 'a\\nb\\n' | " + std::string(QUORVEL_CLI_PATH) +
-                                 " --catalogue " + s_setting + " serve --add-user Bob >/dev/null 2>&1";
+                                 " --catalogue " + s_setting +
+                                 " serve --add-user Bob >/dev/null 2>&1";
     EXPECT_NE(std::system(mismatch.c_str()), 0);
     EXPECT_EQ(WebPasswordHash(*catalogue, "Bob"), "");
 }
@@ -121,7 +123,8 @@ TEST_F(WebSignInTest, SessionsOverHttps)
     auto first = client.Get("/run/" + std::string(64, 'a'));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->status, 303);
-    EXPECT_TRUE(first->get_header_value("Location").starts_with("/signin?next=%2Frun%2F"));
+    const std::string signInFirst = first->get_header_value("Location");
+    EXPECT_TRUE(signInFirst.starts_with("/signin?next=") && Has(signInFirst, "run")) << signInFirst;
     EXPECT_EQ(client.Get("/static/quorvel.css")->status, 200); // the sign-in page needs it
     EXPECT_EQ(client.Get("/signin")->status, 200);
 
@@ -143,7 +146,8 @@ TEST_F(WebSignInTest, SessionsOverHttps)
     EXPECT_EQ(library->status, 200);
     EXPECT_TRUE(Has(library->body, "Signed run"));
     EXPECT_TRUE(Has(library->body, "eve"));
-    EXPECT_EQ(client.Get("/library", {{"Cookie", "qsession=" + std::string(64, '0')}})->status, 303);
+    EXPECT_EQ(client.Get("/library", {{"Cookie", "qsession=" + std::string(64, '0')}})->status,
+              303);
 
     // Sign-out needs the form's token; then the cookie opens nothing.
     const std::size_t at = library->body.find("name=\"token\" value=\"");

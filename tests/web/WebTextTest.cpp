@@ -27,7 +27,9 @@ TEST(JsonString, CannotCloseAScriptOrAnAttribute)
 {
     EXPECT_EQ(JsonString("</script><b>\"q\"\n"),
               "\"\\u003c/script\\u003e\\u003cb\\u003e\\\"q\\\"\\u000a\"");
-    EXPECT_EQ(JsonString("a\xE2\x80\xA8" "b'"), "\"a\\u2028b\\u0027\"");
+    EXPECT_EQ(JsonString("a\xE2\x80\xA8"
+                         "b'"),
+              "\"a\\u2028b\\u0027\"");
     EXPECT_EQ(JsonString("℃"), "\"℃\"");
 }
 
@@ -63,8 +65,7 @@ TEST(LibraryQueryTest, ParsesTheViewsFilters)
     EXPECT_EQ(q->page, 3);
 
     // Back to a query, the same search; the sort link of the same column flips it.
-    const std::optional<LibraryQuery> again =
-        ParseLibraryQuery(*ParseQuery(q->ToQuery()), &error);
+    const std::optional<LibraryQuery> again = ParseLibraryQuery(*ParseQuery(q->ToQuery()), &error);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->ToQuery(), q->ToQuery());
     EXPECT_NE(q->ToQuery(1, "serial").find("dir=desc"), std::string::npos);
