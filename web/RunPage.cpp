@@ -68,7 +68,7 @@ std::string RunPage(const PageContext& context, const RunPageData& data)
     body += "<tr><th>" + HtmlEscape(Text(TextId::WebIntegrity)) +
             "</th><td id=\"integrity\" class=\"" +
             std::string(data.integrity == WebIntegrity::Unchanged ? "ok" : "warn") + "\">" +
-            HtmlEscape(IntegrityText(data.integrity)) + "</td></tr></table>";
+            HtmlEscape(IntegrityText(data.integrity)) + "</td></tr></table><div>";
     body += "<p class=\"verdict " +
             std::string(c.verdict == ReportVerdict::Pass   ? "pass"
                         : c.verdict == ReportVerdict::Fail ? "fail"
@@ -80,7 +80,7 @@ std::string RunPage(const PageContext& context, const RunPageData& data)
     if (!c.verdictTable.rows.empty()) {
         body += ReportTableHtml(c.verdictTable);
     }
-    body += "</section>";
+    body += "</div></section>";
 
     body += "<section id=\"downloads\"><h2>" + HtmlEscape(Text(TextId::WebDownloads)) + "</h2><ul>";
     for (const auto& [href, title] : {std::pair{"/record.LQRec", TextId::WebDownloadOriginal},
@@ -91,7 +91,6 @@ std::string RunPage(const PageContext& context, const RunPageData& data)
             "<li><a href=\"" + base + href + "\" download>" + HtmlEscape(Text(title)) + "</a></li>";
     }
     body += "</ul></section>";
-
     body += "<section id=\"chart-section\"><h2>" + HtmlEscape(Text(TextId::WebChart)) +
             "</h2><p class=\"hint\">" + HtmlEscape(Text(TextId::WebChartHint)) +
             "</p><div id=\"chart\" data-src=\"" + base + "/data\" data-meta=\"" +

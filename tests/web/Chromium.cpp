@@ -181,7 +181,16 @@ bool Chromium::Navigate(const std::string& url)
 
 QByteArray Chromium::Screenshot()
 {
-    const QJsonObject shot = Call("Page.captureScreenshot", {{"format", "png"}});
+    // The whole page, not only the window's part of it.
+    const double height =
+        Evaluate("Math.max(document.documentElement.scrollHeight, window.innerHeight)").toDouble();
+    const double width = Evaluate("window.innerWidth").toDouble();
+    const QJsonObject shot = Call(
+        "Page.captureScreenshot",
+        {{"format", "png"},
+         {"captureBeyondViewport", true},
+         {"clip",
+          QJsonObject{{"x", 0}, {"y", 0}, {"width", width}, {"height", height}, {"scale", 1}}}});
     return QByteArray::fromBase64(shot["data"].toString().toLatin1());
 }
 

@@ -32,6 +32,7 @@ public:
     QJsonValue Evaluate(const QString& expression);
     // Polls `expression` until it is true; false after `seconds`.
     bool WaitFor(const QString& expression, double seconds = 20);
+    // The whole page as PNG.
     QByteArray Screenshot();
     // A left-button drag in page pixels, as a person's.
     void Drag(double x1, double y1, double x2, double y2);
