@@ -12,26 +12,41 @@ bool IsSha256Text(std::string_view text)
     return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
+std::vector<std::string> CataloguedPaths(Catalogue& catalogue, const std::string& sha256,
+                                         std::string* error)
+{
+    std::vector<std::string> paths;
+    if (!IsSha256Text(sha256)) {
+        return paths;
+    }
+    QSqlQuery q(catalogue.Connection());
+    q.setForwardOnly(true);
+    if (!q.prepare("SELECT path FROM files WHERE sha256 = ? ORDER BY path")) {
+        *error = "the catalogue cannot be read";
+        return paths;
+    }
+    q.addBindValue(QString::fromStdString(sha256));
+    if (!q.exec()) {
+        *error = "the catalogue cannot be read";
+        return paths;
+    }
+    while (q.next()) {
+        paths.push_back(q.value(0).toString().toStdString());
+    }
+    return paths;
+}
+
 std::optional<CatalogueEntry> FindEntry(Catalogue& catalogue, const std::string& sha256,
                                         std::string* error)
 {
-    if (!IsSha256Text(sha256)) {
+    const std::vector<std::string> paths = CataloguedPaths(catalogue, sha256, error);
+    if (paths.empty()) {
         return std::nullopt;
     }
     // The catalogue lists by search only; a path of the record narrows the
     // search to a few entries, and the hash picks the one.
-    QSqlQuery q(catalogue.Connection());
-    q.setForwardOnly(true);
-    if (!q.prepare("SELECT path FROM files WHERE sha256 = ? ORDER BY path") ||
-        (q.addBindValue(QString::fromStdString(sha256)), !q.exec())) {
-        *error = "the catalogue cannot be read";
-        return std::nullopt;
-    }
-    if (!q.next()) {
-        return std::nullopt;
-    }
     CatalogueFilter filter;
-    filter.text = q.value(0).toString().toStdString();
+    filter.text = paths.front();
     for (CatalogueEntry& entry : catalogue.List(filter)) {
         if (entry.record.sha256 == sha256) {
             return std::move(entry);

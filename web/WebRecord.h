@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // Finding and reading catalogued records for the web viewer. Caller's
 // thread owns the catalogue (its rule).
@@ -17,6 +18,11 @@ bool IsSha256Text(std::string_view text);
 // parameterised.
 std::optional<CatalogueEntry> FindEntry(Catalogue& catalogue, const std::string& sha256,
                                         std::string* error);
+
+// The paths catalogued for this content, sorted; empty for none (or when the
+// catalogue cannot be read: `error` then says why). One indexed query.
+std::vector<std::string> CataloguedPaths(Catalogue& catalogue, const std::string& sha256,
+                                         std::string* error);
 
 // One record's bytes as the web viewer serves them.
 struct WebRecordFile

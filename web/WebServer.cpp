@@ -152,8 +152,10 @@ bool WebServer::Bind(std::string* error)
     server.set_payload_max_length(16 * 1024);
     server.set_read_timeout(10);
     server.set_write_timeout(30);
-    server.set_keep_alive_timeout(2);
-    server.set_keep_alive_max_count(100);
+    // A worker serves one connection at a time: short keep-alive turns let
+    // every waiting client have its go.
+    server.set_keep_alive_timeout(1);
+    server.set_keep_alive_max_count(20);
     WebSite* site = impl.site;
     const auto handle = [site](const httplib::Request& req, httplib::Response& res) {
         WebRequest request;

@@ -1,12 +1,14 @@
 #include "web/WebSite.h"
 
 #include "audit/AuditActor.h"
+#include "audit/AuditEntry.h"
 #include "audit/AuditTrail.h"
 #include "audit/RecordSignatures.h"
 #include "catalogue/Catalogue.h"
 #include "model/DeviceModel.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
+#include "web/ChartCache.h"
 #include "web/Html.h"
 #include "web/LibraryQuery.h"
 #include "web/Pages.h"
@@ -151,6 +153,7 @@ struct WebSite::Impl
     WebSiteOptions options;
     std::map<std::string, std::string> statics; // read once, at start
     std::unique_ptr<WebSessions> sessions;      // with sign-in only
+    ChartCache chartCache{16};
 
     std::string Cookie(const std::string& name, const std::string& value, const char* extra) const
     {
@@ -289,6 +292,15 @@ WebResponse WebSite::Impl::Page(const WebRequest& request, const Route& route,
     case RouteKind::Audit:
         return Audit(*c, query, context);
     case RouteKind::RunData:
+        for (const std::string& path : CataloguedPaths(*c->catalogue, route.sha256, &error)) {
+            if (const auto block = chartCache.Find(route.sha256, path)) {
+                WebResponse response;
+                response.contentType = "application/octet-stream";
+                response.body = *block;
+                return response;
+            }
+        }
+        [[fallthrough]];
     case RouteKind::RunOriginal:
     case RouteKind::RunCsv:
     case RouteKind::RunWorkbook:
@@ -307,6 +319,11 @@ WebResponse WebSite::Impl::Page(const WebRequest& request, const Route& route,
         switch (route.kind) {
         case RouteKind::RunData:
             result = ChartDataOf(file);
+            // Only the content the link names is kept for it.
+            if (result.status == 200 && Sha256Hex(file.bytes) == route.sha256) {
+                chartCache.Keep(route.sha256, file.path,
+                                std::make_shared<const std::string>(result.body));
+            }
             break;
         case RouteKind::RunOriginal:
             result = {200, "application/octet-stream", file.bytes, file.name, {}};

@@ -1,10 +1,14 @@
-// The route table and the chart block: every path the server answers and
-// the bytes the chart reads.
+// The route table and the chart block: every path the server answers, the
+// bytes the chart reads and the cache that keeps them.
+#include "web/ChartCache.h"
 #include "web/ChartData.h"
 #include "web/Routes.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,4 +123,33 @@ TEST(ChartDataTest, MetaNamesLimitsAndEscapes)
     EXPECT_EQ(ChartMetaJson(feed, channels),
               "{\"channels\":[{\"name\":\"Temp\\u003c/script\\u003e\",\"unit\":\"℃\","
               "\"decimals\":1,\"limits\":[{\"kind\":\"low\",\"value\":2}]}]}");
+}
+
+TEST(ChartCacheTest, HoldsWhileTheFileStaysAsItWas)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("quorvel-chart-cache-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string a = (dir / "a.LQRec").string();
+    const std::string b = (dir / "b.LQRec").string();
+    std::ofstream(a) << "one";
+    std::ofstream(b) << "two";
+    ChartCache cache(2);
+    cache.Keep(kSha, a, std::make_shared<const std::string>("block a"));
+    ASSERT_TRUE(cache.Find(kSha, a));
+    EXPECT_EQ(*cache.Find(kSha, a), "block a");
+    EXPECT_FALSE(cache.Find(kSha, b));                 // another file
+    EXPECT_FALSE(cache.Find(std::string(64, 'b'), a)); // another content
+
+    std::ofstream(a) << "one, changed";
+    EXPECT_FALSE(cache.Find(kSha, a));
+
+    // The least recently used goes first.
+    cache.Keep(kSha, a, std::make_shared<const std::string>("a"));
+    cache.Keep(std::string(64, 'b'), b, std::make_shared<const std::string>("b"));
+    cache.Find(kSha, a);
+    cache.Keep(std::string(64, 'c'), b, std::make_shared<const std::string>("c"));
+    EXPECT_TRUE(cache.Find(kSha, a));
+    EXPECT_FALSE(cache.Find(std::string(64, 'b'), b));
+    std::filesystem::remove_all(dir);
 }
