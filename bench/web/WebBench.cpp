@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <filesystem>
 #include <httplib.h>
 #include <sys/resource.h>
@@ -21,13 +22,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// QUORVEL_WEB_BENCH_DIR keeps the library for whole-process runs of
+// `quorvel-cli serve` against it; otherwise it goes when the program ends.
 struct ScratchFolder
 {
-    fs::path path = fs::temp_directory_path() / ("quorvel-web-bench-" + std::to_string(::getpid()));
+    const char* kept = std::getenv("QUORVEL_WEB_BENCH_DIR");
+    fs::path path =
+        kept != nullptr && *kept != '\0'
+            ? fs::path(kept)
+            : fs::temp_directory_path() / ("quorvel-web-bench-" + std::to_string(::getpid()));
     ~ScratchFolder()
     {
         std::error_code ec;
-        fs::remove_all(path, ec);
+        if (kept == nullptr || *kept == '\0') {
+            fs::remove_all(path, ec);
+        }
     }
 };
 
@@ -72,7 +81,7 @@ const Library& TheLibrary()
     static const Library library = [] {
         Library l;
         const fs::path records = BenchFolder() / "records";
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < 10000 && !fs::exists(records / "widest.LQRec"); ++i) {
             WriteRecord(records / std::to_string(i % 20) / ("r" + std::to_string(i) + ".LQRec"),
                         1 + i % 7, 20, i);
         }
