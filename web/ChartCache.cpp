@@ -7,6 +7,11 @@ namespace {
 // Size and modification time in nanoseconds; false when the file is gone.
 bool StampOf(const std::string& path, std::int64_t* size, std::int64_t* mtime)
 {
+    if (path.empty()) {
+        *size = -1;
+        *mtime = 0;
+        return true;
+    }
     struct stat st
     {
     };

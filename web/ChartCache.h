@@ -9,7 +9,8 @@
 // The chart blocks made last, by record content, so that a chart loaded
 // again (a reload, several people on one run) costs a file check instead of
 // a decode. An entry holds while its file keeps its size and modification
-// time. Bounded in entries (a block is at most about 1.2 MB). Any thread.
+// time; one made from the library's own copy of the content (no path) holds
+// for good. Bounded in entries (a block is at most about 1.2 MB). Any thread.
 class ChartCache
 {
 public:

@@ -3,6 +3,7 @@
 #include "web/Html.h"
 #include "web/Pages.h"
 #include "web/Routes.h"
+#include "web/TempFolder.h"
 #include "web/WebRecord.h"
 #include "web/WebSite.h"
 
@@ -46,22 +47,6 @@ WebResponse StudyRoute(Catalogue& catalogue, RouteKind kind, const QueryPairs& q
 // `name` with quotes, back-slashes and control bytes replaced, for a header's
 // quoted file name.
 std::string SafeFileName(const std::string& name);
-
-// A private folder under the system's temporary folder, removed with all it
-// holds when the object goes.
-class TempFolder
-{
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    bool Ok() const { return !m_path.empty(); }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 // The whole content of a file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

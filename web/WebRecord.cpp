@@ -82,6 +82,7 @@ WebRecordFile LoadRecordForWeb(Catalogue&, const CatalogueEntry& entry)
         }
         file.bytes = std::move(bytes);
         file.path = p.path;
+        file.catalogued = p.path;
         file.name = std::filesystem::path(p.path).filename().string();
         return file;
     }

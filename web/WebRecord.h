@@ -1,7 +1,9 @@
 #pragma once
 
 #include "catalogue/Catalogue.h"
+#include "web/TempFolder.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,9 +30,15 @@ std::vector<std::string> CataloguedPaths(Catalogue& catalogue, const std::string
 struct WebRecordFile
 {
     std::string bytes; // the record file's content
-    std::string path;  // a readable file holding it (the catalogued path)
+    // A file holding exactly `bytes`, for the readers that take a path: the
+    // catalogued file, or a private copy that lives as long as this object.
+    std::string path;
+    // The catalogued file it came from; empty when the catalogue's own copy
+    // of the bytes was used because no catalogued file is present.
+    std::string catalogued;
     std::string name;  // the file's name, no folder, for downloads and headers
     std::string error; // why nothing could be read; empty when read
+    std::shared_ptr<const TempFolder> copy;
     bool Ok() const { return error.empty(); }
 };
 

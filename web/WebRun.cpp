@@ -19,24 +19,6 @@
 #include <sstream>
 #include <unistd.h>
 
-TempFolder::TempFolder()
-{
-    std::error_code ec;
-    std::string pattern =
-        (std::filesystem::temp_directory_path(ec) / "quorvel-web-XXXXXX").string();
-    if (!ec && ::mkdtemp(pattern.data()) != nullptr) {
-        m_path = pattern;
-    }
-}
-
-TempFolder::~TempFolder()
-{
-    if (!m_path.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-}
-
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -67,9 +49,12 @@ bool OpenSession(RecordSession& session, const WebRecordFile& file)
     return static_cast<bool>(session.Open(file.path));
 }
 
-WebIntegrity IntegrityOf(Catalogue& catalogue, const std::string& path)
+WebIntegrity IntegrityOf(Catalogue& catalogue, const WebRecordFile& file)
 {
-    switch (catalogue.Verify(path).state) {
+    if (file.catalogued.empty()) {
+        return WebIntegrity::Missing;
+    }
+    switch (catalogue.Verify(file.catalogued).state) {
     case VerifyState::Unchanged:
         return WebIntegrity::Unchanged;
     case VerifyState::Modified:
@@ -80,6 +65,25 @@ WebIntegrity IntegrityOf(Catalogue& catalogue, const std::string& path)
         break;
     }
     return WebIntegrity::Missing;
+}
+
+// The signatures of the record: those beside its file, as `verify` and the
+// report check them; without a file, the statements the library keeps for
+// its content.
+std::vector<SignatureCheck> SignaturesOf(const WebRecordFile& file, AuditTrail* trail)
+{
+    if (!file.catalogued.empty() || trail == nullptr) {
+        return CheckRecordSignatures(file.catalogued, trail);
+    }
+    const std::string sha256 = Sha256Hex(file.bytes);
+    std::string text;
+    for (const std::string& statement : trail->Signatures(sha256)) {
+        text += statement + "\n";
+    }
+    return CheckSignatures(text, sha256, [trail](const std::string& fingerprint) {
+        const std::optional<AuditTrail::SigningKey> key = trail->FindKey(fingerprint);
+        return key ? std::optional<std::string>(key->publicKey) : std::nullopt;
+    });
 }
 
 DownloadResult Failed(int status, const std::string& why)
@@ -107,12 +111,12 @@ std::optional<RunPageData> RunPageDataOf(Catalogue& catalogue, AuditTrail* trail
     source.madeAt = static_cast<std::int64_t>(std::time(nullptr));
     data.content = BuildReportContent(session.Browser(), session.Stats(), source);
     data.chartMeta = ChartMetaJson(session.Browser().Feed(), session.Browser().Channels());
-    data.integrity = IntegrityOf(catalogue, file.path);
-    data.signatures = CheckRecordSignatures(file.path, trail);
+    data.integrity = IntegrityOf(catalogue, file);
+    data.signatures = SignaturesOf(file, trail);
     if (trail != nullptr) {
         AuditFilter filter;
         filter.sha256 = entry.record.sha256;
-        filter.file = file.path;
+        filter.file = file.catalogued;
         data.audit = trail->List(filter);
     }
     return data;
@@ -170,7 +174,7 @@ DownloadResult ReportPdfOf(const WebRecordFile& file, AuditTrail* trail, const G
     request.source.madeAt = static_cast<std::int64_t>(std::time(nullptr));
     request.paper = DefaultPaper(CurrentEdition(), QLocale::system());
     // The catalogue's connection is this thread's: signatures are read here.
-    request.signatures = ValidSignatureSummaries(CheckRecordSignatures(file.path, trail));
+    request.signatures = ValidSignatureSummaries(SignaturesOf(file, trail));
     const TempFolder folder;
     const std::string out = folder.File("report.pdf");
     bool ok = false;

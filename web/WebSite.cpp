@@ -321,7 +321,7 @@ WebResponse WebSite::Impl::Page(const WebRequest& request, const Route& route,
             result = ChartDataOf(file);
             // Only the content the link names is kept for it.
             if (result.status == 200 && Sha256Hex(file.bytes) == route.sha256) {
-                chartCache.Keep(route.sha256, file.path,
+                chartCache.Keep(route.sha256, file.catalogued,
                                 std::make_shared<const std::string>(result.body));
             }
             break;
