@@ -81,6 +81,7 @@ std::string AuditPage(const PageContext& context, const AuditPageData& data);
 struct StudyPageData
 {
     std::vector<std::string> records;  // the chosen SHA-256s, in order
+    std::vector<std::string> names;    // "test name, model serial" of each, when found
     std::string channel;               // as asked; empty for the temperature
     std::vector<std::string> channels; // those every record has
     std::optional<Study> study;

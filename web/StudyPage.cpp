@@ -58,8 +58,10 @@ std::string StudyPage(const PageContext& context, const StudyPageData& data)
     body += TableHtml(BuildLoggerTable(study), "loggers");
     body += TableHtml(BuildSummaryTable(study), "summary");
     body += "<ul class=\"records\">";
-    for (const std::string& sha : data.records) {
-        body += "<li><a href=\"" + RunPath(sha) + "\">" + HtmlEscape(sha) + "</a></li>";
+    for (std::size_t i = 0; i < data.records.size(); ++i) {
+        const std::string& name = i < data.names.size() ? data.names[i] : data.records[i];
+        body +=
+            "<li><a href=\"" + RunPath(data.records[i]) + "\">" + HtmlEscape(name) + "</a></li>";
     }
     body += "</ul>";
     return PageFrame(context, std::string(Text(TextId::WebStudy)), body);

@@ -81,6 +81,8 @@ WebResponse StudyRoute(Catalogue& catalogue, RouteKind kind, const QueryPairs& q
                                                       file.error.c_str())));
         }
         files.push_back({file.path, catalogue.Position(sha)});
+        const RecordSummary& r = entry->record;
+        data.names.push_back(r.testName + ", " + r.model + " " + r.serial);
     }
     const StudyFiles read = ReadStudyFiles(files);
     if (read.Failed()) {
