@@ -104,12 +104,21 @@ DeviceBridge::DeviceBridge(DeviceState& state, DeviceShell& shell, AppPrompts& p
     if (!options.savedRunsFile.isEmpty()) {
         setup.savedRunsFile = FsPathFromPath(options.savedRunsFile);
     }
+    setup.startLater = options.startLater;
+    m_watchPlugEvents = options.watchPlugEvents;
     m_device = std::make_unique<DeviceThread>(m_state, static_cast<DeviceUi&>(*this), setup);
     connect(m_device.get(), &DeviceThread::Settled, this, &DeviceBridge::OnSettled);
     connect(&m_shell.WaitWindow(), &CDlgWaitInfo::CancelClicked, this,
             [this] { m_device->RequestCancel(); });
+    if (!options.startLater) {
+        Start();
+    }
+}
 
-    if (options.watchPlugEvents) {
+void DeviceBridge::Start()
+{
+    m_device->Start();
+    if (m_watchPlugEvents && !m_monitor) {
         m_monitor = std::make_unique<UdevMonitor>();
         if (m_monitor->IsValid() && m_monitor->Fd() >= 0) {
             m_notifier = new QSocketNotifier(m_monitor->Fd(), QSocketNotifier::Read, this);
@@ -136,6 +145,7 @@ void DeviceBridge::ReadPlugNotices()
 
 void DeviceBridge::Run(DeviceThread::Job job)
 {
+    Start(); // a command given before the window finished starting
     m_device->Post(std::move(job));
     m_shell.UpdateCommandStates();
 }

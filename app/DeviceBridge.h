@@ -35,12 +35,19 @@ public:
         bool watchPlugEvents = true; // udev notices
         // Where the saved runs are remembered (device/SavedRuns.h), or empty for nowhere.
         QString savedRunsFile;
+        // Looks at the system's devices only from Start() on (after the
+        // window's first paint); commands given before wait for it.
+        bool startLater = false;
     };
 
     // `state`, `shell` and `prompts` must outlive the bridge; `parent` owns it.
     DeviceBridge(DeviceState& state, DeviceShell& shell, AppPrompts& prompts,
                  const Options& options, QObject* parent);
     ~DeviceBridge() override;
+    // Starts the device thread and the plug notices of a `startLater` bridge;
+    // a user command starts them too. No effect once started.
+    void Start();
+    bool Started() const { return m_device->Started(); }
 
     // FrameDevice
     bool IsConnected() const override;
@@ -100,6 +107,7 @@ private:
     DeviceShell& m_shell;
     AppPrompts& m_prompts;
     std::unique_ptr<DeviceThread> m_device;
+    bool m_watchPlugEvents = true;
     std::unique_ptr<UdevMonitor> m_monitor;
     QSocketNotifier* m_notifier = nullptr;
     bool m_wasSilent = false;

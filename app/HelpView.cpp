@@ -1,5 +1,6 @@
 #include "app/HelpView.h"
 
+#include "app/MhtReader.h"
 #include "qtcommon/QtText.h"
 
 #include <QDialog>
@@ -147,7 +148,7 @@ bool CHelpView::LoadArchive()
         return false;
     }
     const QByteArray bytes = file.readAll();
-    m_archive = ParseMhtArchive(std::string_view(bytes.constData(), bytes.size()));
+    m_archive = ReadMhtArchive(std::string_view(bytes.constData(), bytes.size()), &m_archiveError);
     return m_archive.has_value();
 }
 
@@ -156,7 +157,11 @@ QVariant CHelpView::loadResource(int type, const QUrl& name)
     const bool isArchive = name.isLocalFile() && name.toLocalFile() == m_archivePath;
     if (isArchive || name.toString() == m_address) {
         if (!LoadArchive()) {
-            return QTextArgs(TextId::AppHelpMissing, {m_archivePath.toHtmlEscaped()});
+            if (m_archiveError.isEmpty()) {
+                return QTextArgs(TextId::AppHelpMissing, {m_archivePath.toHtmlEscaped()});
+            }
+            return QTextArgs(TextId::AppHelpUnreadable,
+                             {m_archivePath.toHtmlEscaped(), m_archiveError.toHtmlEscaped()});
         }
         const MhtResource& root = m_archive->root;
         auto decoder = QStringDecoder(root.charset.empty() ? "utf-8" : root.charset.c_str());

@@ -49,4 +49,5 @@ private:
     QString m_address;
     QString m_archivePath;
     std::optional<MhtArchive> m_archive;
+    QString m_archiveError; // why the archive could not be read, or empty
 };

@@ -94,6 +94,15 @@ void CLQ310App::SetPrompts(std::unique_ptr<AppPrompts> prompts)
 
 bool CLQ310App::Start(const CommandLine& commandLine)
 {
+    if (!Show(commandLine)) {
+        return false;
+    }
+    FinishStart();
+    return true;
+}
+
+bool CLQ310App::Show(const CommandLine& commandLine)
+{
     Recent.Load(*m_store);
     LoadSettings(*m_store, Settings);
     ApplicationLook = LoadApplicationLook(*m_store);
@@ -132,22 +141,32 @@ bool CLQ310App::Start(const CommandLine& commandLine)
     // the library's own files in the user's data folder, never beside the
     // program.
     link.savedRunsFile = PathFromFs(SavedRunsFile());
+    link.startLater = true;
     m_bridge = new DeviceBridge(State, *m_frame, *m_prompts, link, m_frame.get());
     m_frame->SetDevice(m_bridge);
     m_bridge->SetAudit(m_audit.get());
     QObject::connect(m_frame.get(), &CMainFrame::RecordOpened, m_bridge,
                      [bridge = m_bridge] { bridge->RecordOpened(); });
-    CreateViews();
+    m_live = CreateLiveView();
+    m_frame->CreateViews(m_live, nullptr, nullptr);
+    m_frame->SetViewsToCome([this] { CreatePages(); });
+    m_recordToOpen = commandLine.recordFile;
     m_frame->show();
     m_frame->repaint();
-
-    if (!commandLine.recordFile.isEmpty() && m_frame->OpenRecord(commandLine.recordFile)) {
-        m_frame->AddRecentFile(commandLine.recordFile);
-    }
     return true;
 }
 
-void CLQ310App::CreateViews()
+void CLQ310App::FinishStart()
+{
+    m_frame->MakeViewsToCome();
+    m_bridge->Start();
+    const QString record = std::exchange(m_recordToOpen, {});
+    if (!record.isEmpty() && m_frame->OpenRecord(record)) {
+        m_frame->AddRecentFile(record);
+    }
+}
+
+CLQ310View* CLQ310App::CreateLiveView()
 {
     LiveRequests requests;
     requests.setAutoRefresh = [bridge = m_bridge](bool on) { bridge->SetAutoRefresh(on); };
@@ -167,6 +186,11 @@ void CLQ310App::CreateViews()
         }
         return dialog.Param;
     });
+    return live;
+}
+
+void CLQ310App::CreatePages()
+{
     DataViewHost host;
     host.trendPos = [this] { return Settings.TrendPos; };
     host.setTrendPos = [this](int pos) { Settings.TrendPos = pos; };
@@ -182,8 +206,8 @@ void CLQ310App::CreateViews()
                      &CMainFrame::UpdateCaption);
     auto* help =
         new CHelpView(HelpAddress(HelpFolder(m_programFolder), QText(TextId::AppHelpFileName)));
-    m_bridge->SetViews(live, records);
-    m_frame->CreateViews(live, records, help);
+    m_bridge->SetViews(m_live, records);
+    m_frame->CreateViews(nullptr, records, help);
     HookUpStudies(*m_frame, HookUpLibrary(*m_frame, *m_store, DataFolder, m_audit.get()));
 }
 

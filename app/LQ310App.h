@@ -10,6 +10,7 @@
 #include <memory>
 
 class AppAudit;
+class CLQ310View;
 class CMainFrame;
 class DeviceBridge;
 class FrameDevice;
@@ -37,8 +38,17 @@ public:
     CLQ310App& operator=(const CLQ310App&) = delete;
 
     // Loads the settings, prepares the folders, creates and shows the main
-    // window and opens a record file named on the command line.
+    // window and opens a record file named on the command line: Show() and
+    // FinishStart() at once.
     bool Start(const CommandLine& commandLine);
+    // The part the user waits for: the settings, the main window with its
+    // live view, shown and painted. The other pages, the library and the
+    // device thread wait for FinishStart() (or for the first command that
+    // needs them), so the window appears as soon as it can.
+    bool Show(const CommandLine& commandLine);
+    // Creates the other pages, starts the device thread and opens the
+    // command line's record; after Show(), once.
+    void FinishStart();
     // Writes the settings; called once, after the main window closed normally.
     void Exit();
 
@@ -63,13 +73,16 @@ public:
     QString DataFolder;
 
 private:
-    void CreateViews();
+    CLQ310View* CreateLiveView();
+    void CreatePages();
 
     Options m_options;
     std::unique_ptr<QSettings> m_store;
     std::unique_ptr<AppPrompts> m_prompts;
     std::unique_ptr<CMainFrame> m_frame;
     DeviceBridge* m_bridge = nullptr; // owned by the main window
+    CLQ310View* m_live = nullptr;     // owned by the main window
+    QString m_recordToOpen;           // the command line's, until FinishStart
     std::unique_ptr<AppAudit> m_audit;
     QString m_programFolder;
 };

@@ -127,6 +127,13 @@ LibraryView* HookUpLibrary(CMainFrame& frame, QSettings& store, const QString& d
             window->ShowRecordBrowser(); // the record is what the user asked to see
         }
     });
+    QObject::connect(library, &LibraryView::OpenFromCatalogueRequested, window,
+                     [window](const QString& path) {
+                         if (window->OpenRecord(path)) {
+                             window->SetRecordIntegrity(path, RecordIntegrity::FromCatalogue);
+                             window->ShowRecordBrowser();
+                         }
+                     });
     QObject::connect(window, &CMainFrame::RecordOpened, library,
                      [library](const QString& path) { library->CatalogueRecord(path, false); });
     QObject::connect(

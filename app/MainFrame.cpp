@@ -106,28 +106,43 @@ QString CMainFrame::RecordPathText() const
 
 void CMainFrame::CreateViews(QWidget* liveView, RecordPage* recordPage, CHelpView* helpView)
 {
-    m_views = {liveView, recordPage, helpView};
-    m_recordPage = recordPage;
-    for (QWidget* view : m_views) {
-        if (view != nullptr) {
+    for (std::size_t i = 0; i < 3; ++i) {
+        QWidget* view = std::array<QWidget*, 3>{liveView, recordPage, helpView}[i];
+        if (view != nullptr && m_views[i] == nullptr) {
+            m_views[i] = view;
             m_stack->addWidget(view);
         }
     }
     if (recordPage != nullptr) {
+        m_recordPage = recordPage;
         recordPage->SetSession(m_session);
         connect(recordPage, &RecordPage::StatusTextChanged, this, &CMainFrame::UpdateCaption);
     }
-    m_activeView = 0;
     if (liveView != nullptr) {
+        m_activeView = 0;
         m_stack->setCurrentWidget(liveView);
     }
     UpdateCaption();
     UpdateCommandStates();
 }
 
+void CMainFrame::SetViewsToCome(std::function<void()> make)
+{
+    m_viewsToCome = std::move(make);
+    UpdateCommandStates();
+}
+
+void CMainFrame::MakeViewsToCome()
+{
+    if (const std::function<void()> make = std::exchange(m_viewsToCome, {})) {
+        make();
+    }
+}
+
 void CMainFrame::SwitchView(int commandId)
 {
     const int n = commandId - IdViewCommunication;
+    MakeViewsToCome();
     if (n < 0 || n >= kViewCount || m_views[static_cast<std::size_t>(n)] == nullptr ||
         n == m_activeView) {
         return;
@@ -176,6 +191,8 @@ void CMainFrame::UpdateCaption()
         QStringLiteral("%1  %2").arg(name, view != nullptr ? view->windowTitle() : QString());
     if (recordShown && session.Integrity() == RecordIntegrity::Modified) {
         caption += "  (" + QText(TextId::CatModifiedSinceDownload) + ")";
+    } else if (recordShown && session.Integrity() == RecordIntegrity::FromCatalogue) {
+        caption += "  (" + QText(TextId::CatOpenedFromCatalogue) + ")";
     }
     if (recordShown) {
         // The list and chart show the computer's local time: say which, and
@@ -252,6 +269,7 @@ QString CMainFrame::CaptionText() const
 
 bool CMainFrame::OpenRecord(const QString& path)
 {
+    MakeViewsToCome(); // the Data View shows what is opened
     // The session's reader never blocks on a FIFO and says why a name is refused.
     const RecordOpenResult opened = m_session->Open(FsPathFromPath(path));
     if (!opened) {
@@ -416,6 +434,7 @@ void CMainFrame::UpdateDevicePane()
 
 void CMainFrame::OnCommand(int commandId)
 {
+    MakeViewsToCome();
     if (commandId >= IdRecentFileFirst && commandId <= IdRecentFileLast) {
         OpenRecentFile(commandId - IdRecentFileFirst);
         return;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 class CCaptionBar;
@@ -44,10 +45,17 @@ public:
     // The device link the commands go to; null (the default) disables them.
     // It must outlive the window or be cleared first.
     void SetDevice(FrameDevice* device);
-    // Puts the pages in place (live view, record browser, help); called once.
+    // Puts the pages in place (live view, record browser, help); a null page
+    // is left for a later call to give. The live view, when given, is shown.
     void CreateViews(QWidget* liveView, RecordPage* recordPage, CHelpView* helpView);
     // The record library's page, after CreateViews; without it the view stays disabled.
     void AddLibraryView(QWidget* library);
+    // For a window shown before its other pages exist: `make` creates them
+    // (it calls CreateViews and AddLibraryView). Until it ran, their commands
+    // look enabled as they will be, and the first that needs a page runs it.
+    void SetViewsToCome(std::function<void()> make);
+    // Runs what SetViewsToCome gave, once; no effect otherwise.
+    void MakeViewsToCome();
     // The library's verdict on the file at `path`: a modified shown record
     // gets "modified since download" after the Data View's caption. A verdict
     // on a file no longer shown is dropped.
@@ -151,6 +159,7 @@ private:
     CCaptionBar* m_caption = nullptr;
     QStackedWidget* m_stack = nullptr;
     std::array<QWidget*, kViewCount> m_views{};
+    std::function<void()> m_viewsToCome;
     RecordPage* m_recordPage = nullptr;
     int m_activeView = 0;
     QString m_documentTitle;

@@ -330,7 +330,7 @@ void CMainFrame::UpdateCommandStates()
     m_actions[IdReport]->setEnabled(canExport);
     for (int i = 0; i < kViewCount; ++i) {
         QAction* action = m_actions[IdViewCommunication + i];
-        action->setEnabled(m_views[static_cast<std::size_t>(i)] != nullptr);
+        action->setEnabled(m_views[static_cast<std::size_t>(i)] != nullptr || m_viewsToCome);
         action->setChecked(i == m_activeView);
     }
     if (QAction* look = m_actions.value(m_services.applicationLook)) {

@@ -24,5 +24,9 @@ struct MhtArchive
     const MhtResource* Find(std::string_view reference) const;
 };
 
-// Parses the archive's bytes; nothing when they hold no HTML page.
+// A reference's last path element, the second key a resource is kept under.
+std::string MhtLastElement(std::string_view location);
+
+// Parses the archive's bytes; nothing when they hold no HTML page. Needs the
+// MIME library: the program calls it through MhtReader.h.
 std::optional<MhtArchive> ParseMhtArchive(std::string_view bytes);

@@ -72,18 +72,19 @@ int main(int argc, char** argv)
     }
 
     CLQ310App app;
-    if (commandLine.quitAfterShow) {
-        // The start-up measurement ends at the first paint; nothing is saved.
-        // Queued first, so what the window puts off until after its first
-        // paint (the library, the help) is not counted as start-up.
-        QTimer::singleShot(0, &application, [] { QApplication::exit(0); });
-    }
-    if (!app.Start(commandLine)) {
+    if (!app.Show(commandLine)) {
         return 1;
     }
     if (commandLine.quitAfterShow) {
+        // The start-up measurement ends at the first paint, which Show() made,
+        // and one turn of the event loop, as its yardstick's does; nothing is
+        // saved, and what waits for FinishStart() is not counted.
+        QTimer::singleShot(0, &application, [] { QApplication::exit(0); });
         return QApplication::exec();
     }
+    // After the first paint has reached the screen: what the window does not
+    // show yet (the other pages, the library, the device thread).
+    QTimer::singleShot(0, &application, [&app] { app.FinishStart(); });
     QApplication::setQuitOnLastWindowClosed(true);
     const int status = QApplication::exec();
     app.Exit();

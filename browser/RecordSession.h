@@ -20,6 +20,9 @@ enum class RecordIntegrity
     Unknown, // not checked (yet), or a record that came straight from the instrument
     Unchanged,
     Modified,
+    // A copy the library wrote from the bytes it keeps (checked against their
+    // hash), because the record's file is on no path of this computer.
+    FromCatalogue,
 };
 
 struct RecordOpenResult

@@ -35,9 +35,21 @@ struct Catalogue::Known
     {
         FileStamp stamp;
         bool missing = false;
+        std::string sha256;
     };
     std::map<std::string, File> files;
     std::map<std::string, FileStamp> refused;
+    // Whether this pass keeps record bytes, and the contents whose bytes
+    // are kept already (read only while keeping is on).
+    bool keep = false;
+    std::set<std::string> held;
+
+    // A file whose content this pass should keep but whose bytes are not
+    // kept yet (keeping was off when it was read).
+    bool LacksBytes(const File& file) const
+    {
+        return keep && file.stamp.size <= kMaxKeptRecordBytes && held.count(file.sha256) == 0;
+    }
 };
 
 namespace {
@@ -106,6 +118,7 @@ std::unique_ptr<Catalogue> Catalogue::Open(const std::string& setting, std::stri
         }
         return nullptr;
     }
+    catalogue->ReadKeepSetting();
     if (!catalogue->m_readOnly) {
         AddPendingRecords(*catalogue);
     }
@@ -364,7 +377,8 @@ bool Catalogue::WriteTransaction(const std::function<bool()>& work)
 bool Catalogue::IndexFile(const fs::path& file, Origin origin)
 {
     const std::string path = NormalizedPath(file);
-    const ScannedRecord scan = ScanRecordFile(path);
+    ReadKeepSetting(); // another program may have changed it since the opening
+    const ScannedRecord scan = ScanRecordFile(path, m_keepBytes);
     if (!scan.summary) {
         const FileStamp stamp = StampOf(path).value_or(FileStamp{});
         Transaction([&] { return WriteRefusal(path, scan.error, stamp); });
@@ -431,12 +445,23 @@ bool Catalogue::Survey(const std::vector<std::string>& folders, bool everything,
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    if (!q.exec("SELECT path, size, mtime, missing FROM files")) {
+    if (!q.exec("SELECT path, size, mtime, missing, sha256 FROM files")) {
         return Fail("read the catalogued files", q.lastError());
     }
     while (q.next()) {
         known.files[PathOfColumn(q.value(0))] = {{q.value(1).toLongLong(), q.value(2).toLongLong()},
-                                                 q.value(3).toInt() != 0};
+                                                 q.value(3).toInt() != 0,
+                                                 TextOf(q.value(4))};
+    }
+    ReadKeepSetting();
+    known.keep = m_keepBytes;
+    if (known.keep) {
+        if (!q.exec("SELECT sha256 FROM record_bytes")) {
+            return Fail("read the kept records", q.lastError());
+        }
+        while (q.next()) {
+            known.held.insert(TextOf(q.value(0)));
+        }
     }
     if (!q.exec("SELECT path, size, mtime FROM refused")) {
         return Fail("read the refused files", q.lastError());
@@ -492,13 +517,20 @@ IndexReport Catalogue::IndexPaths(const std::vector<std::string>& folders, bool 
                 stored = Transaction([&] { return WriteMissing(path); });
                 report.missing += k != known.files.end() && !k->second.missing ? 1 : 0;
             }
-        } else if (k != known.files.end() && !k->second.missing && k->second.stamp == *stamp) {
+        } else if (k != known.files.end() && !k->second.missing && k->second.stamp == *stamp &&
+                   !known.LacksBytes(k->second)) {
             ++report.unchanged;
         } else if (r != known.refused.end() && r->second == *stamp) {
             ++report.unchanged;
             ++report.refused;
         } else {
-            const ScannedRecord scan = ScanRecordFile(path);
+            ScannedRecord scan = ScanRecordFile(path, known.keep);
+            if (scan.summary && known.keep) {
+                // A copy of content kept already need not travel to the server again.
+                if (!known.held.insert(scan.summary->sha256).second) {
+                    scan.bytes.clear();
+                }
+            }
             if (scan.summary) {
                 stored = Transaction([&] { return WriteScan(path, Origin::Found, scan); });
                 report.read += stored ? 1 : 0;
@@ -573,11 +605,25 @@ IndexReport Catalogue::Rebuild(const Progress& progress, const std::atomic<bool>
                 return Fail("clear the catalogue", q.lastError());
             }
         }
+        // Bytes still to keep are read here, one file at a time, rather than
+        // held in memory for the whole library until the commit.
+        std::set<std::string> kept = known.held;
         for (const RebuildOutcome& o : outcomes) {
             if (!o.stamp) {
                 continue;
             }
             if (o.scan.summary) {
+                const std::string& sha = o.scan.summary->sha256;
+                if (known.keep && kept.count(sha) == 0) {
+                    const std::optional<QByteArray> bytes = ReadRecordBytes(o.path);
+                    // Changed since it was read: its next indexing keeps it.
+                    if (bytes && Sha256OfBytes(*bytes) == sha) {
+                        if (!WriteBytes(sha, *bytes)) {
+                            return false;
+                        }
+                        kept.insert(sha);
+                    }
+                }
                 if (!WriteScan(o.path, Origin::Found, o.scan)) {
                     return false;
                 }

@@ -4,11 +4,13 @@
 #include "catalogue/CatalogueTypes.h"
 #include "catalogue/RecordScan.h"
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,6 +123,35 @@ public:
     // Keeps `label` for the content (an empty label forgets it).
     bool SetPosition(const std::string& sha256, const std::string& label);
 
+    // Record bytes (see CatalogueBytes.cpp). With keeping on, every indexing
+    // (IndexFile, AddFolders, Refresh, Rebuild) stores the bytes of each
+    // content it reads, once per SHA-256, and never replaces or drops them:
+    // a file changed on disk keeps its first content in the catalogue.
+
+    // The bytes of the record with this content, checked against the hash;
+    // nullopt when the catalogue does not hold them (or cannot be read: LastError()).
+    std::optional<QByteArray> RecordBytes(const std::string& sha256);
+    // Whether this catalogue keeps record bytes (the setting, or PostgreSQL's default).
+    bool KeepsRecordBytes() const;
+    // Turns keeping on or off for every program that uses this catalogue (it
+    // is kept in the catalogue itself). Bytes already kept stay.
+    bool SetKeepsRecordBytes(bool keep);
+    // The hashes (lower-case hex) of the contents whose bytes are held and
+    // that start with `prefix`, in order, at most `limit`; empty on failure
+    // too (LastError() then says why).
+    std::vector<std::string> HeldRecordHashes(const std::string& prefix, int limit);
+    // A catalogued file with its current content and its first (the tamper baseline).
+    struct NamedFile
+    {
+        std::string path;
+        std::string sha256;
+        std::string firstSha256;
+        bool missing = false;
+    };
+    // The catalogued files whose whole path is `name` (as NormalizedPath
+    // gives it) or, for a name without "/", whose file name is `name`.
+    std::vector<NamedFile> FilesNamed(const std::string& name);
+
 private:
     Catalogue() = default;
     bool Connect(std::string* error);
@@ -137,6 +168,10 @@ private:
     bool WriteScan(const std::string& path, Origin origin, const ScannedRecord& scan);
     bool WriteRefusal(const std::string& path, RecordReadError reason, const FileStamp& stamp);
     bool WriteMissing(const std::string& path);
+    // Stores the bytes of content `sha256` unless some are stored already.
+    bool WriteBytes(const std::string& sha256, const QByteArray& bytes);
+    // Reads the keeping setting; the engine's default when none is stored.
+    void ReadKeepSetting();
     bool Exec(const std::string& sql);
     bool Fail(const std::string& what, const class QSqlError& error);
     // Runs `work` in a transaction; on a lost connection reconnects and runs it
@@ -147,4 +182,5 @@ private:
     QString m_connection;
     std::string m_lastError;
     bool m_readOnly = false;
+    bool m_keepBytes = false;
 };

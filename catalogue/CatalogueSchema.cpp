@@ -53,6 +53,15 @@ std::vector<std::string> CatalogueUpgradeFrom(int version)
             "CREATE TABLE IF NOT EXISTS positions (sha256 TEXT PRIMARY KEY, label TEXT NOT NULL)",
             "UPDATE meta SET value = '3' WHERE key = 'schema_version'",
         };
+    case 3:
+        // Version 4 keeps each record's bytes once, by content, so a client
+        // without the file can still open the run. A row is only ever added:
+        // the bytes of a path's first content stay when its file changes.
+        return {
+            "CREATE TABLE IF NOT EXISTS record_bytes ("
+            " sha256 TEXT PRIMARY KEY, size BIGINT NOT NULL, bytes BYTEA NOT NULL)",
+            "UPDATE meta SET value = '4' WHERE key = 'schema_version'",
+        };
     default:
         return {};
     }

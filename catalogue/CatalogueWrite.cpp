@@ -37,6 +37,9 @@ bool Catalogue::WriteScan(const std::string& path, Origin origin, const ScannedR
                    r.truncated ? 1 : 0})) {
         return Fail("store a record", q.lastError());
     }
+    if (!scan.bytes.isEmpty() && !WriteBytes(r.sha256, scan.bytes)) {
+        return false;
+    }
     for (const ChannelSummary& c : r.channels) {
         if (!RunQuery(q,
                       "INSERT INTO channels (sha256, channel, unit, min_v, max_v, mean_v,"

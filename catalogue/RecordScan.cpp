@@ -96,6 +96,36 @@ std::string Sha256OfFile(const std::filesystem::path& path)
     return hash.result().toHex().toStdString();
 }
 
+std::string Sha256OfBytes(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+std::optional<QByteArray> ReadRecordBytes(const std::filesystem::path& path)
+{
+    const std::optional<FileStamp> stamp = StampOf(path);
+    if (!stamp || stamp->size > kMaxKeptRecordBytes) {
+        return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    std::vector<char> chunk(64 * 1024);
+    while (file) {
+        file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        bytes.append(chunk.data(), static_cast<qsizetype>(file.gcount()));
+        if (bytes.size() > kMaxKeptRecordBytes) {
+            return std::nullopt; // grew while we read it
+        }
+    }
+    if (file.bad()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 RecordSummary SummarizeRecord(const RawRecord& image, int model, bool truncated)
 {
     const TestRecord record = DecodeRecord(image, model);
@@ -129,7 +159,7 @@ RecordSummary SummarizeRecord(const RawRecord& image, int model, bool truncated)
     return s;
 }
 
-ScannedRecord ScanRecordFile(const std::filesystem::path& path)
+ScannedRecord ScanRecordFile(const std::filesystem::path& path, bool keepBytes)
 {
     ScannedRecord out;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -140,7 +170,9 @@ ScannedRecord ScanRecordFile(const std::filesystem::path& path)
             out.error = read.error;
             return out;
         }
-        const std::string hash = Sha256OfFile(path);
+        // One read serves hash and bytes, so the bytes kept are the ones hashed.
+        std::optional<QByteArray> bytes = keepBytes ? ReadRecordBytes(path) : std::nullopt;
+        const std::string hash = bytes ? Sha256OfBytes(*bytes) : Sha256OfFile(path);
         const std::optional<FileStamp> after = StampOf(path);
         if (hash.empty() || !after) {
             out.error = RecordReadError::CannotOpen;
@@ -153,6 +185,7 @@ ScannedRecord ScanRecordFile(const std::filesystem::path& path)
         out.summary = SummarizeRecord(image, read.model, read.truncated);
         out.summary->sha256 = hash;
         out.summary->size = after->size;
+        out.bytes = bytes ? std::move(*bytes) : QByteArray();
         out.error = RecordReadError::None;
         break;
     }

@@ -3,6 +3,8 @@
 #include "catalogue/CatalogueTypes.h"
 #include "model/RecordFile.h"
 
+#include <QByteArray>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +29,15 @@ bool IsRecordCandidate(const std::filesystem::path& path);
 
 // Lower-case hexadecimal SHA-256 of the whole file; empty when it cannot be read.
 std::string Sha256OfFile(const std::filesystem::path& path);
+// The same of bytes in memory.
+std::string Sha256OfBytes(const QByteArray& bytes);
+
+// The largest file whose bytes the catalogue keeps (a record file is at most
+// about 128 KiB; anything far bigger is a record with junk appended).
+inline constexpr std::int64_t kMaxKeptRecordBytes = 4 * 1024 * 1024;
+// The whole file, opened by its bytes like Sha256OfFile; empty when it
+// cannot be read or is larger than kMaxKeptRecordBytes.
+std::optional<QByteArray> ReadRecordBytes(const std::filesystem::path& path);
 
 // A record file read and summarised: the statistics over all samples, the
 // hash of the bytes on disk and the stamp they were read under.
@@ -35,10 +46,13 @@ struct ScannedRecord
     RecordReadError error = RecordReadError::None; // None when `summary` is set
     std::optional<RecordSummary> summary;
     FileStamp stamp;
+    // The whole file as hashed, when asked for and not above kMaxKeptRecordBytes.
+    QByteArray bytes;
 };
 // Reads, hashes and summarises. A file that changes while it is read is read
-// again (twice at most) so that hash, stamp and figures belong together.
-ScannedRecord ScanRecordFile(const std::filesystem::path& path);
+// again (twice at most) so that hash, stamp, figures and bytes belong
+// together. With `keepBytes` the hash is taken of the bytes kept.
+ScannedRecord ScanRecordFile(const std::filesystem::path& path, bool keepBytes = false);
 
 // The summary of a decoded record image; `sha256` and `size` are the caller's.
 RecordSummary SummarizeRecord(const RawRecord& image, int model, bool truncated);

@@ -45,6 +45,10 @@ constexpr VerbExample kExamples[] = {
     {"library",
      "quorvel-cli --catalogue postgresql://lab@db.example/records library list --excursions",
      "List the runs that went beyond a limit from the team's shared record library."},
+    {"library",
+     "quorvel-cli --catalogue postgresql://lab@db.example/records library get 3f2a9c01 -o "
+     "run1.LQRec",
+     "Write out a record the team's library keeps, though its file is on another computer."},
     {"verify", "quorvel-cli verify --all",
      "Check every catalogued file; exit code 4 when one changed since it was first catalogued."},
     {"sign",

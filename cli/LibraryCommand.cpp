@@ -6,6 +6,7 @@
 #include "catalogue/CataloguePaths.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
+#include "cli/LibraryGet.h"
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
@@ -31,6 +32,10 @@ struct LibraryCliOptions
     bool excursions = false;
     bool json = false;
     std::string edition;
+    std::string record; // get
+    std::string output;
+    bool force = false;
+    std::string keep; // keep-bytes: "on" or "off"
 };
 
 // Local midnight starting the day YYYY-MM-DD; empty for anything else.
@@ -246,6 +251,47 @@ int RunList(const LibraryCliOptions& o)
     return 0;
 }
 
+int RunKeepBytes(const LibraryCliOptions& o)
+{
+    const std::unique_ptr<Catalogue> catalogue = OpenOrSay(o.catalogue);
+    if (!catalogue) {
+        return 1;
+    }
+    const bool keep = o.keep == "on";
+    std::string error;
+    const std::unique_ptr<AuditTrail> trail =
+        catalogue->ReadOnly()
+            ? nullptr
+            : AuditTrail::Open(*catalogue, ThisProcessActor("quorvel-cli", o.edition), &error);
+    if (!trail) {
+        if (error.empty()) {
+            error = "the catalogue " + catalogue->Location().Describe() + " is read-only";
+        }
+        PrintError(FormatPrintf(Text(TextId::AuditCannotWrite).data(), error.c_str()));
+        return 1;
+    }
+    AuditEntry entry;
+    entry.action = AuditAction::CatalogueSetting;
+    entry.changes.push_back(
+        {"keep record bytes", catalogue->KeepsRecordBytes() ? "on" : "off", o.keep});
+    if (!catalogue->SetKeepsRecordBytes(keep)) {
+        entry.outcome = AuditOutcome::Failed;
+        entry.cause = catalogue->LastError();
+        trail->Append(entry);
+        PrintError(
+            FormatPrintf(Text(TextId::CatWriteFailed).data(), catalogue->LastError().c_str()));
+        return 1;
+    }
+    if (!trail->Append(entry)) {
+        PrintError(FormatPrintf(Text(TextId::AuditCannotWrite).data(), trail->LastError().c_str()));
+        return 1;
+    }
+    std::cout << FormatPrintf(Text(keep ? TextId::CatKeepBytesOn : TextId::CatKeepBytesOff).data(),
+                              catalogue->Location().Describe().c_str())
+              << '\n';
+    return 0;
+}
+
 } // namespace
 
 void AddLibraryCommand(CLI::App& app, CliContext& context, CliAction& action)
@@ -282,8 +328,26 @@ void AddLibraryCommand(CLI::App& app, CliContext& context, CliAction& action)
         library->add_subcommand("rebuild", std::string(Text(TextId::CatHelpRebuild)));
     rebuild->callback([run, &action] { action = [run] { return run(RunRebuild); }; });
 
+    CLI::App* get = library->add_subcommand("get", std::string(Text(TextId::CatHelpGet)));
+    get->add_option("RECORD", o->record, std::string(Text(TextId::CatHelpGetRecord)))->required();
+    get->add_option("-o,--output", o->output, std::string(Text(TextId::CatHelpGetOutput)))
+        ->required();
+    get->add_flag("--force", o->force, std::string(Text(TextId::CatHelpGetForce)));
+    get->callback([o, &context, &action] {
+        action = [o, &context] {
+            return RunLibraryGet(context, o->catalogue, o->record, o->output, o->force);
+        };
+    });
+
+    CLI::App* keep =
+        library->add_subcommand("keep-bytes", std::string(Text(TextId::CatHelpKeepBytes)));
+    keep->add_option("SETTING", o->keep, "on or off")
+        ->required()
+        ->check(CLI::IsMember({"on", "off"}));
+    keep->callback([run, &action] { action = [run] { return run(RunKeepBytes); }; });
+
     // The catalogue option may also follow the sub-verb.
-    for (CLI::App* verb : {add, list, rebuild}) {
+    for (CLI::App* verb : {add, list, rebuild, get, keep}) {
         verb->fallthrough();
     }
 }

@@ -101,6 +101,25 @@ void BM_IndexCold1000(benchmark::State& state)
 }
 BENCHMARK(BM_IndexCold1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// AddFolders of 100 records of mixed sizes, without (0) and with (1) their
+// bytes kept: what keeping costs a first indexing.
+void BM_AddFolders100(benchmark::State& state)
+{
+    const fs::path folder = MakeRecords("hundred", 100, true);
+    const bool keep = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto catalogue = OpenFresh(BenchFolder() / "hundred.sqlite");
+        catalogue->SetKeepsRecordBytes(keep);
+        state.ResumeTiming();
+        const IndexReport report = catalogue->AddFolders({folder});
+        if (report.read != 100) {
+            state.SkipWithError("not every record was read");
+        }
+    }
+}
+BENCHMARK(BM_AddFolders100)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_IndexUnchanged1000(benchmark::State& state)
 {
     const fs::path folder = MakeRecords("mixed", 1000, true);

@@ -1,5 +1,6 @@
 #include "catalogue/widgets/LibraryView.h"
 
+#include "catalogue/RecordCache.h"
 #include "catalogue/widgets/CatalogueSettingsDialog.h"
 #include "catalogue/widgets/LibraryTableModel.h"
 #include "catalogue/widgets/LibraryWorker.h"
@@ -283,13 +284,6 @@ void LibraryView::BuildLayout()
     });
 }
 
-void LibraryView::OpenRow(int row)
-{
-    if (const CatalogueEntry* e = m_model->Entry(row)) {
-        emit OpenRequested(PathToOpen(*e));
-    }
-}
-
 bool LibraryView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_table && event->type() == QEvent::KeyPress) {
@@ -525,6 +519,9 @@ void LibraryView::CancelIndexing()
 
 void LibraryView::CatalogueRecord(const QString& path, bool saved)
 {
+    if (IsInRecordCache(FsPathFromPath(path))) {
+        return; // a copy of what the catalogue holds already, under another name
+    }
     StartPass([this, path, saved] {
         QMetaObject::invokeMethod(
             m_worker, [worker = m_worker, path, saved] { worker->CatalogueRecord(path, saved); });

@@ -76,7 +76,12 @@ public:
     void SetFolderMemory(std::function<QString()> last, std::function<void(const QString&)> keep);
     bool Busy() const { return m_busy || m_opening; }
     // Hooks for records the program saved or opened; see LibraryWorker.
+    // Copies in the record cache are left out.
     void CatalogueRecord(const QString& path, bool saved);
+    // Opens the record of a row (double-click, Enter): its file where one of
+    // its paths exists here, else its copy from the catalogue when the
+    // catalogue keeps it (see LibraryOpen.cpp).
+    void OpenRow(int row);
     // Adds a page beside the records (the audit trail), as a tab; the page
     // becomes the view's child.
     void AddPage(QWidget* page, const QString& title);
@@ -103,6 +108,10 @@ public:
 
 signals:
     void OpenRequested(const QString& path);
+    // A record whose file is on no path of this computer, written from the
+    // catalogue's kept bytes (checked against its hash) to `path` in the
+    // user's cache (see RecordCache.h), to be shown as opened from the catalogue.
+    void OpenFromCatalogueRequested(const QString& path);
     // "Compare": the files of the selected records, for a study.
     void CompareRequested(const QStringList& paths);
     void RecordChecked(const QString& path, bool modified);
@@ -120,7 +129,6 @@ protected:
 
 private:
     void BuildLayout();
-    void OpenRow(int row);
     void ShowContextMenu(const QPoint& at);
     void Open();
     void Close();

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 constexpr int kControlPollMs = 200;
@@ -230,17 +231,33 @@ private:
 
 DeviceThread::DeviceThread(DeviceState& guiState, DeviceUi& gui, const Setup& setup,
                            QObject* parent)
-    : QObject(parent), m_guiState(guiState)
+    : QObject(parent), m_guiState(guiState), m_gui(gui), m_setup(setup)
 {
     m_thread.setObjectName(QStringLiteral("device"));
-    m_worker = new DeviceWorker(*this, gui, guiState, setup);
+    if (!setup.startLater) {
+        Start();
+    }
+}
+
+void DeviceThread::Start()
+{
+    if (m_worker != nullptr) {
+        return;
+    }
+    m_worker = new DeviceWorker(*this, m_gui, m_guiState, m_setup);
     m_worker->moveToThread(&m_thread);
     m_thread.start();
+    for (auto& [job, userCommand] : std::exchange(m_beforeStart, {})) {
+        Send(std::move(job), userCommand);
+    }
 }
 
 DeviceThread::~DeviceThread()
 {
     m_stopping = true;
+    if (m_worker == nullptr) {
+        return; // never started: nothing runs, nothing to join
+    }
     QThread* guiThread = thread();
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, guiThread] { worker->Shutdown(guiThread); },
@@ -256,6 +273,15 @@ void DeviceThread::Post(Job job, bool userCommand)
     if (userCommand) {
         ++m_userJobs;
     }
+    if (m_worker == nullptr) {
+        m_beforeStart.emplace_back(std::move(job), userCommand);
+        return;
+    }
+    Send(std::move(job), userCommand);
+}
+
+void DeviceThread::Send(Job job, bool userCommand)
+{
     QMetaObject::invokeMethod(
         m_worker,
         [worker = m_worker, job = std::move(job), userCommand] {
@@ -326,6 +352,7 @@ bool DeviceThread::WaitIdle(int timeoutMs)
 
 void DeviceThread::RunAndWait(const Visitor& visit)
 {
+    Start();
     ++m_jobs;
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, visit] { worker->Visit(visit, false, true); },

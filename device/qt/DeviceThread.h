@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class DeviceWorker;
 
@@ -45,6 +47,10 @@ public:
     {
         BackendOptions backend;
         std::filesystem::path savedRunsFile; // empty: none (DeviceController)
+        // Opens the backends and starts the thread only at Start(), so a
+        // window can paint before the system's devices are looked at. Work
+        // posted meanwhile waits and runs, in order, once started.
+        bool startLater = false;
     };
     using Job = std::function<void(DeviceController&)>;
     using Visitor = std::function<void(DeviceController&, HidBackends&)>;
@@ -54,6 +60,11 @@ public:
     ~DeviceThread() override;
     DeviceThread(const DeviceThread&) = delete;
     DeviceThread& operator=(const DeviceThread&) = delete;
+
+    // Opens the backends and starts the thread of a `startLater` setup; no
+    // effect when already started.
+    void Start();
+    bool Started() const { return m_worker != nullptr; }
 
     // Runs `job` on the device thread after what was posted before. A user
     // command counts as busy until it has settled, and so does every open
@@ -84,12 +95,16 @@ signals:
 
 private:
     friend class DeviceWorker;
+    void Send(Job job, bool userCommand);
     // GUI thread: takes what the worker published.
     void Accept(const DeviceState& state, const LinkSnapshot& link);
     // GUI thread: the user answered question `id`.
     void Answer(int id, const DeviceAnswer& answer);
 
     DeviceState& m_guiState;
+    DeviceUi& m_gui;
+    Setup m_setup;
+    std::vector<std::pair<Job, bool>> m_beforeStart; // posts waiting for Start()
     QThread m_thread;
     DeviceWorker* m_worker = nullptr; // lives on m_thread; deleted by the destructor
     LinkSnapshot m_link;

@@ -51,6 +51,13 @@ void AppFixture::TearDown()
 
 CLQ310App& AppFixture::StartApp(const QStringList& simulate, const QString& recordFile)
 {
+    CLQ310App& started = ShowApp(simulate, recordFile);
+    started.FinishStart();
+    return started;
+}
+
+CLQ310App& AppFixture::ShowApp(const QStringList& simulate, const QString& recordFile)
+{
     StopApp();
     CLQ310App::Options options;
     options.settingsFile = nativeSettings ? QString() : SettingsFile();
@@ -65,7 +72,7 @@ CLQ310App& AppFixture::StartApp(const QStringList& simulate, const QString& reco
     CommandLine line;
     line.simulate = simulate;
     line.recordFile = recordFile;
-    EXPECT_TRUE(app->Start(line));
+    EXPECT_TRUE(app->Show(line));
     return *app;
 }
 

@@ -82,6 +82,8 @@ protected:
 
     // Starts a fresh application object on the same settings file.
     CLQ310App& StartApp(const QStringList& simulate = {}, const QString& recordFile = {});
+    // The same, up to the window's first paint (CLQ310App::Show).
+    CLQ310App& ShowApp(const QStringList& simulate = {}, const QString& recordFile = {});
     void StopApp();
     QString Path(const QString& name) const { return m_dir.filePath(name); }
     QString SettingsFile() const { return Path(QStringLiteral("settings.ini")); }

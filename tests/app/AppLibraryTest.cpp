@@ -2,7 +2,10 @@
 #include "app/CommandIds.h"
 #include "app/FrameDevice.h"
 #include "app/MainFrame.h"
+#include "catalogue/Catalogue.h"
 #include "catalogue/CatalogueSetting.h"
+#include "catalogue/RecordScan.h"
+#include "catalogue/widgets/LibraryTableModel.h"
 #include "catalogue/widgets/LibraryView.h"
 #include "qtcommon/NativePath.h"
 #include "tests/app/AppFixture.h"
@@ -118,6 +121,56 @@ TEST_F(LibraryTest, OpenStartsWhereTheLastRecordWasOpened)
     CLQ310App& again = StartApp();
     again.MainFrame()->Action(IdFileOpen)->trigger();
     EXPECT_EQ(prompts->openProposed, Path(QStringLiteral("field")));
+}
+
+} // namespace
+
+namespace {
+
+// A record catalogued on another computer (its file is on no path here) opens
+// from the bytes the library keeps, and the caption says where it came from.
+TEST_F(LibraryTest, ARecordWhoseFileIsNotHereOpensFromTheCatalogue)
+{
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(Path(QStringLiteral("cache"))));
+    QDir().mkpath(Path(QStringLiteral("elsewhere")));
+    const QString record = WriteRecord(QStringLiteral("elsewhere/run.LQRec"), 17);
+    const std::string sha = Sha256OfFile(FsPathFromPath(record));
+    {
+        std::string error;
+        const auto catalogue =
+            Catalogue::Open(Path(QStringLiteral("catalogue.sqlite")).toStdString(), &error);
+        ASSERT_NE(catalogue, nullptr) << error;
+        ASSERT_TRUE(catalogue->SetKeepsRecordBytes(true));
+        ASSERT_TRUE(catalogue->IndexFile(FsPathFromPath(record)));
+    }
+    ASSERT_TRUE(QDir(Path(QStringLiteral("elsewhere"))).removeRecursively());
+
+    CLQ310App& a = StartApp();
+    CMainFrame& frame = *a.MainFrame();
+    auto* library = qobject_cast<LibraryView*>(frame.View(3));
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !library->Busy() && library->Table()->model()->rowCount() == 1; }, 10000));
+    frame.SwitchView(IdViewLibrary);
+    QTableView* table = library->Table();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    QTest::keyClick(table, Qt::Key_Return);
+
+    EXPECT_EQ(frame.ActiveView(), 1) << "the Data View, showing the record";
+    EXPECT_EQ(ShownSamples(a), 17);
+    const QString shown = PathFromNative(frame.Session().Path());
+    EXPECT_TRUE(shown.startsWith(Path(QStringLiteral("cache/quorvel/records/"))))
+        << shown.toStdString();
+    EXPECT_EQ(Sha256OfFile(FsPathFromPath(shown)), sha);
+    EXPECT_TRUE(frame.CaptionText().contains(QStringLiteral("(opened from the catalogue)")))
+        << frame.CaptionText().toStdString();
+
+    // The copy is not a record of its own in the library.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !library->Busy(); }, 10000));
+    library->Reload();
+    EXPECT_EQ(library->Table()->model()->rowCount(), 1);
+    EXPECT_EQ(library->Model()->Entry(0)->paths.size(), 1u);
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 } // namespace

@@ -169,6 +169,16 @@ TEST(HelpViewTest, ShowsTheArchiveAndReturnsFromWebPages)
         HelpAddress(dir.filePath(QStringLiteral("none")), QStringLiteral("Help.mht")));
     missing.InitialUpdate();
     EXPECT_TRUE(missing.toPlainText().contains(QStringLiteral("cannot be found")));
+
+    QFile junk(dir.filePath(QStringLiteral("Junk.mht")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not an archive");
+    junk.close();
+    CHelpView unreadable(HelpAddress(dir.path(), QStringLiteral("Junk.mht")));
+    unreadable.InitialUpdate();
+    EXPECT_TRUE(
+        unreadable.toPlainText().contains(QStringLiteral("cannot be read: it holds no page")))
+        << unreadable.toPlainText().toStdString();
 }
 
 TEST(CommandLineTest, ReadsFileAndSimulatedInstruments)

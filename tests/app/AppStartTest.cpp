@@ -1,6 +1,8 @@
 // Start-up, settings, the exit question, record files and the views.
 #include "app/CaptionBar.h"
 #include "app/CommandIds.h"
+#include "app/DeviceBridge.h"
+#include "app/FrameDevice.h"
 #include "app/MainFrame.h"
 #include "device/DeviceCommand.h"
 #include "qtcommon/NativePath.h"
@@ -145,6 +147,48 @@ TEST_F(StartTest, OpenRecordSwitchesFromTheLiveViewOnly)
     EXPECT_EQ(frame->DocumentTitle(), QStringLiteral("Help"));
     frame->SwitchView(IdViewDataView);
     EXPECT_EQ(frame->DocumentTitle(), QStringLiteral("Data View[other.run]"));
+}
+
+TEST_F(StartTest, TheWindowIsPaintedBeforeTheOtherPagesTheLibraryAndTheDevice)
+{
+    const QString run = WriteRecord(QStringLiteral("run1.LQRec"), 8);
+    CLQ310App& a = ShowApp({QStringLiteral("LQ310")}, run);
+    CMainFrame* frame = a.MainFrame();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->ActiveView(), 0);
+    for (int view = 1; view < CMainFrame::kViewCount; ++view) {
+        EXPECT_EQ(frame->View(view), nullptr) << view;
+        EXPECT_TRUE(frame->Action(IdViewCommunication + view)->isEnabled())
+            << "what the first paint shows is what the window will be";
+    }
+    EXPECT_FALSE(a.Bridge()->Started());
+    EXPECT_FALSE(frame->Session().Loaded());
+
+    a.FinishStart();
+    for (int view = 1; view < CMainFrame::kViewCount; ++view) {
+        EXPECT_NE(frame->View(view), nullptr) << view;
+    }
+    EXPECT_TRUE(a.Bridge()->Started());
+    EXPECT_TRUE(frame->Session().Loaded());
+    EXPECT_EQ(frame->ActiveView(), 1) << "the command line's record is shown";
+}
+
+TEST_F(StartTest, ACommandBeforeTheStartFinishedMakesWhatItNeeds)
+{
+    CLQ310App& a = ShowApp({QStringLiteral("LQ310")});
+    CMainFrame* frame = a.MainFrame();
+    frame->SwitchView(IdViewLibrary);
+    EXPECT_EQ(frame->ActiveView(), 3);
+    EXPECT_NE(frame->View(1), nullptr);
+    const qsizetype widgets = frame->findChildren<QWidget*>().size();
+    a.FinishStart();
+    EXPECT_EQ(frame->ActiveView(), 3) << "the user's view stays";
+    EXPECT_EQ(frame->findChildren<QWidget*>().size(), widgets) << "nothing is made twice";
+
+    CLQ310App& b = ShowApp({QStringLiteral("LQ310")});
+    Trigger(b, DeviceCommand::Connect);
+    EXPECT_TRUE(b.Bridge()->Started());
+    EXPECT_TRUE(b.Device()->IsConnected());
 }
 
 TEST_F(StartTest, CommandLineFileIsOpenedAndAddedToTheRecentList)

@@ -1,5 +1,6 @@
 // A catalogue shared by a team on one PostgreSQL database.
 #include "catalogue/Catalogue.h"
+#include "catalogue/RecordScan.h"
 #include "tests/catalogue/CatalogueEngine.h"
 #include "tests/catalogue/PgServer.h"
 #include "tests/catalogue/RecordFixtures.h"
@@ -200,6 +201,54 @@ TEST_F(PgSharedTest, ServerGoneMidAddSaysExactlyHowManyWereStored)
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(static_cast<int>(after->List().size()), report.stored)
         << "the count said is the count kept";
+}
+
+} // namespace
+
+namespace {
+
+// Two people, each with a home of their own, on one team catalogue: what one
+// downloads the other takes from the catalogue alone, byte for byte.
+TEST_F(PgSharedTest, ARecordDownloadedInOneHomeIsTakenOutInAnother)
+{
+    const std::string setting = FreshCatalogueSetting("TwoHomes");
+    auto home = [this](const std::string& who) {
+        const fs::path dir = m_dir / who;
+        fs::create_directories(dir);
+        return std::vector<std::string>{"HOME=" + dir.string(),
+                                        "XDG_DATA_HOME=" + (dir / "data").string(),
+                                        "XDG_CACHE_HOME=" + (dir / "cache").string(),
+                                        "XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                        "XDG_STATE_HOME=" + (dir / "state").string()};
+    };
+    const auto alice = home("alice");
+    const auto bob = home("bob");
+    const fs::path original = m_dir / "alice" / "run.LQRec";
+    const CliResult download = RunCli({"--catalogue", setting, "--simulate", "LQ310", "download",
+                                       "-o", original.string(), "--yes"},
+                                      alice);
+    ASSERT_EQ(download.exitCode, 0) << download.err;
+    const std::string sha = Sha256OfFile(original);
+    const CliResult before = RunCli({"stats", original.string(), "--json"}, alice);
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+    fs::remove_all(m_dir / "alice");
+
+    const fs::path copy = m_dir / "bob" / "copy.LQRec";
+    const CliResult get = RunCli(
+        {"library", "get", sha.substr(0, 12), "-o", copy.string(), "--catalogue", setting}, bob);
+    ASSERT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(Sha256OfFile(copy), sha);
+    const CliResult after = RunCli({"stats", copy.string(), "--json"}, bob);
+    EXPECT_EQ(after.out, before.out);
+    // Catalogued in Bob's home too, it is the very record Alice's download made.
+    ASSERT_EQ(
+        RunCli({"library", "add", (m_dir / "bob").string(), "--catalogue", setting}, bob).exitCode,
+        0);
+    const CliResult verify = RunCli({"verify", copy.string(), "--catalogue", setting}, bob);
+    EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
+    const auto catalogue = Open(setting);
+    ASSERT_NE(catalogue, nullptr);
+    EXPECT_EQ(catalogue->List().size(), 1u) << "one record, now at two paths";
 }
 
 } // namespace
