@@ -58,35 +58,52 @@ std::optional<CatalogueEntry> FindEntry(Catalogue& catalogue, const std::string&
     return std::nullopt;
 }
 
-WebRecordFile LoadRecordForWeb(Catalogue&, const CatalogueEntry& entry)
+WebRecordFile LoadRecordForWeb(Catalogue& catalogue, const CatalogueEntry& entry)
 {
     WebRecordFile file;
-    const std::size_t most = kRawRecordCapacity + kRecordHeaderSize;
+    // The catalogued file that is present: integrity, signatures and the
+    // audit entries are about it.
     for (const RecordPath& p : entry.paths) {
-        if (p.missing) {
-            continue;
-        }
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(p.path, ec)) {
-            continue;
+        if (!p.missing && std::filesystem::is_regular_file(p.path, ec)) {
+            file.catalogued = p.path;
+            break;
         }
-        std::ifstream in(p.path, std::ios::binary);
-        std::string bytes(most + 1, '\0');
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (in.bad()) {
-            continue;
+    }
+    const std::string& named = !file.catalogued.empty() ? file.catalogued
+                               : !entry.paths.empty()   ? entry.paths.front().path
+                                                        : entry.record.sha256 + ".LQRec";
+    file.name = std::filesystem::path(named).filename().string();
+
+    // The library's own copy first: it is the content the link names, even
+    // when the file has changed since or is gone.
+    if (std::optional<QByteArray> kept = catalogue.RecordBytes(entry.record.sha256)) {
+        auto copy = std::make_shared<TempFolder>();
+        const std::string path = copy->File(file.name);
+        std::ofstream out(path, std::ios::binary);
+        out.write(kept->constData(), kept->size());
+        if (copy->Ok() && out.flush()) {
+            file.bytes = kept->toStdString();
+            file.path = path;
+            file.copy = std::move(copy);
+            file.fromCatalogue = true;
+            return file;
         }
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > most) {
-            continue; // no record file is this long
-        }
-        file.bytes = std::move(bytes);
-        file.path = p.path;
-        file.catalogued = p.path;
-        file.name = std::filesystem::path(p.path).filename().string();
+    }
+    if (file.catalogued.empty()) {
+        file.error = "the file is missing: " + named;
         return file;
     }
-    file.error =
-        entry.paths.empty() ? "no path" : "the file is missing: " + entry.paths.front().path;
+    const std::size_t most = kRawRecordCapacity + kRecordHeaderSize;
+    std::ifstream in(file.catalogued, std::ios::binary);
+    std::string bytes(most + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad() || bytes.size() > most) {
+        file.error = "not a record file: " + file.catalogued; // no record file is this long
+        return file;
+    }
+    file.bytes = std::move(bytes);
+    file.path = file.catalogued;
     return file;
 }

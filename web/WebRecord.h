@@ -36,12 +36,15 @@ struct WebRecordFile
     // The catalogued file it came from; empty when the catalogue's own copy
     // of the bytes was used because no catalogued file is present.
     std::string catalogued;
-    std::string name;  // the file's name, no folder, for downloads and headers
-    std::string error; // why nothing could be read; empty when read
+    std::string name;           // the file's name, no folder, for downloads and headers
+    std::string error;          // why nothing could be read; empty when read
+    bool fromCatalogue = false; // `bytes` are the library's own copy, checked against the hash
     std::shared_ptr<const TempFolder> copy;
     bool Ok() const { return error.empty(); }
 };
 
-// The one place the web viewer reads a record: the first catalogued path that
-// is present, read whole (a record file is at most 128 KiB).
+// The one place the web viewer reads a record: the bytes the library keeps
+// for the content (checked against its hash) when it keeps them, else the
+// first catalogued path that is present, read whole (a record file is at most
+// 128 KiB).
 WebRecordFile LoadRecordForWeb(Catalogue& catalogue, const CatalogueEntry& entry);

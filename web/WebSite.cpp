@@ -293,7 +293,12 @@ WebResponse WebSite::Impl::Page(const WebRequest& request, const Route& route,
         return Audit(*c, query, context);
     case RouteKind::RunData:
         for (const std::string& path : CataloguedPaths(*c->catalogue, route.sha256, &error)) {
-            if (const auto block = chartCache.Find(route.sha256, path)) {
+            // The library's own copy first, as LoadRecordForWeb reads it.
+            std::shared_ptr<const std::string> block = chartCache.Find(route.sha256, {});
+            if (!block) {
+                block = chartCache.Find(route.sha256, path);
+            }
+            if (block) {
                 WebResponse response;
                 response.contentType = "application/octet-stream";
                 response.body = *block;
@@ -321,7 +326,7 @@ WebResponse WebSite::Impl::Page(const WebRequest& request, const Route& route,
             result = ChartDataOf(file);
             // Only the content the link names is kept for it.
             if (result.status == 200 && Sha256Hex(file.bytes) == route.sha256) {
-                chartCache.Keep(route.sha256, file.catalogued,
+                chartCache.Keep(route.sha256, file.fromCatalogue ? std::string() : file.catalogued,
                                 std::make_shared<const std::string>(result.body));
             }
             break;

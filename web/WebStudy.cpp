@@ -68,13 +68,15 @@ WebResponse StudyRoute(Catalogue& catalogue, RouteKind kind, const QueryPairs& q
         return Answer(200, StudyPage(context, data));
     }
     std::vector<StudyFile> files;
+    // The records' files (or the library's copies) stay until the answer is made.
+    std::vector<WebRecordFile> held;
     for (const std::string& sha : data.records) {
         std::string error;
         const std::optional<CatalogueEntry> entry = FindEntry(catalogue, sha, &error);
         if (!entry) {
             return Answer(404, ErrorPage(context, 404, std::string(Text(TextId::WebNotFound))));
         }
-        const WebRecordFile file = LoadRecordForWeb(catalogue, *entry);
+        const WebRecordFile& file = held.emplace_back(LoadRecordForWeb(catalogue, *entry));
         if (!file.Ok()) {
             return Answer(404, ErrorPage(context, 404,
                                          FormatPrintf(Text(TextId::WebRecordUnreadable).data(),

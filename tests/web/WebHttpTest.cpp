@@ -284,6 +284,44 @@ TEST_F(WebHttpTest, RefusesWhatIsNotItsOwn)
     EXPECT_EQ(Get("/library").status, 200);
 }
 
+TEST_F(WebHttpTest, TheLibrarysOwnCopyServesARecordWhoseFileChangedOrWent)
+{
+    RecordPlan gonePlan;
+    gonePlan.seed = 7;
+    RecordPlan changedPlan;
+    changedPlan.seed = 8;
+    const fs::path gone = WriteNamedRecord(s_dir / "kept" / "gone.LQRec", gonePlan, u"Gone");
+    const fs::path changed =
+        WriteNamedRecord(s_dir / "kept" / "changed.LQRec", changedPlan, u"Changed");
+    const std::string goneBytes = ReadAll(gone);
+    const std::string changedBytes = ReadAll(changed);
+    std::string error;
+    {
+        auto catalogue = Catalogue::Open(s_setting, &error);
+        ASSERT_TRUE(catalogue) << error;
+        ASSERT_TRUE(catalogue->SetKeepsRecordBytes(true));
+        ASSERT_TRUE(catalogue->IndexFile(gone));
+        ASSERT_TRUE(catalogue->IndexFile(changed));
+    }
+    const std::string goneRun = "/run/" + Sha256Hex(goneBytes);
+    const std::string changedRun = "/run/" + Sha256Hex(changedBytes);
+    fs::remove(gone);
+    changedPlan.seed = 9;
+    WriteNamedRecord(changed, changedPlan, u"Changed again");
+
+    const Reply gonePage = Get(goneRun);
+    EXPECT_EQ(gonePage.status, 200);
+    EXPECT_TRUE(Has(gonePage.body, "the file is missing"));
+    EXPECT_EQ(Get(goneRun + "/record.LQRec").body, goneBytes);
+    EXPECT_EQ(Get(goneRun + "/report.pdf").body.substr(0, 4), "%PDF");
+    const Reply changedPage = Get(changedRun);
+    EXPECT_TRUE(Has(changedPage.body, "MODIFIED since it was catalogued"));
+    EXPECT_TRUE(Has(changedPage.body, ">Changed<")); // the content the link names
+    EXPECT_EQ(Get(changedRun + "/record.LQRec").body, changedBytes);
+    const std::string chart = Get(changedRun + "/data").body;
+    EXPECT_EQ(Get(changedRun + "/data").body, chart); // kept, and the same
+}
+
 TEST_F(WebHttpTest, EveryAnswerCarriesTheSecurityHeaders)
 {
     const Reply reply = Get("/library");
