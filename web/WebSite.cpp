@@ -163,8 +163,7 @@ struct WebSite::Impl
     WebResponse SignIn(const WebRequest& request, const QueryPairs& query, PageContext& context);
     WebResponse SignOut(const WebRequest& request, const std::string& token);
 
-    WebResponse Page(const WebRequest& request, const Route& route, const QueryPairs& query,
-                     const PageContext& context);
+    WebResponse Page(const Route& route, const QueryPairs& query, const PageContext& context);
     WebResponse Library(ThreadConnection& c, const QueryPairs& query, const PageContext& context);
     WebResponse Run(ThreadConnection& c, const std::string& sha, const PageContext& context);
     WebResponse Audit(ThreadConnection& c, const QueryPairs& query, const PageContext& context);
@@ -250,10 +249,10 @@ WebResponse WebSite::Handle(const WebRequest& request)
         try {
             // The chart block is the same in both languages and the hot path.
             if (route.kind == RouteKind::RunData) {
-                response = m_impl->Page(request, route, *query, context);
+                response = m_impl->Page(route, *query, context);
             } else {
                 const EditionScope scope(edition);
-                response = m_impl->Page(request, route, *query, context);
+                response = m_impl->Page(route, *query, context);
             }
         } catch (const std::exception& e) {
             const EditionScope scope(edition);
@@ -268,15 +267,14 @@ WebResponse WebSite::Handle(const WebRequest& request)
     return response;
 }
 
-WebResponse WebSite::Impl::Page(const WebRequest& request, const Route& route,
-                                const QueryPairs& query, const PageContext& context)
+WebResponse WebSite::Impl::Page(const Route& route, const QueryPairs& query,
+                                const PageContext& context)
 {
     if (route.kind == RouteKind::Root) {
         WebResponse response = Html(302, "");
         response.headers.emplace_back("Location", "/library");
         return response;
     }
-    (void)request;
     std::string error;
     ThreadConnection* c = Connection(options.catalogue, &error);
     if (c == nullptr) {
