@@ -15,5 +15,6 @@ void AddVerifyCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddDeviceCommands(CLI::App& app, CliContext& context, CliAction& action);
 void AddAuditCommand(CLI::App& app, CliContext& context, CliAction& action);
 void AddSignCommand(CLI::App& app, CliContext& context, CliAction& action);
+void AddServeCommand(CLI::App& app, CliContext& context, CliAction& action);
 // Registered last: it describes every verb registered before it.
 void AddHelpCommand(CLI::App& app, CliContext& context, CliAction& action);

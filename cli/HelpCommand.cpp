@@ -73,6 +73,12 @@ constexpr VerbExample kExamples[] = {
      "next run."},
     {"collect", "quorvel-cli collect --once --into ~/loggers",
      "Collect the runs of the instruments attached now, then exit."},
+    {"serve", "quorvel-cli --catalogue postgresql://lab@db.example/records serve",
+     "Show the team's library, runs, studies and audit trail to web browsers on this computer "
+     "(http://127.0.0.1:8080/)."},
+    {"serve", "quorvel-cli serve --add-user ann",
+     "Let ann sign in when the server listens beyond this computer (with --tls-cert and "
+     "--tls-key)."},
 };
 
 constexpr std::string_view kAuditTrail =

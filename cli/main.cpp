@@ -232,6 +232,7 @@ int main(int argc, char** argv)
     AddVerifyCommand(app, context, action);
     AddAuditCommand(app, context, action);
     AddSignCommand(app, context, action);
+    AddServeCommand(app, context, action);
     AddHelpCommand(app, context, action);
 
     try {

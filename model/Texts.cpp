@@ -23,6 +23,7 @@ constexpr std::array<TextEntry, static_cast<std::size_t>(TextId::Count)> kTexts{
 #include "model/texts/live.inc"
 #include "model/texts/model.inc"
 #include "model/texts/report.inc"
+#include "model/texts/web.inc"
 #undef QUORVEL_TEXT
 }};
 

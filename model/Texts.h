@@ -29,6 +29,7 @@ enum class TextId
 #include "model/texts/live.inc"
 #include "model/texts/model.inc"
 #include "model/texts/report.inc"
+#include "model/texts/web.inc"
 #undef QUORVEL_TEXT
     Count
 };
