@@ -4,12 +4,14 @@
 #include "app/DeviceBridge.h"
 #include "app/MainFrame.h"
 #include "audit/AuditSink.h"
+#include "audit/CollectAudit.h"
 #include "catalogue/PendingRecords.h"
 #include "catalogue/RecordScan.h"
 #include "device/Collector.h"
 #include "device/MakeBackend.h"
 #include "live/ParamTemplate.h"
 #include "model/TimeText.h"
+#include "model/ZoneBias.h"
 #include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
@@ -30,47 +32,6 @@ constexpr int kRoundMs = 2000;
 const char* const kOnKey = "Collect/Automatic";
 const char* const kTemplateKey = "Collect/Template";
 const char* const kSetTimeKey = "Collect/SetTime";
-
-std::int16_t LocalZoneBias()
-{
-    const std::time_t now = std::time(nullptr);
-    return static_cast<std::int16_t>((now - CivilToSeconds(LocalTimeOf(now))) / 60);
-}
-
-// The act as the trail enters the program's own commands.
-AuditEntry EntryOf(const CollectAct& act, const CollectReport& who)
-{
-    AuditEntry entry;
-    switch (act.kind) {
-    case CollectAct::Kind::Connect:
-        entry.action = AuditAction::Connect;
-        entry.file = act.file;
-        break;
-    case CollectAct::Kind::Download:
-        entry.action = AuditAction::Download;
-        entry.file = act.file;
-        entry.sha256 = act.file.empty() ? std::string() : Sha256OfFile(act.file);
-        entry.samples = act.samples;
-        break;
-    case CollectAct::Kind::SetTime:
-        entry.action = AuditAction::SetTime;
-        entry.changes.push_back({"clock", "", act.clock});
-        break;
-    case CollectAct::Kind::SetParameters:
-        entry.action = AuditAction::SetParameters;
-        for (const ParamLineChange& line : act.changes) {
-            entry.changes.push_back({line.name, line.before, line.after});
-        }
-        break;
-    }
-    entry.model = who.model;
-    entry.serial = who.serial;
-    if (!act.done) {
-        entry.outcome = AuditOutcome::Failed;
-        entry.cause = act.cause;
-    }
-    return entry;
-}
 
 } // namespace
 
@@ -155,8 +116,8 @@ void AutoCollect::Round()
             if (const auto* why = std::get_if<TemplateError>(parsed.get())) {
                 return why->Text();
             }
-            auto made =
-                ApplyTemplate(std::get<ParsedTemplate>(*parsed), model, current, LocalZoneBias());
+            auto made = ApplyTemplate(std::get<ParsedTemplate>(*parsed), model, current,
+                                      LocalZoneBiasMinutes());
             if (const auto* why = std::get_if<TemplateError>(&made)) {
                 return why->Text();
             }
@@ -205,7 +166,7 @@ void AutoCollect::Take(const Outcome& outcome)
     const CollectReport& report = outcome.report;
     for (const CollectAct& act : outcome.acts) {
         if (m_audit != nullptr) {
-            m_audit->Record(EntryOf(act, report));
+            m_audit->Record(CollectAuditEntry(act, report));
         }
     }
     if (!report.saved.empty()) {

@@ -16,28 +16,20 @@
 #include "dataview/CDataView.h"
 #include "live/CLQ310View.h"
 #include "live/CSetParamDlg.h"
+#include "model/ZoneBias.h"
 #include "qtcommon/LastFolders.h"
 #include "qtcommon/NativePath.h"
 #include "qtcommon/QtText.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTimeZone>
 #include <ctime>
 
 namespace {
-
-// UTC = local time + bias, in minutes, as the instrument clocks are set.
-std::int16_t CurrentTimeZoneBias()
-{
-    const int offsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
-    return static_cast<std::int16_t>(-offsetSeconds / 60);
-}
 
 QString OrganisationPath()
 {
@@ -121,7 +113,7 @@ bool CLQ310App::Show(const CommandLine& commandLine)
     State.DevType = Settings.DevType;
     State.ReadParamInterval = Settings.ReadParamInterval;
     State.EnAutoReadParam = Settings.EnAutoReadParam != 0;
-    State.TzBiasMinutes = CurrentTimeZoneBias();
+    State.TzBiasMinutes = LocalZoneBiasMinutes();
     State.DataFolder = FsPathFromPath(DataFolder);
     State.RecordPath = NativeFromPath(Settings.DatRecFile);
 

@@ -1,3 +1,4 @@
+#include "audit/CollectAudit.h"
 #include "catalogue/CatalogueHook.h"
 #include "catalogue/PendingRecords.h"
 #include "catalogue/RecordScan.h"
@@ -11,6 +12,7 @@
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
+#include "model/ZoneBias.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,45 +41,10 @@ void StopAfterThisInstrument(int)
     g_stop = 1;
 }
 
-std::int16_t LocalZoneBias()
-{
-    const std::time_t now = std::time(nullptr);
-    return static_cast<std::int16_t>((now - CivilToSeconds(LocalTimeOf(now))) / 60);
-}
-
 // Each act the collector reports, entered as the other verbs enter theirs.
 bool Enter(CliAudit& audit, const CollectReport& who, const CollectAct& act)
 {
-    AuditEntry entry;
-    switch (act.kind) {
-    case CollectAct::Kind::Connect:
-        entry.action = AuditAction::Connect;
-        entry.file = act.file;
-        break;
-    case CollectAct::Kind::Download:
-        entry.action = AuditAction::Download;
-        entry.file = act.file;
-        entry.sha256 = act.file.empty() ? std::string() : Sha256OfFile(act.file);
-        entry.samples = act.samples;
-        break;
-    case CollectAct::Kind::SetTime:
-        entry.action = AuditAction::SetTime;
-        entry.changes.push_back({"clock", "", act.clock});
-        break;
-    case CollectAct::Kind::SetParameters:
-        entry.action = AuditAction::SetParameters;
-        for (const ParamLineChange& line : act.changes) {
-            entry.changes.push_back({line.name, line.before, line.after});
-        }
-        break;
-    }
-    entry.model = who.model;
-    entry.serial = who.serial;
-    if (!act.done) {
-        entry.outcome = AuditOutcome::Failed;
-        entry.cause = act.cause;
-    }
-    return audit.Record(std::move(entry));
+    return audit.Record(CollectAuditEntry(act, who));
 }
 
 // Waits up to `ms`, waking early when Ctrl+C came.
@@ -129,7 +96,7 @@ int RunCollect(const CliContext& context, const CollectOptions& options)
         setup.nextRunName = "\"" + parameters->name + "\"";
         setup.nextRun = [&parameters](const TestParam& current,
                                       int model) -> std::variant<TestParam, std::string> {
-            auto made = ApplyTemplate(*parameters, model, current, LocalZoneBias());
+            auto made = ApplyTemplate(*parameters, model, current, LocalZoneBiasMinutes());
             if (const auto* why = std::get_if<TemplateError>(&made)) {
                 return why->Text();
             }

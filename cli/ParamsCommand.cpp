@@ -9,6 +9,7 @@
 #include "model/TextFormat.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
+#include "model/ZoneBias.h"
 
 #include <cstring>
 #include <ctime>
@@ -97,15 +98,6 @@ int RunParams(const CliContext& context, const ParamsOptions& options)
     return result == CommandResult::Done && recorded ? 0 : 1;
 }
 
-// UTC = local time + bias, in minutes, as the instruments with a local clock
-// expect it.
-std::int16_t LocalZoneBias()
-{
-    const std::time_t now = std::time(nullptr);
-    const CivilTime local = LocalTimeOf(now);
-    return static_cast<std::int16_t>((now - CivilToSeconds(local)) / 60);
-}
-
 // --serial and --name replace the template's boxes, with {n} filled in; the
 // dialog's checks see them like any other box.
 bool Override(ParsedTemplate& parsed, int box, const std::string& key,
@@ -150,7 +142,7 @@ int RunApply(const CliContext& context, const ParamsOptions& options)
     std::optional<TemplateError> refused;
     TestParam before{};
     TestParam written{};
-    const std::int16_t bias = LocalZoneBias();
+    const std::int16_t bias = LocalZoneBiasMinutes();
     ui.editParams = [&](const TestParam& block, int model) -> std::optional<TestParam> {
         auto made = ApplyTemplate(*parsed, model, block, bias);
         if (auto* why = std::get_if<TemplateError>(&made)) {

@@ -3,19 +3,11 @@
 #include "model/ModelTable.h"
 #include "model/Texts.h"
 #include "model/TimeText.h"
+#include "model/ZoneBias.h"
 
 #include <ctime>
 
 namespace {
-
-// UTC = local time + bias, in minutes, as the instruments with a local clock
-// expect it.
-std::int16_t LocalZoneBias()
-{
-    const std::time_t now = std::time(nullptr);
-    const CivilTime local = LocalTimeOf(now);
-    return static_cast<std::int16_t>((now - CivilToSeconds(local)) / 60);
-}
 
 int RunSetTime(const CliContext& context)
 {
@@ -27,7 +19,7 @@ int RunSetTime(const CliContext& context)
     if (!ConnectAudited(session, *audit)) {
         return 1;
     }
-    session.State().TzBiasMinutes = LocalZoneBias();
+    session.State().TzBiasMinutes = LocalZoneBiasMinutes();
     const int warningsBefore = session.Ui().warnings;
     const CommandResult result = session.Controller().OnSetTime();
     if (result == CommandResult::Failed && session.Ui().warnings == warningsBefore) {
