@@ -96,6 +96,24 @@ int PrintReport(Catalogue& catalogue, const IndexReport& report)
     return 0;
 }
 
+// The trail an acting verb enters its act in; null, said, when the
+// catalogue cannot be written, so the verb stops before it acts.
+std::unique_ptr<AuditTrail> OpenTrailOrSay(Catalogue& catalogue, const LibraryCliOptions& o)
+{
+    std::string error;
+    std::unique_ptr<AuditTrail> trail =
+        catalogue.ReadOnly()
+            ? nullptr
+            : AuditTrail::Open(catalogue, ThisProcessActor("quorvel-cli", o.edition), &error);
+    if (!trail) {
+        if (error.empty()) {
+            error = "the catalogue " + catalogue.Location().Describe() + " is read-only";
+        }
+        PrintError(FormatPrintf(Text(TextId::AuditCannotWrite).data(), error.c_str()));
+    }
+    return trail;
+}
+
 int RunAdd(const LibraryCliOptions& o)
 {
     std::vector<std::filesystem::path> folders;
@@ -111,16 +129,8 @@ int RunAdd(const LibraryCliOptions& o)
     if (!catalogue) {
         return 1;
     }
-    std::string error;
-    const std::unique_ptr<AuditTrail> trail =
-        catalogue->ReadOnly()
-            ? nullptr
-            : AuditTrail::Open(*catalogue, ThisProcessActor("quorvel-cli", o.edition), &error);
+    const std::unique_ptr<AuditTrail> trail = OpenTrailOrSay(*catalogue, o);
     if (!trail) {
-        if (error.empty()) {
-            error = "the catalogue " + catalogue->Location().Describe() + " is read-only";
-        }
-        PrintError(FormatPrintf(Text(TextId::AuditCannotWrite).data(), error.c_str()));
         return 1;
     }
     const IndexReport report = catalogue->AddFolders(folders);
@@ -258,16 +268,8 @@ int RunKeepBytes(const LibraryCliOptions& o)
         return 1;
     }
     const bool keep = o.keep == "on";
-    std::string error;
-    const std::unique_ptr<AuditTrail> trail =
-        catalogue->ReadOnly()
-            ? nullptr
-            : AuditTrail::Open(*catalogue, ThisProcessActor("quorvel-cli", o.edition), &error);
+    const std::unique_ptr<AuditTrail> trail = OpenTrailOrSay(*catalogue, o);
     if (!trail) {
-        if (error.empty()) {
-            error = "the catalogue " + catalogue->Location().Describe() + " is read-only";
-        }
-        PrintError(FormatPrintf(Text(TextId::AuditCannotWrite).data(), error.c_str()));
         return 1;
     }
     AuditEntry entry;

@@ -21,18 +21,6 @@ namespace {
 
 constexpr std::string_view kFormat = "quorvel-parameters";
 
-std::string Fill(TextId id, std::string_view a, std::string_view b = {})
-{
-    std::string text(Text(id));
-    if (const auto p = text.find("%1"); p != std::string::npos) {
-        text.replace(p, 2, a);
-    }
-    if (const auto p = text.find("%2"); p != std::string::npos) {
-        text.replace(p, 2, b);
-    }
-    return text;
-}
-
 std::string Narrow(std::u16string_view text)
 {
     std::string out;
@@ -244,7 +232,7 @@ std::string NumberText(double value)
 
 TemplateError WrongKind(std::string_view key, TextId what, std::string_view choices = {})
 {
-    return TemplateError{std::string(key), Fill(what, choices)};
+    return TemplateError{std::string(key), FormText(what, choices)};
 }
 
 std::optional<TemplateError> ReadChoice(const Key& key, const QJsonValue& value, int model,
@@ -313,7 +301,7 @@ std::string TemplateError::Text() const
     if (field.empty()) {
         return message;
     }
-    return Fill(TextId::SetParamFieldError, field, message);
+    return FormText(TextId::SetParamFieldError, field, message);
 }
 
 bool ParsedTemplate::Gives(std::string_view key) const
@@ -364,12 +352,12 @@ std::variant<ParsedTemplate, TemplateError> ParseTemplate(std::string_view json)
         QByteArray(json.data(), static_cast<qsizetype>(json.size())), &error);
     if (error.error != QJsonParseError::NoError) {
         return TemplateError{{},
-                             Fill(TextId::TemplateMalformed, error.errorString().toStdString(),
-                                  std::to_string(error.offset))};
+                             FormText(TextId::TemplateMalformed, error.errorString().toStdString(),
+                                      std::to_string(error.offset))};
     }
     if (!document.isObject() ||
         document.object().value("format").toString().toStdString() != kFormat) {
-        return TemplateError{{}, Fill(TextId::TemplateNotATemplate, kFormat)};
+        return TemplateError{{}, FormText(TextId::TemplateNotATemplate, kFormat)};
     }
     const QJsonObject object = document.object();
     ParsedTemplate parsed;
@@ -380,7 +368,7 @@ std::variant<ParsedTemplate, TemplateError> ParseTemplate(std::string_view json)
         }
     }
     if (parsed.model == 0) {
-        return TemplateError{"model", Fill(TextId::TemplateUnknownModel, model)};
+        return TemplateError{"model", FormText(TextId::TemplateUnknownModel, model)};
     }
     const QJsonValue name = object.value("name");
     if (!name.isUndefined() && !name.isString()) {
@@ -395,7 +383,7 @@ std::variant<ParsedTemplate, TemplateError> ParseTemplate(std::string_view json)
         }
         const Key* key = FindKey(keyName);
         if (key == nullptr || !key->shown(parsed.model)) {
-            return TemplateError{keyName, Fill(TextId::TemplateUnknownField, model)};
+            return TemplateError{keyName, FormText(TextId::TemplateUnknownField, model)};
         }
         const QJsonValue value = it.value();
         switch (key->kind) {
@@ -446,7 +434,7 @@ std::variant<TestParam, TemplateError> ApplyTemplate(const ParsedTemplate& parse
         const std::string connected =
             IsKnownModel(model) ? std::string(ModelPrefix(model)) : std::string("?");
         return TemplateError{
-            "model", Fill(TextId::TemplateOtherModel, ModelPrefix(parsed.model), connected)};
+            "model", FormText(TextId::TemplateOtherModel, ModelPrefix(parsed.model), connected)};
     }
     SetParamForm form;
     LoadForm(current, model, form);

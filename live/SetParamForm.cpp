@@ -97,18 +97,6 @@ std::optional<double> ParseNumber(std::u16string_view text)
     return v;
 }
 
-std::string Fill(TextId id, std::string_view a, std::string_view b = {})
-{
-    std::string text(Text(id));
-    if (const auto p = text.find("%1"); p != std::string::npos) {
-        text.replace(p, 2, a);
-    }
-    if (const auto p = text.find("%2"); p != std::string::npos) {
-        text.replace(p, 2, b);
-    }
-    return text;
-}
-
 std::optional<FormError> ReadInt(int id, std::u16string_view text, bool isUnsigned, long long lo,
                                  long long hi, bool ranged, long long& out)
 {
@@ -120,8 +108,8 @@ std::optional<FormError> ReadInt(int id, std::u16string_view text, bool isUnsign
                                                          : TextId::SetParamEnterInteger))};
     }
     if (ranged && (*v < lo || *v > hi)) {
-        return FormError{
-            id, Fill(TextId::SetParamEnterIntegerBetween, std::to_string(lo), std::to_string(hi))};
+        return FormError{id, FormText(TextId::SetParamEnterIntegerBetween, std::to_string(lo),
+                                      std::to_string(hi))};
     }
     out = *v;
     return std::nullopt;
@@ -139,7 +127,7 @@ std::optional<FormError> ReadFlow(int id, std::u16string_view text, int decimals
     const double bound = limit / std::pow(10.0, decimals);
     if (*v < -bound || *v > bound) {
         const std::string shown = FlowText(limit, decimals);
-        return FormError{id, Fill(TextId::SetParamEnterNumberBetween, "-" + shown, shown)};
+        return FormError{id, FormText(TextId::SetParamEnterNumberBetween, "-" + shown, shown)};
     }
     out = static_cast<std::int32_t>(*units);
     return std::nullopt;
@@ -150,7 +138,7 @@ std::optional<FormError> ReadText(int id, std::u16string_view text, StoredText f
 {
     const std::size_t maxChars = StoredCapacity(field);
     if (text.size() > maxChars) {
-        return FormError{id, Fill(TextId::SetParamEnterNoMoreThan, std::to_string(maxChars))};
+        return FormError{id, FormText(TextId::SetParamEnterNoMoreThan, std::to_string(maxChars))};
     }
     if (StorablePart(text, field).size() != text.size()) {
         return FormError{id, std::string(Text(TextId::SetParamUnstorable))};
@@ -499,8 +487,8 @@ std::optional<FormError> CheckForm(const SetParamForm& form, int type)
     const std::optional<long long> total = ParseInteger(Utf8ToUtf16(form.totalRecText));
     const int maximum = TotalRecMaximum(type);
     if (!total || *total < 1 || *total > maximum) {
-        error = FormError{IdTotalRec,
-                          Fill(TextId::SetParamEnterIntegerBetween, "1", std::to_string(maximum))};
+        error = FormError{IdTotalRec, FormText(TextId::SetParamEnterIntegerBetween, "1",
+                                               std::to_string(maximum))};
     } else if (ShowsTemperature(type)) {
         error = LowBelowHigh(IdTempLow, form.tempLow, form.tempHigh);
     }
@@ -521,7 +509,7 @@ std::string FormErrorText(const FormError& error)
     if (error.field.empty()) {
         return error.message;
     }
-    return Fill(TextId::SetParamFieldError, error.field, error.message);
+    return FormText(TextId::SetParamFieldError, error.field, error.message);
 }
 
 std::string FlowText(std::int32_t units, int decimals)
@@ -637,4 +625,16 @@ int ConvertTemperature(int value, int fromUnit, int toUnit)
     }
     const double converted = toUnit != 0 ? value * 1.8 + 32.0 : (value - 32.0) / 1.8;
     return static_cast<int>(std::lround(converted));
+}
+
+std::string FormText(TextId id, std::string_view a, std::string_view b)
+{
+    std::string text(Text(id));
+    if (const auto p = text.find("%1"); p != std::string::npos) {
+        text.replace(p, 2, a);
+    }
+    if (const auto p = text.find("%2"); p != std::string::npos) {
+        text.replace(p, 2, b);
+    }
+    return text;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "model/TestParam.h"
+#include "model/Texts.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the Set Parameters dialog shows, in the units the user sees. Loaded
@@ -149,3 +151,6 @@ std::optional<FormError> ReadFormFields(const std::vector<FormField>& fields, Se
 std::optional<FormError> CheckForm(const SetParamForm& form, int type);
 // The message box text: the field's name, then what is wrong.
 std::string FormErrorText(const FormError& error);
+
+// The text `id` with its %1 and %2 filled in, as the dialog words its refusals.
+std::string FormText(TextId id, std::string_view a, std::string_view b = {});

@@ -118,14 +118,6 @@ Edition EditionOf(const WebRequest& request, const QueryPairs& query, std::strin
     return Edition::English;
 }
 
-WebResponse Html(int status, std::string body)
-{
-    WebResponse response;
-    response.status = status;
-    response.body = std::move(body);
-    return response;
-}
-
 std::string ReadResource(const std::string& name)
 {
     if (name.starts_with("dygraph") || name == "synchronizer.js") {
@@ -212,17 +204,16 @@ WebResponse WebSite::Handle(const WebRequest& request)
     std::optional<WebSessions::Session> session;
     if (route.kind == RouteKind::NotFound) {
         const EditionScope scope(edition);
-        response = Html(404, ErrorPage(context, 404, std::string(Text(TextId::WebNotFound))));
+        response = ErrorAnswer(context, 404, std::string(Text(TextId::WebNotFound)));
     } else if (!route.allowed) {
         const EditionScope scope(edition);
-        response =
-            Html(405, ErrorPage(context, 405, std::string(Text(TextId::WebMethodNotAllowed))));
+        response = ErrorAnswer(context, 405, std::string(Text(TextId::WebMethodNotAllowed)));
         response.headers.emplace_back("Allow", "GET, HEAD");
     } else if (!query) {
         const EditionScope scope(edition);
-        response = Html(400, ErrorPage(context, 400,
-                                       FormatPrintf(Text(TextId::WebBadRequest).data(),
-                                                    "malformed query string")));
+        response =
+            ErrorAnswer(context, 400,
+                        FormatPrintf(Text(TextId::WebBadRequest).data(), "malformed query string"));
     } else if (m_impl->sessions && route.kind == RouteKind::SignIn) {
         const EditionScope scope(edition);
         response = m_impl->SignIn(request, *query, context);
@@ -230,13 +221,13 @@ WebResponse WebSite::Handle(const WebRequest& request)
         response = m_impl->SignOut(request, CookieValue(request.cookie, kSessionCookie));
     } else if (m_impl->sessions && route.kind != RouteKind::Static &&
                !(session = m_impl->sessions->Find(CookieValue(request.cookie, kSessionCookie)))) {
-        response = Html(303, "");
+        response = Answer(303, "");
         response.headers.emplace_back("Location",
                                       "/signin?" + BuildQuery({{"next", context.path}}));
     } else if (route.kind == RouteKind::Static) {
         const std::string& body = m_impl->statics[route.file];
         if (body.empty()) {
-            response = Html(404, "");
+            response = Answer(404, "");
         } else {
             response.contentType = std::string(FindStaticFile(route.file)->contentType);
             response.body = body;
@@ -256,7 +247,7 @@ WebResponse WebSite::Handle(const WebRequest& request)
             }
         } catch (const std::exception& e) {
             const EditionScope scope(edition);
-            response = Html(500, ErrorPage(context, 500, e.what()));
+            response = ErrorAnswer(context, 500, e.what());
         }
     }
     if (!chosenLanguage.empty()) {
@@ -271,16 +262,15 @@ WebResponse WebSite::Impl::Page(const Route& route, const QueryPairs& query,
                                 const PageContext& context)
 {
     if (route.kind == RouteKind::Root) {
-        WebResponse response = Html(302, "");
+        WebResponse response = Answer(302, "");
         response.headers.emplace_back("Location", "/library");
         return response;
     }
     std::string error;
     ThreadConnection* c = Connection(options.catalogue, &error);
     if (c == nullptr) {
-        return Html(503,
-                    ErrorPage(context, 503,
-                              FormatPrintf(Text(TextId::WebCannotRead).data(), error.c_str())));
+        return ErrorAnswer(context, 503,
+                           FormatPrintf(Text(TextId::WebCannotRead).data(), error.c_str()));
     }
     switch (route.kind) {
     case RouteKind::Library:
@@ -310,13 +300,13 @@ WebResponse WebSite::Impl::Page(const Route& route, const QueryPairs& query,
     case RouteKind::RunPdf: {
         const std::optional<CatalogueEntry> entry = FindEntry(*c->catalogue, route.sha256, &error);
         if (!entry) {
-            return Html(404, ErrorPage(context, 404, std::string(Text(TextId::WebNotFound))));
+            return ErrorAnswer(context, 404, std::string(Text(TextId::WebNotFound)));
         }
         const WebRecordFile file = LoadRecordForWeb(*c->catalogue, *entry);
         if (!file.Ok()) {
-            return Html(404, ErrorPage(context, 404,
-                                       FormatPrintf(Text(TextId::WebRecordUnreadable).data(),
-                                                    file.error.c_str())));
+            return ErrorAnswer(
+                context, 404,
+                FormatPrintf(Text(TextId::WebRecordUnreadable).data(), file.error.c_str()));
         }
         DownloadResult result;
         switch (route.kind) {
@@ -342,7 +332,7 @@ WebResponse WebSite::Impl::Page(const Route& route, const QueryPairs& query,
             break;
         }
         if (result.status != 200) {
-            return Html(result.status, ErrorPage(context, result.status, result.error));
+            return ErrorAnswer(context, result.status, result.error);
         }
         WebResponse response;
         response.contentType = result.contentType;
@@ -361,7 +351,7 @@ WebResponse WebSite::Impl::Page(const Route& route, const QueryPairs& query,
     default:
         break;
     }
-    return Html(404, ErrorPage(context, 404, std::string(Text(TextId::WebNotFound))));
+    return ErrorAnswer(context, 404, std::string(Text(TextId::WebNotFound)));
 }
 
 WebResponse WebSite::Impl::Library(ThreadConnection& c, const QueryPairs& query,
@@ -370,17 +360,16 @@ WebResponse WebSite::Impl::Library(ThreadConnection& c, const QueryPairs& query,
     std::string error;
     std::optional<LibraryQuery> parsed = ParseLibraryQuery(query, &error);
     if (!parsed) {
-        return Html(400,
-                    ErrorPage(context, 400,
-                              FormatPrintf(Text(TextId::WebBadRequest).data(), error.c_str())));
+        return ErrorAnswer(context, 400,
+                           FormatPrintf(Text(TextId::WebBadRequest).data(), error.c_str()));
     }
     LibraryPageData data;
     data.query = std::move(*parsed);
     data.total = c.catalogue->Count(data.query.filter);
     if (data.total < 0) {
-        return Html(503, ErrorPage(context, 503,
-                                   FormatPrintf(Text(TextId::WebCannotRead).data(),
-                                                c.catalogue->LastError().c_str())));
+        return ErrorAnswer(
+            context, 503,
+            FormatPrintf(Text(TextId::WebCannotRead).data(), c.catalogue->LastError().c_str()));
     }
     const int pages = std::max(1, (data.total + kLibraryPageSize - 1) / kLibraryPageSize);
     data.query.page = std::min(data.query.page, pages);
@@ -389,7 +378,7 @@ WebResponse WebSite::Impl::Library(ThreadConnection& c, const QueryPairs& query,
     for (int model = kFirstModel; model <= kLastModel; ++model) {
         data.models.emplace_back(ModelPrefix(model));
     }
-    return Html(200, LibraryPage(context, data));
+    return Answer(200, LibraryPage(context, data));
 }
 
 WebResponse WebSite::Impl::Run(ThreadConnection& c, const std::string& sha,
@@ -398,21 +387,21 @@ WebResponse WebSite::Impl::Run(ThreadConnection& c, const std::string& sha,
     std::string error;
     const std::optional<CatalogueEntry> entry = FindEntry(*c.catalogue, sha, &error);
     if (!entry) {
-        return Html(404, ErrorPage(context, 404, std::string(Text(TextId::WebNotFound))));
+        return ErrorAnswer(context, 404, std::string(Text(TextId::WebNotFound)));
     }
     const WebRecordFile file = LoadRecordForWeb(*c.catalogue, *entry);
     if (!file.Ok()) {
-        return Html(404, ErrorPage(context, 404,
-                                   FormatPrintf(Text(TextId::WebRecordUnreadable).data(),
-                                                file.error.c_str())));
+        return ErrorAnswer(
+            context, 404,
+            FormatPrintf(Text(TextId::WebRecordUnreadable).data(), file.error.c_str()));
     }
     std::optional<RunPageData> data = RunPageDataOf(*c.catalogue, c.trail.get(), *entry, file);
     if (!data) {
-        return Html(422, ErrorPage(context, 422,
-                                   FormatPrintf(Text(TextId::WebRecordUnreadable).data(),
-                                                file.name.c_str())));
+        return ErrorAnswer(
+            context, 422,
+            FormatPrintf(Text(TextId::WebRecordUnreadable).data(), file.name.c_str()));
     }
-    return Html(200, RunPage(context, *data));
+    return Answer(200, RunPage(context, *data));
 }
 
 WebResponse WebSite::Impl::Audit(ThreadConnection& c, const QueryPairs& query,
@@ -421,16 +410,15 @@ WebResponse WebSite::Impl::Audit(ThreadConnection& c, const QueryPairs& query,
     std::string error;
     std::optional<AuditQuery> parsed = ParseAuditQuery(query, &error);
     if (!parsed) {
-        return Html(400,
-                    ErrorPage(context, 400,
-                              FormatPrintf(Text(TextId::WebBadRequest).data(), error.c_str())));
+        return ErrorAnswer(context, 400,
+                           FormatPrintf(Text(TextId::WebBadRequest).data(), error.c_str()));
     }
     AuditPageData data;
     data.query = std::move(*parsed);
     if (!c.trail) {
         data.verdict.readable = false;
         data.verdict.problem = "no audit trail";
-        return Html(200, AuditPage(context, data));
+        return Answer(200, AuditPage(context, data));
     }
     data.entries = c.trail->List(data.query.filter);
     // The newest entries first matter most; a page holds a bounded number.
@@ -443,7 +431,7 @@ WebResponse WebSite::Impl::Audit(ThreadConnection& c, const QueryPairs& query,
     if (!data.verdict.readable) {
         data.verdict.problem = c.trail->LastError();
     }
-    return Html(200, AuditPage(context, data));
+    return Answer(200, AuditPage(context, data));
 }
 
 WebResponse WebSite::Impl::SignIn(const WebRequest& request, const QueryPairs& query,
@@ -459,12 +447,11 @@ WebResponse WebSite::Impl::SignIn(const WebRequest& request, const QueryPairs& q
     };
     nextOf(query);
     if (request.method != "POST") {
-        return Html(200, SignInPage(context, {}, next));
+        return Answer(200, SignInPage(context, {}, next));
     }
     const std::optional<QueryPairs> form = ParseQuery(request.body);
     if (!form) {
-        return Html(
-            400, ErrorPage(context, 400, FormatPrintf(Text(TextId::WebBadRequest).data(), "form")));
+        return ErrorAnswer(context, 400, FormatPrintf(Text(TextId::WebBadRequest).data(), "form"));
     }
     nextOf(*form);
     std::string user;
@@ -479,16 +466,15 @@ WebResponse WebSite::Impl::SignIn(const WebRequest& request, const QueryPairs& q
     std::string error;
     ThreadConnection* c = Connection(options.catalogue, &error);
     if (c == nullptr) {
-        return Html(503,
-                    ErrorPage(context, 503,
-                              FormatPrintf(Text(TextId::WebCannotRead).data(), error.c_str())));
+        return ErrorAnswer(context, 503,
+                           FormatPrintf(Text(TextId::WebCannotRead).data(), error.c_str()));
     }
     if (!WebPasswordMatches(WebPasswordHash(*c->catalogue, user), password)) {
         // A wrong guess costs the guesser time, not the server memory.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        return Html(401, SignInPage(context, std::string(Text(TextId::WebSignInFailed)), next));
+        return Answer(401, SignInPage(context, std::string(Text(TextId::WebSignInFailed)), next));
     }
-    WebResponse response = Html(303, "");
+    WebResponse response = Answer(303, "");
     response.headers.emplace_back("Location", next);
     response.headers.emplace_back("Set-Cookie", Cookie(kSessionCookie, sessions->Start(user), ""));
     return response;
@@ -507,8 +493,22 @@ WebResponse WebSite::Impl::SignOut(const WebRequest& request, const std::string&
     if (tokenMatches) {
         sessions->End(token);
     }
-    WebResponse response = Html(303, "");
+    WebResponse response = Answer(303, "");
     response.headers.emplace_back("Location", "/signin");
     response.headers.emplace_back("Set-Cookie", Cookie(kSessionCookie, "", "; Max-Age=0"));
     return response;
+}
+
+WebResponse Answer(int status, std::string body, std::string contentType)
+{
+    WebResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    response.contentType = std::move(contentType);
+    return response;
+}
+
+WebResponse ErrorAnswer(const PageContext& context, int status, const std::string& message)
+{
+    return Answer(status, ErrorPage(context, status, message));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class WebSessions;
+struct PageContext;
 
 // One request as the server hands it over, already parsed by the HTTP
 // library: the method, the decoded path, the raw query string, the headers
@@ -30,6 +31,12 @@ struct WebResponse
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
 };
+
+// An answer of `status` with `body`, HTML unless told otherwise.
+WebResponse Answer(int status, std::string body,
+                   std::string contentType = "text/html; charset=utf-8");
+// The error page of `status` saying `message`, answered with that status.
+WebResponse ErrorAnswer(const PageContext& context, int status, const std::string& message);
 
 // Runs `work` on the GUI thread and returns when it is done (fonts and the
 // PDF writer live there). Called from worker threads.

@@ -17,16 +17,6 @@ namespace {
 
 constexpr std::size_t kMostLoggers = 50;
 
-WebResponse Answer(int status, std::string body,
-                   std::string contentType = "text/html; charset=utf-8")
-{
-    WebResponse response;
-    response.status = status;
-    response.body = std::move(body);
-    response.contentType = std::move(contentType);
-    return response;
-}
-
 } // namespace
 
 WebResponse StudyRoute(Catalogue& catalogue, RouteKind kind, const QueryPairs& query,
@@ -37,33 +27,31 @@ WebResponse StudyRoute(Catalogue& catalogue, RouteKind kind, const QueryPairs& q
     for (const auto& [name, value] : query) {
         if (name == "r") {
             if (!IsSha256Text(value)) {
-                return Answer(400, ErrorPage(context, 400,
-                                             FormatPrintf(Text(TextId::WebBadRequest).data(),
-                                                          "r is a record's SHA-256")));
+                return ErrorAnswer(
+                    context, 400,
+                    FormatPrintf(Text(TextId::WebBadRequest).data(), "r is a record's SHA-256"));
             }
             data.records.push_back(value);
         } else if (name == "channel") {
             if (value.size() > 40) {
-                return Answer(
-                    400, ErrorPage(context, 400,
-                                   FormatPrintf(Text(TextId::WebBadRequest).data(), "channel")));
+                return ErrorAnswer(context, 400,
+                                   FormatPrintf(Text(TextId::WebBadRequest).data(), "channel"));
             }
             options.channel = value;
             data.channel = value;
         } else if (name != "lang") {
-            return Answer(400, ErrorPage(context, 400,
-                                         FormatPrintf(Text(TextId::WebBadRequest).data(),
-                                                      ("unknown parameter " + name).c_str())));
+            return ErrorAnswer(context, 400,
+                               FormatPrintf(Text(TextId::WebBadRequest).data(),
+                                            ("unknown parameter " + name).c_str()));
         }
     }
     if (data.records.size() > kMostLoggers) {
-        return Answer(
-            400, ErrorPage(context, 400,
-                           FormatPrintf(Text(TextId::WebBadRequest).data(), "too many records")));
+        return ErrorAnswer(context, 400,
+                           FormatPrintf(Text(TextId::WebBadRequest).data(), "too many records"));
     }
     if (data.records.size() < 2) {
         if (kind != RouteKind::Study) {
-            return Answer(404, ErrorPage(context, 404, std::string(Text(TextId::WebNotFound))));
+            return ErrorAnswer(context, 404, std::string(Text(TextId::WebNotFound)));
         }
         return Answer(200, StudyPage(context, data));
     }
@@ -74,13 +62,13 @@ WebResponse StudyRoute(Catalogue& catalogue, RouteKind kind, const QueryPairs& q
         std::string error;
         const std::optional<CatalogueEntry> entry = FindEntry(catalogue, sha, &error);
         if (!entry) {
-            return Answer(404, ErrorPage(context, 404, std::string(Text(TextId::WebNotFound))));
+            return ErrorAnswer(context, 404, std::string(Text(TextId::WebNotFound)));
         }
         const WebRecordFile& file = held.emplace_back(LoadRecordForWeb(catalogue, *entry));
         if (!file.Ok()) {
-            return Answer(404, ErrorPage(context, 404,
-                                         FormatPrintf(Text(TextId::WebRecordUnreadable).data(),
-                                                      file.error.c_str())));
+            return ErrorAnswer(
+                context, 404,
+                FormatPrintf(Text(TextId::WebRecordUnreadable).data(), file.error.c_str()));
         }
         files.push_back({file.path, catalogue.Position(sha)});
         const RecordSummary& r = entry->record;
@@ -88,16 +76,16 @@ WebResponse StudyRoute(Catalogue& catalogue, RouteKind kind, const QueryPairs& q
     }
     const StudyFiles read = ReadStudyFiles(files);
     if (read.Failed()) {
-        return Answer(422, ErrorPage(context, 422,
-                                     FormatPrintf(Text(TextId::WebRecordUnreadable).data(),
-                                                  read.failedPath.c_str())));
+        return ErrorAnswer(
+            context, 422,
+            FormatPrintf(Text(TextId::WebRecordUnreadable).data(), read.failedPath.c_str()));
     }
     data.channels = CommonChannels(read.records);
     StudyOutcome outcome = ComputeStudy(read.records, options);
     if (!outcome.study) {
         data.problem = outcome.Message();
         if (kind != RouteKind::Study) {
-            return Answer(422, ErrorPage(context, 422, data.problem));
+            return ErrorAnswer(context, 422, data.problem);
         }
         return Answer(200, StudyPage(context, data));
     }
@@ -137,7 +125,7 @@ WebResponse StudyRoute(Catalogue& catalogue, RouteKind kind, const QueryPairs& q
         gui ? gui(paint) : paint();
     }
     if (!ok) {
-        return Answer(500, ErrorPage(context, 500, "the study report could not be written"));
+        return ErrorAnswer(context, 500, "the study report could not be written");
     }
     WebResponse response =
         Answer(200, std::move(body), kind == RouteKind::StudyPdf ? "application/pdf" : "image/png");
