@@ -101,7 +101,7 @@ class RecordRowPass : public ListSource::RowPass
 public:
     RecordRowPass(const RecordTable& table, const DisplayContext& context,
                   std::string_view timeFormat)
-        : m_table(table), m_context(context), m_timeFormat(timeFormat)
+        : m_table(table), m_context(context), m_times(timeFormat)
     {
     }
 
@@ -119,10 +119,14 @@ public:
             cell.clear();
             const int tableIndex = columns[c].tableIndex;
             if (tableIndex == 0) {
-                char digits[16];
-                cell.append(digits, std::to_chars(digits, digits + sizeof digits, row + 1).ptr);
+                // Straight into the cell's own short-string room.
+                constexpr std::size_t kDigits = 11;
+                cell.resize(kDigits);
+                char* const first = cell.data();
+                cell.resize(static_cast<std::size_t>(
+                    std::to_chars(first, first + kDigits, row + 1).ptr - first));
             } else if (tableIndex == 1) {
-                AppendCivilTime(cell, m_clock.At(m_table.RowTime(row)), m_timeFormat);
+                m_times.Append(cell, m_table.RowTime(row));
             } else {
                 AppendCell(cell, tableIndex - 2, values, m_context);
             }
@@ -132,8 +136,7 @@ public:
 private:
     const RecordTable& m_table;
     const DisplayContext& m_context;
-    const std::string m_timeFormat;
-    LocalClock m_clock;
+    LocalTimeWriter m_times;
 };
 
 } // namespace

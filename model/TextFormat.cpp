@@ -1,11 +1,13 @@
 #include "model/TextFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 std::string FormatPrintf(const char* format, ...)
@@ -34,48 +36,66 @@ constexpr std::uint64_t kPowersOfTen[] = {1,         10,         100,         10
 constexpr int kFastDecimals = 11;
 __extension__ using Wide = unsigned __int128; // GCC and Clang both have it
 
+// product x 2^-shift rounded half to even, for shift >= 1 and a product
+// below 2^(bits - 1) of its type.
+template <typename Unsigned> std::uint64_t RoundShifted(Unsigned product, int shift)
+{
+    constexpr int kBits = 8 * static_cast<int>(sizeof(Unsigned));
+    if (shift >= kBits) {
+        return 0; // below half of 2^shift
+    }
+    std::uint64_t whole = static_cast<std::uint64_t>(product >> shift);
+    const Unsigned rest = product - (static_cast<Unsigned>(whole) << shift);
+    const Unsigned half = static_cast<Unsigned>(1) << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1u) != 0)) {
+        ++whole;
+    }
+    return whole;
+}
+
 // value x 10^decimals rounded half to even, exactly, for finite values whose
 // scaled magnitude fits 63 bits; false otherwise. Exact because the double is
 // m x 2^e with m < 2^53, and m x 10^11 < 2^90 fits 128 bits.
 bool ScaledRound(double value, int decimals, std::uint64_t& scaled)
 {
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(value), &exponent);
-    // |value| < 2^exponent; 2^63 / 10^11 > 2^26 bounds the magnitude.
-    if (exponent > 26) {
-        return false;
-    }
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    const int shift = 53 - exponent; // value = mantissa x 2^-shift, shift >= 27
-    const Wide product = static_cast<Wide>(mantissa) * kPowersOfTen[decimals];
-    if (shift >= 120) {
-        scaled = 0; // far below half a unit of the last decimal
+    // Read off the bits rather than through frexp and ldexp: every number of
+    // every export row passes here.
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0) {
+        scaled = 0; // zero or subnormal: far below half a unit of the last decimal
         return true;
     }
-    std::uint64_t whole = static_cast<std::uint64_t>(product >> shift);
-    const Wide rest = product - (static_cast<Wide>(whole) << shift);
-    const Wide half = static_cast<Wide>(1) << (shift - 1);
-    if (rest > half || (rest == half && (whole & 1u) != 0)) {
-        ++whole;
+    // |value| < 2^(biased - 1022); 2^63 / 10^11 > 2^26 bounds the magnitude.
+    if (biased - 1022 > 26) {
+        return false;
     }
-    scaled = whole;
+    const std::uint64_t mantissa =
+        (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int shift = 1075 - biased; // value = mantissa x 2^-shift, shift >= 27
+    // The lists' few decimals keep the product within 64 bits (10^3 < 2^10),
+    // which is much cheaper than 128.
+    scaled = decimals <= 3
+                 ? RoundShifted(mantissa * kPowersOfTen[decimals], shift)
+                 : RoundShifted(static_cast<Wide>(mantissa) * kPowersOfTen[decimals], shift);
     return true;
 }
 
+// Written from the end of a buffer and appended at once: every number of
+// every export row passes here.
 void AppendDigits(std::string& out, std::uint64_t value, int minDigits)
 {
     char digits[24];
-    int n = 0;
+    char* first = std::end(digits);
     do {
-        digits[n++] = static_cast<char>('0' + value % 10);
+        *--first = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    for (; n < minDigits; ++n) {
-        digits[n] = '0';
+    const char* const least = std::end(digits) - std::clamp(minDigits, 1, 20);
+    while (first > least) {
+        *--first = '0';
     }
-    while (n > 0) {
-        out += digits[--n];
-    }
+    out.append(first, static_cast<std::size_t>(std::end(digits) - first));
 }
 
 } // namespace
@@ -91,15 +111,25 @@ void AppendFixed(std::string& out, double value, int decimals)
         out.append(buffer, result.ptr);
         return;
     }
-    if (std::signbit(value)) {
-        out += '-';
+    // Written from the end of one buffer and appended at once: every number
+    // of every export row passes here.
+    char text[32];
+    char* first = std::end(text);
+    for (int d = 0; d < decimals; ++d) {
+        *--first = static_cast<char>('0' + scaled % 10);
+        scaled /= 10;
     }
-    const std::uint64_t unit = kPowersOfTen[decimals];
-    AppendDigits(out, scaled / unit, 1);
     if (decimals > 0) {
-        out += '.';
-        AppendDigits(out, scaled % unit, decimals);
+        *--first = '.';
     }
+    do {
+        *--first = static_cast<char>('0' + scaled % 10);
+        scaled /= 10;
+    } while (scaled != 0);
+    if (std::signbit(value)) {
+        *--first = '-';
+    }
+    out.append(first, static_cast<std::size_t>(std::end(text) - first));
 }
 
 std::string FormatFixed(double value, int decimals)

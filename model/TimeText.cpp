@@ -204,12 +204,16 @@ std::string IsoLocalTime(std::int64_t secondsUtc)
 
 CivilTime LocalClock::At(std::int64_t secondsUtc)
 {
+    return BreakDownUtc(LocalSeconds(secondsUtc));
+}
+
+std::int64_t LocalClock::LocalSeconds(std::int64_t secondsUtc)
+{
     if (secondsUtc >= m_from && secondsUtc <= m_to) {
-        return BreakDownUtc(secondsUtc + m_offset);
+        return secondsUtc + m_offset;
     }
     constexpr std::int64_t kHour = 3600;
-    const CivilTime local = LocalTimeOf(secondsUtc);
-    const std::int64_t offset = CivilToSeconds(local) - secondsUtc;
+    const std::int64_t offset = CivilToSeconds(LocalTimeOf(secondsUtc)) - secondsUtc;
     const std::int64_t end = secondsUtc + kHour;
     if (CivilToSeconds(LocalTimeOf(end)) - end == offset) {
         m_from = secondsUtc;
@@ -219,5 +223,47 @@ CivilTime LocalClock::At(std::int64_t secondsUtc)
         m_from = 1;
         m_to = 0;
     }
-    return local;
+    return secondsUtc + offset;
+}
+
+LocalTimeWriter::LocalTimeWriter(std::string_view format) : m_format(format) {}
+
+void LocalTimeWriter::Append(std::string& out, std::int64_t secondsUtc)
+{
+    const std::int64_t local = m_clock.LocalSeconds(secondsUtc);
+    std::int64_t day = local / 86400;
+    std::int64_t rest = local % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --day;
+    }
+    if (!m_haveText || day != m_day) {
+        // A new day: the whole text, noting where the clock's digits fall.
+        const CivilTime t = BreakDownUtc(local);
+        m_text.clear();
+        m_fields.clear();
+        for (std::size_t i = 0; i < m_format.size(); ++i) {
+            const char next = i + 1 < m_format.size() ? m_format[i + 1] : '\0';
+            if (m_format[i] == '%' && (next == 'H' || next == 'M' || next == 'S')) {
+                m_fields.push_back({m_text.size(), next});
+                m_text += "00";
+                ++i;
+            } else if (m_format[i] == '%' && next != '\0') {
+                AppendCivilTime(m_text, t, m_format.substr(i, 2));
+                ++i;
+            } else {
+                m_text += m_format[i];
+            }
+        }
+        m_day = day;
+        m_haveText = true;
+    }
+    const int clock[3] = {static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+                          static_cast<int>(rest % 60)};
+    for (const ClockField& f : m_fields) {
+        const int value = clock[f.field == 'H' ? 0 : f.field == 'M' ? 1 : 2];
+        m_text[f.at] = static_cast<char>('0' + value / 10);
+        m_text[f.at + 1] = static_cast<char>('0' + value % 10);
+    }
+    out += m_text;
 }

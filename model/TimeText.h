@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct CivilTime
 {
@@ -55,9 +56,39 @@ class LocalClock
 {
 public:
     CivilTime At(std::int64_t secondsUtc);
+    // The local wall-clock time as seconds since 1970 counted as if it were
+    // UTC: BreakDownUtc of it is At(secondsUtc).
+    std::int64_t LocalSeconds(std::int64_t secondsUtc);
 
 private:
     std::int64_t m_from = 1; // instants in [m_from, m_to] share m_offset
     std::int64_t m_to = 0;
     std::int64_t m_offset = 0;
+};
+
+// Texts of local times in one format (AppendCivilTime's) for instants that
+// mostly come in order, as a record's rows do: each local day's text is made
+// once, and a later instant of the same day has only its hour, minute and
+// second digits written over the last text. Gives what
+// AppendCivilTime(out, LocalTimeOf(t), format) gives. Keep one for a single
+// pass on one thread, as LocalClock.
+class LocalTimeWriter
+{
+public:
+    explicit LocalTimeWriter(std::string_view format);
+    void Append(std::string& out, std::int64_t secondsUtc);
+
+private:
+    struct ClockField
+    {
+        std::size_t at = 0; // where its two digits stand in m_text
+        char field = 'S';   // 'H', 'M' or 'S'
+    };
+
+    std::string m_format;
+    LocalClock m_clock;
+    std::int64_t m_day = 0; // local day of m_text, days since 1970
+    bool m_haveText = false;
+    std::string m_text;
+    std::vector<ClockField> m_fields;
 };

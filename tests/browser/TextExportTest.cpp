@@ -8,6 +8,7 @@
 #include "tests/common/FileContents.h"
 #include "tests/common/RecordFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -82,17 +83,45 @@ TEST_F(ExportFileTest, TextExportCutsCellsAndTitlesAndWritesAnEmptyList)
     const std::string longTitle(130, 'T');
     const std::string longCell = std::string(48, 'c') + "温度";
     const FixedList params({"a", "b"}, {});
-    const FixedList data({longTitle, "x"}, {{longCell, "1"}});
+    // Rows that are ASCII only up to some cell, or too long, take the slow way.
+    const FixedList data(
+        {longTitle, "x"},
+        {{longCell, "1"}, {"ok", "温度"}, {std::string(60, 'a'), "2"}, {"plain", "3"}});
     const fs::path path = m_dir / "cut.txt";
     ASSERT_TRUE(ExportText(path, params, data));
     EXPECT_EQ(Slurp(path), "\xFF\xFE" + Utf16Le("\"" + std::string(127, 'T') + "\",\"x\"\r\n" +
-                                                std::string(48, 'c') + "温,1\r\n"));
+                                                std::string(48, 'c') + "温,1\r\nok,温度\r\n" +
+                                                std::string(49, 'a') + ",2\r\nplain,3\r\n"));
 
     const FixedList empty({"Record", "Time"}, {});
     ASSERT_TRUE(ExportText(path, params, empty));
     EXPECT_EQ(Slurp(path), "\xFF\xFE" + Utf16Le("\"Record\",\"Time\"\r\n"));
 
     EXPECT_FALSE(ExportText(m_dir / "missing-folder" / "x.txt", params, data));
+}
+
+// A list far larger than one block of the file, its rows of every length
+// and a few not ASCII, comes out whole and in order.
+TEST_F(ExportFileTest, TextExportOfAListLargerThanItsBlocks)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::string expected = "\"n\",\"text\"\r\n";
+    for (int r = 0; r < 20000; ++r) {
+        const std::string text = r % 997 == 0 ? std::to_string(r) + "℃"
+                                              : std::string(static_cast<std::size_t>(r % 53),
+                                                            static_cast<char>('a' + r % 26));
+        rows.push_back({std::to_string(r), text});
+        expected += std::to_string(r) + "," + text.substr(0, 49) + "\r\n";
+    }
+    const FixedList params({"a", "b"}, {});
+    const FixedList data({"n", "text"}, std::move(rows));
+    const fs::path path = m_dir / "large.txt";
+    ASSERT_TRUE(ExportText(path, params, data));
+    const std::string written = Slurp(path);
+    const std::string want = "\xFF\xFE" + Utf16Le(expected);
+    const auto differ = std::mismatch(written.begin(), written.end(), want.begin(), want.end());
+    EXPECT_TRUE(written == want) << "first difference at byte " << (differ.first - written.begin())
+                                 << " of " << written.size() << " (" << want.size() << " wanted)";
 }
 
 TEST_F(ExportFileTest, CsvQuotesWhereNeeded)

@@ -4,7 +4,9 @@
 #include "tests/common/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -46,10 +48,12 @@ TEST(TimeZoneTextTest, NameAndOffsetAtTheInstant)
     }
 }
 
-// The remembered offset gives the C library's answer to the second through
-// summer-time changes of a whole and of a half hour, for times in order, going
-// back, and jumping, including times that skip a change entirely.
-TEST(TimeZoneTextTest, LocalClockAgreesWithTheLibraryAcrossChanges)
+// The remembered offset, and the time texts that reuse a day's text, give
+// the C library's answer to the second through summer-time changes of a whole
+// and of a half hour (one of them at midnight, turning the day back), for
+// times in order, going back, and jumping, including times that skip a change
+// entirely.
+TEST(TimeZoneTextTest, LocalClockAndTimeTextsAgreeWithTheLibraryAcrossChanges)
 {
     const struct
     {
@@ -59,13 +63,15 @@ TEST(TimeZoneTextTest, LocalClockAgreesWithTheLibraryAcrossChanges)
         {"Europe/Berlin", 1711846800},       // 2024-03-31 01:00 UTC, +1 h
         {"Europe/Berlin", 1729990800},       // 2024-10-27 01:00 UTC, -1 h
         {"Australia/Lord_Howe", 1712415600}, // 2024-04-06 15:00 UTC, -30 min
-        {"America/Sao_Paulo", 1550372400},   // 2019-02-17 03:00 UTC, -1 h
-        {"UTC", 1711846800},
+        {"America/Sao_Paulo", 1550372400},   // 2019-02-17 03:00 UTC, -1 h at midnight
+        {"UTC", 1711843200},                 // a midnight
     };
+    const std::string_view formats[] = {"%m-%d-%y %H:%M:%S", kIsoTimeFormat, "%H%H:%M %d/%Y %%S%"};
     for (const auto& c : cases) {
         const ScopedTimeZone zone(c.tz);
         for (const std::int64_t step : {1, 7, 599, 3600, 5401, -13}) {
             LocalClock clock;
+            std::vector<LocalTimeWriter> writers(std::begin(formats), std::end(formats));
             const std::int64_t first = step > 0 ? c.change - 4 * 3600 : c.change + 4 * 3600;
             for (std::int64_t t = first; t >= c.change - 4 * 3600 && t <= c.change + 4 * 3600;
                  t += step) {
@@ -75,6 +81,12 @@ TEST(TimeZoneTextTest, LocalClockAgreesWithTheLibraryAcrossChanges)
                     std::tie(got.year, got.month, got.day, got.hour, got.minute, got.second),
                     std::tie(want.year, want.month, want.day, want.hour, want.minute, want.second))
                     << c.tz << " at " << t << ", step " << step;
+                for (std::size_t f = 0; f < writers.size(); ++f) {
+                    std::string text = "x";
+                    writers[f].Append(text, t);
+                    ASSERT_EQ(text, "x" + FormatCivilTime(want, formats[f]))
+                        << c.tz << " at " << t << ", step " << step;
+                }
             }
         }
     }
