@@ -143,14 +143,18 @@ RowOutcome AppendPlainRow(BlockWriter& out, const std::vector<std::string>& cell
         return RowOutcome::WriteFailed;
     }
     char* wide = room;
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-        if (!WidenAscii(cells[c], wide)) {
+    for (const std::string& cell : cells) {
+        if (!WidenAscii(cell, wide)) {
             return RowOutcome::NotPlain;
         }
-        wide += 2 * cells[c].size();
-        std::memcpy(wide, c + 1 < cells.size() ? ",\0" : "\r\0\n\0", c + 1 < cells.size() ? 2 : 4);
+        wide += 2 * cell.size();
+        wide[0] = ',';
+        wide[1] = '\0';
         wide += 2;
     }
+    wide[-2] = '\r'; // the last comma
+    wide[0] = '\n';
+    wide[1] = '\0';
     out.Used(2 * units);
     return RowOutcome::Written;
 }

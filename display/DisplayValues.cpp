@@ -84,6 +84,11 @@ std::string FormatCell(int channel, const DisplayValues& values, const DisplayCo
 void AppendCell(std::string& out, int channel, const DisplayValues& values,
                 const DisplayContext& context)
 {
+    AppendCell(out, channel, values, CellDecimals(channel, context));
+}
+
+void AppendCell(std::string& out, int channel, const DisplayValues& values, int decimals)
+{
     const float v = values[static_cast<std::size_t>(channel) % values.size()];
     if (!std::isfinite(v)) {
         return;
@@ -91,7 +96,7 @@ void AppendCell(std::string& out, int channel, const DisplayValues& values,
     if (channel == DisplayCo2) {
         AppendGeneral(out, v);
     } else {
-        AppendFixed(out, v, CellDecimals(channel, context));
+        AppendFixed(out, v, decimals);
     }
 }
 

@@ -31,6 +31,9 @@ std::string FormatCell(int channel, const DisplayValues& values, const DisplayCo
 // FormatCell appended to `out`.
 void AppendCell(std::string& out, int channel, const DisplayValues& values,
                 const DisplayContext& context);
+// The same with the channel's CellDecimals worked out beforehand, for a pass
+// over many rows.
+void AppendCell(std::string& out, int channel, const DisplayValues& values, int decimals);
 // Digits after the point in the channel's cells; 0 for CO2, whose cells print whole ppm.
 int CellDecimals(int channel, const DisplayContext& context);
 std::string FormatCell(int channel, const DisplayValues& values, const TestRecord& record);

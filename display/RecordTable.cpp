@@ -103,6 +103,10 @@ public:
                   std::string_view timeFormat)
         : m_table(table), m_context(context), m_times(timeFormat)
     {
+        for (const ListColumn& column : table.Columns()) {
+            m_decimals.push_back(
+                column.tableIndex >= 2 ? CellDecimals(column.tableIndex - 2, context) : 0);
+        }
     }
 
     void Fill(int row, std::vector<std::string>& cells) override
@@ -128,7 +132,7 @@ public:
             } else if (tableIndex == 1) {
                 m_times.Append(cell, m_table.RowTime(row));
             } else {
-                AppendCell(cell, tableIndex - 2, values, m_context);
+                AppendCell(cell, tableIndex - 2, values, m_decimals[c]);
             }
         }
     }
@@ -137,6 +141,7 @@ private:
     const RecordTable& m_table;
     const DisplayContext& m_context;
     LocalTimeWriter m_times;
+    std::vector<int> m_decimals; // per column, worked out once
 };
 
 } // namespace
