@@ -123,12 +123,8 @@ public:
             cell.clear();
             const int tableIndex = columns[c].tableIndex;
             if (tableIndex == 0) {
-                // Straight into the cell's own short-string room.
-                constexpr std::size_t kDigits = 11;
-                cell.resize(kDigits);
-                char* const first = cell.data();
-                cell.resize(static_cast<std::size_t>(
-                    std::to_chars(first, first + kDigits, row + 1).ptr - first));
+                char digits[16];
+                cell.append(digits, std::to_chars(digits, digits + sizeof digits, row + 1).ptr);
             } else if (tableIndex == 1) {
                 m_times.Append(cell, m_table.RowTime(row));
             } else {
