@@ -164,6 +164,14 @@ std::string AuditPage(const PageContext& context, const AuditPageData& data)
     input("serial", q.filter.serial, TextId::AuditFilterSerial, "text");
     input("file", q.file, TextId::AuditFilterFile, "text");
     body += "<button type=\"submit\">" + HtmlEscape(Text(TextId::WebApply)) + "</button></form>";
+    if (data.truncated) {
+        // An auditor must not take the page for the whole trail.
+        body += "<p class=\"warn\" id=\"shown\">" +
+                HtmlEscape(FormatPrintf(Text(TextId::WebAuditNewestShown).data(),
+                                        std::to_string(data.entries.size()).c_str(),
+                                        std::to_string(data.matching).c_str())) +
+                "</p>";
+    }
     body += AuditTableHtml(data.entries);
     return PageFrame(context, std::string(Text(TextId::AuditPageTitle)), body);
 }

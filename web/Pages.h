@@ -74,7 +74,8 @@ struct AuditPageData
     AuditQuery query;
     std::vector<AuditEntry> entries; // newest last, as the trail lists them
     AuditVerdict verdict;
-    bool truncated = false; // more entries than the page shows
+    bool truncated = false;   // more entries than the page shows
+    std::size_t matching = 0; // entries that pass the filters, shown or not
 };
 std::string AuditPage(const PageContext& context, const AuditPageData& data);
 

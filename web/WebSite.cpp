@@ -421,6 +421,7 @@ WebResponse WebSite::Impl::Audit(ThreadConnection& c, const QueryPairs& query,
         return Answer(200, AuditPage(context, data));
     }
     data.entries = c.trail->List(data.query.filter);
+    data.matching = data.entries.size();
     // The newest entries first matter most; a page holds a bounded number.
     constexpr std::size_t kMostShown = 1000;
     if (data.entries.size() > kMostShown) {

@@ -80,3 +80,27 @@ TEST(WebPagesTest, RunPageKeepsTheChartMetaInsideItsAttribute)
     EXPECT_TRUE(Has(page, "编入记录库后已被修改"));
     EXPECT_TRUE(Has(page, "lang=\"zh-CN\""));
 }
+
+// A trail longer than the page says that only its newest entries are shown,
+// in both editions; a whole one says nothing of the kind.
+TEST(WebPagesTest, AuditPageSaysWhenItShowsOnlyTheNewestEntries)
+{
+    std::string error;
+    AuditPageData data;
+    data.query = *ParseAuditQuery({}, &error);
+    data.verdict.readable = true;
+    data.verdict.intact = true;
+    data.entries.resize(3);
+    data.matching = 3;
+    const PageContext context;
+    SetEdition(Edition::English);
+    EXPECT_FALSE(Has(AuditPage(context, data), "id=\"shown\""));
+
+    data.truncated = true;
+    data.matching = 1234;
+    EXPECT_TRUE(Has(AuditPage(context, data),
+                    "Showing the newest 3 of 1234 matching entries; narrow the filters"));
+    SetEdition(Edition::Chinese);
+    EXPECT_TRUE(Has(AuditPage(context, data), "显示最新的 3 条, 共 1234 条符合的条目"));
+    SetEdition(Edition::English);
+}
